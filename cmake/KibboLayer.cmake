@@ -1,0 +1,25 @@
+# kibbo_layer(NAME DIR [LIBS ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library of every .cpp directly in DIR. LIBS are the layers below it.
+function(kibbo_layer name dir)
+  cmake_parse_arguments(L "" "" "LIBS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${L_LIBS} ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+endfunction()
+
+# kibbo_test(NAME DIR LIBS...): one GoogleTest program of every .cpp in tests/DIR, linked
+# with LIBS only, so a layer's tests build while the layers above it are being written.
+function(kibbo_test name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "KIBBO_TEST_DATA=${CMAKE_BINARY_DIR}/test-data")
+endfunction()

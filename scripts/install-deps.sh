@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need, when it is missing (Debian 12).
+set -euo pipefail
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev libfreetype-dev
+          fonts-ipafont-gothic timgm6mb-soundfont libpng-dev libgtest-dev libgmock-dev
+          libbenchmark-dev xvfb xauth imagemagick sox)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,23 @@
+// kibbo-headless: the same game on a virtual clock, scripted input and a memory window.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/backends/headless/headless_backend.h"
+#include "shell/program.h"
+
+int main(int argc, char** argv) {
+    namespace headless = kibbo::platform::headless;
+    headless::HeadlessOptions options;
+    std::string error;
+    if (!headless::ParseHeadlessOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "kibbo-headless: %s\n%s", error.c_str(), headless::HeadlessUsage());
+        return 2;
+    }
+    auto backend = headless::CreateHeadlessBackend(options);
+    if (!backend) return 2;
+    kibbo::platform::InstallBackend(std::move(backend));
+    std::string dir = options.ProgramDir.empty() ? kibbo::ExecutableDir() : options.ProgramDir;
+    return kibbo::RunProgram(options.GameParams, dir);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The application object: the message queue, the idle event, pumping and the message loop,
+// and the timers delivered through it. Backend-free: native input comes through TheBackend().
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kibbo::platform {
+
+class Form;
+class Timer;
+
+struct Message {
+    uint32_t Msg = 0;
+    intptr_t WParam = 0;
+    intptr_t LParam = 0;
+    intptr_t Result = 0;
+};
+
+// Window messages the game posts, sends or answers.
+namespace Wm {
+constexpr uint32_t DisplayChange = 0x7E;
+constexpr uint32_t SysKeyDown = 0x104;
+constexpr uint32_t SysCommand = 0x112;
+constexpr uint32_t EraseBackground = 0x14;
+constexpr uint32_t QueryEndSession = 0x11;
+}  // namespace Wm
+
+class Application {
+public:
+    static Application& Instance();
+
+    std::string Title;
+    // Called when the queue is empty. Leaving done true makes the loop wait for the next
+    // message; false calls it again at once.
+    std::function<void(bool& done)> OnIdle;
+    std::function<void()> OnActivate;
+    std::function<void()> OnDeactivate;
+
+    void SetMainForm(Form* form) { mainForm_ = form; }
+    Form* MainForm() const { return mainForm_; }
+
+    // Queues a message for the main form; handled in order by a later pump.
+    void PostMessage(uint32_t msg, intptr_t wParam, intptr_t lParam);
+    // Runs the main form's handler now and returns its result.
+    intptr_t SendMessage(uint32_t msg, intptr_t wParam, intptr_t lParam);
+
+    // Handles everything pending (native input, posted messages, due timers, paint, present),
+    // then returns.
+    void ProcessMessages();
+    // Blocks until something is pending or the deadline passes (never past the next timer),
+    // then handles what is pending.
+    void WaitAndProcess(std::optional<uint32_t> deadline);
+    // The message loop: runs until Terminate or the main form closes.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Timer bookkeeping (used by Timer).
+    void AddTimer(Timer* timer);
+    void RemoveTimer(Timer* timer);
+
+private:
+    bool HandleOne();  // one pending item; false when nothing was pending
+    std::optional<uint32_t> NextTimerDue() const;
+
+    Form* mainForm_ = nullptr;
+    std::deque<Message> posted_;
+    std::vector<Timer*> timers_;
+    bool terminated_ = false;
+};
+
+// A timer whose ticks arrive through the message queue, like the platform's timer component.
+class Timer {
+public:
+    Timer();
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void SetInterval(uint32_t ms);
+    uint32_t Interval() const { return interval_; }
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return enabled_; }
+    std::function<void()> OnTimer;
+
+    // Used by Application.
+    uint32_t NextDue = 0;
+
+private:
+    uint32_t interval_ = 1000;
+    bool enabled_ = false;
+};
+
+}  // namespace kibbo::platform

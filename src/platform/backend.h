@@ -1,0 +1,117 @@
+#pragma once
+// The one seam between the game and the machine. Everything the platform layer needs from a
+// real system is here; the SDL backend and the headless backend each implement it once.
+// Nothing above src/platform/ includes this file.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace kibbo::raster {
+class Bitmap;
+}
+
+namespace kibbo::platform {
+
+// Native input translated to client coordinates of the game window (game pixels).
+struct InputEvent {
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        Activate,
+        Deactivate,
+        CloseRequest,    // the user closed the window
+        DisplayChanged,  // the desktop size or depth changed
+        MenuChoose,      // headless script: choose the popup item named Name
+        Shot,            // headless script: save the client area as PNG to Name
+    };
+    Kind Type = Kind::MouseMove;
+    int Key = 0;  // virtual key number (platform/keys.h)
+    TShiftState Shift = 0;
+    MouseButton Button = MouseButton::Left;
+    int32_t X = 0;
+    int32_t Y = 0;
+    std::string Name;
+};
+
+struct DisplayMode {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t BitsPerPixel = 0;
+    friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
+};
+
+// A cursor picture: 32-bit ARGB pixels, top row first, with its hot spot.
+struct CursorImage {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t HotX = 0;
+    int32_t HotY = 0;
+    std::vector<uint32_t> Argb;
+};
+
+// Fills `frames` interleaved stereo 16-bit frames; called on the audio thread.
+using AudioRender = std::function<void(int16_t* stereo, int frames)>;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual std::string_view Name() const = 0;
+
+    // Milliseconds from an arbitrary origin; wraps like a 32-bit tick count.
+    virtual uint32_t NowMs() = 0;
+    virtual void SleepMs(uint32_t ms) = 0;
+
+    // Next pending native event, without blocking.
+    virtual bool PollEvent(InputEvent& event) = 0;
+    // Blocks until a native event is pending or NowMs reaches the deadline (nullopt: no
+    // deadline). Never spins. The headless backend advances its virtual clock here.
+    virtual void WaitForEvent(std::optional<uint32_t> deadline) = 0;
+
+    // The window: a client area of the given size with a one-pixel frame around it.
+    virtual void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
+    virtual void CloseWindow() = 0;
+    // Position of the frame's top-left corner in screen coordinates (game pixels).
+    virtual void MoveWindow(int32_t frameLeft, int32_t frameTop) = 0;
+    virtual void Present(const raster::Bitmap& client) = 0;
+    // Move by caption: the window follows the pointer until the left button is released.
+    virtual void BeginWindowDrag() = 0;
+    // The desktop in game pixels (the real desktop divided by the window scale).
+    virtual DisplayMode Desktop() = 0;
+    virtual void SetCursorPos(int32_t screenX, int32_t screenY) = 0;
+    // nullptr: the default arrow. number is the cursor table number, for the trace.
+    virtual void SetCursorShape(int number, const CursorImage* image) = 0;
+
+    virtual std::vector<DisplayMode> ListDisplayModes() = 0;
+    virtual bool TestDisplayMode(const DisplayMode& mode) = 0;
+    virtual bool SwitchDisplayMode(const DisplayMode& mode) = 0;
+    virtual bool RestoreDisplayMode() = 0;
+
+    virtual void ShowMessageBox(std::string_view caption, std::string_view text) = 0;
+
+    // Opens the audio device and starts pulling from render; the sample rate, or 0 when
+    // there is no device. LockAudio/UnlockAudio keep render from running meanwhile.
+    virtual int OpenAudio(AudioRender render) = 0;
+    virtual void LockAudio() = 0;
+    virtual void UnlockAudio() = 0;
+
+    // One line of what the game did, already formatted as "MS EVENT ARGS".
+    virtual void TraceLine(std::string_view line) = 0;
+    // The program is ending with this status (after the trace line "exit STATUS").
+    virtual void Exiting(int status) = 0;
+};
+
+// The backend in use; installed once by the program's entry before anything else runs.
+void InstallBackend(std::unique_ptr<Backend> backend);
+Backend& TheBackend();
+bool HasBackend();
+
+}  // namespace kibbo::platform

@@ -1,0 +1,77 @@
+#pragma once
+// The game window: a client framebuffer with its canvas, position, cursor, and the events the
+// platform delivers to it. Handlers are plain callbacks that the shell's window binds.
+#include <cstdint>
+#include <functional>
+
+#include "platform/application.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/canvas.h"
+#include "platform/types.h"
+
+namespace kibbo::platform {
+
+class PopupMenu;
+struct InputEvent;
+
+class Form {
+public:
+    Form(int32_t clientWidth, int32_t clientHeight);
+    ~Form();
+
+    // Opens the real window (after the handlers are bound).
+    void Show(std::string_view title);
+    void Close();  // runs OnClose, then ends the message loop
+
+    raster::Bitmap& Framebuffer() { return framebuffer_; }
+    raster::Canvas& Canvas() { return framebuffer_.GetCanvas(); }
+    int32_t ClientWidth() const { return framebuffer_.Width(); }
+    int32_t ClientHeight() const { return framebuffer_.Height(); }
+
+    // Frame position on the screen; the client area starts one pixel inside it.
+    int32_t Left() const { return left_; }
+    int32_t Top() const { return top_; }
+    void SetPosition(int32_t left, int32_t top);
+    TPoint ClientToScreen(TPoint client) const { return {client.X + left_ + 1, client.Y + top_ + 1}; }
+
+    // Invalidate asks for a paint at the next pump; Repaint paints now (OnPaint, then present).
+    void Invalidate() { invalid_ = true; }
+    bool Invalid() const { return invalid_; }
+    void Repaint();
+    // Shows the framebuffer now if it changed since it was last shown.
+    void PresentIfChanged();
+
+    // Cursor table number; 0 the default arrow, -11 the hourglass.
+    void SetCursor(int number);
+    int Cursor() const { return cursor_; }
+
+    PopupMenu* Popup = nullptr;
+
+    std::function<void()> OnPaint;
+    std::function<void()> OnResize;
+    std::function<void()> OnClose;
+    std::function<void()> OnClick;
+    std::function<void(int key, TShiftState shift)> OnKeyDown;
+    std::function<void(int key, TShiftState shift)> OnKeyUp;
+    std::function<void(MouseButton button, TShiftState shift, int32_t x, int32_t y)> OnMouseDown;
+    std::function<void(MouseButton button, TShiftState shift, int32_t x, int32_t y)> OnMouseUp;
+    std::function<void(TShiftState shift, int32_t x, int32_t y)> OnMouseMove;
+    // Messages posted or sent to the window and the system messages it answers; returns true
+    // when handled (then Message::Result is the answer).
+    std::function<bool(Message& message)> OnMessage;
+
+    // Used by Application: route one native event or message.
+    void Dispatch(const InputEvent& event);
+    void Deliver(Message& message);
+
+private:
+    raster::Bitmap framebuffer_;
+    raster::Bitmap presented_;
+    int32_t left_ = 0;
+    int32_t top_ = 0;
+    int cursor_ = 0;
+    bool invalid_ = false;
+    bool leftPressed_ = false;
+};
+
+}  // namespace kibbo::platform

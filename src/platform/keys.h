@@ -1,0 +1,24 @@
+#pragma once
+// Virtual key numbers the game reads; the numbering of the original platform, so stored
+// recordings and key tables keep their meaning.
+namespace kibbo::Vk {
+constexpr int Back = 0x08;
+constexpr int Tab = 0x09;
+constexpr int Return = 0x0D;
+constexpr int Shift = 0x10;
+constexpr int Control = 0x11;
+constexpr int Menu = 0x12;  // Alt
+constexpr int Escape = 0x1B;
+constexpr int Space = 0x20;
+constexpr int Left = 0x25;
+constexpr int Up = 0x26;
+constexpr int Right = 0x27;
+constexpr int Down = 0x28;
+constexpr int Delete = 0x2E;
+constexpr int A = 0x41;  // letters follow in order up to Z = 0x5A
+constexpr int C = 0x43;
+constexpr int X = 0x58;
+constexpr int Z = 0x5A;
+constexpr int F4 = 0x73;
+constexpr int Count = 256;
+}  // namespace kibbo::Vk

@@ -1,0 +1,76 @@
+#pragma once
+// Small services of the platform that are not the window: held keys, the screen and its cursor
+// table, display modes, message boxes, the single-instance lock, temporary file names, the
+// shared random generator, the clock.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace kibbo::platform {
+
+struct CursorImage;
+struct DisplayMode;
+
+// Clock and sleep of the backend in use.
+uint32_t NowMs();
+void SleepMs(uint32_t ms);
+
+// Per-key held state, kept from the key events the application has dispatched.
+// High bit set (negative) while the key is held, as GetKeyState answers.
+int16_t GetKeyState(int virtualKey);
+void SetKeyHeld(int virtualKey, bool held);  // used by the application's dispatch
+void ReleaseAllKeys();                       // on deactivation
+
+// The screen: desktop size in game pixels and colour depth.
+int32_t ScreenWidth();
+int32_t ScreenHeight();
+int32_t ScreenBitsPerPixel();
+// The screen's cursor table. Number 0 is the default arrow and -11 the hourglass.
+void SetScreenCursor(int number, CursorImage image);
+const CursorImage* ScreenCursor(int number);  // nullptr when none
+void SetCursorPos(int32_t screenX, int32_t screenY);
+
+std::vector<DisplayMode> ListDisplayModes();
+bool TestDisplayMode(const DisplayMode& mode);
+bool SwitchDisplayMode(const DisplayMode& mode);
+bool RestoreDisplayMode();
+
+// A modal message box with one OK button; "\r" separates lines. Traced as "msgbox TEXT".
+void MessageBox(std::string_view text, std::string_view caption);
+
+// A named lock held for the life of the process, released by the kernel if it dies.
+class InstanceLock {
+public:
+    // nullptr when another process holds the name.
+    static std::unique_ptr<InstanceLock> TryAcquire(std::string_view name);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+private:
+    explicit InstanceLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// Creates a new empty file with a unique name in dir ("" for the system's temporary folder)
+// and answers its path; "" on failure.
+std::string MakeTempFile(std::string_view dir, std::string_view prefix);
+
+// The one uniform generator of the program.
+void SeedRandom(uint32_t seed);
+// 0 <= result < range; 0 when range <= 0.
+int32_t RandomInt(int32_t range);
+
+// The program's folder with a trailing '/'; set by the entry.
+void SetProgramDir(std::string dir);
+const std::string& ProgramDir();
+// The program's command line parameters (without the program name).
+void SetParams(std::vector<std::string> params);
+const std::vector<std::string>& Params();
+
+}  // namespace kibbo::platform
