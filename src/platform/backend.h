@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display_types.h"
 #include "platform/types.h"
 
 namespace kibbo::raster {
@@ -40,22 +41,6 @@ struct InputEvent {
     int32_t X = 0;
     int32_t Y = 0;
     std::string Name;
-};
-
-struct DisplayMode {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    int32_t BitsPerPixel = 0;
-    friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
-};
-
-// A cursor picture: 32-bit ARGB pixels, top row first, with its hot spot.
-struct CursorImage {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    int32_t HotX = 0;
-    int32_t HotY = 0;
-    std::vector<uint32_t> Argb;
 };
 
 // Fills `frames` interleaved stereo 16-bit frames; called on the audio thread.

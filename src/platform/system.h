@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display_types.h"
 #include "platform/types.h"
 
 namespace kibbo::platform {
-
-struct CursorImage;
-struct DisplayMode;
 
 // Clock and sleep of the backend in use.
 uint32_t NowMs();
