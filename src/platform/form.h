@@ -41,6 +41,9 @@ public:
     // Shows the framebuffer now if it changed since it was last shown.
     void PresentIfChanged();
 
+    // Move by caption: the window follows the pointer until the left button is released.
+    void BeginWindowDrag();
+
     // Cursor table number; 0 the default arrow, -11 the hourglass.
     void SetCursor(int number);
     int Cursor() const { return cursor_; }
