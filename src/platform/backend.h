@@ -61,6 +61,10 @@ public:
     // deadline). Never spins. The headless backend advances its virtual clock here.
     virtual void WaitForEvent(std::optional<uint32_t> deadline) = 0;
 
+    // The seed of the shared random generator, taken once at start-up: from the clock on a
+    // real machine, from the command line in headless runs so that they repeat exactly.
+    virtual uint32_t RandomSeed() = 0;
+
     // The window: a client area of the given size with a one-pixel frame around it.
     virtual void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void CloseWindow() = 0;

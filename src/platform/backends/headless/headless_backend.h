@@ -1,0 +1,183 @@
+#pragma once
+// The headless backend: a virtual clock, input from a timed script, the window as a memory
+// framebuffer, a simulated desktop with its display modes, PNG screenshots and a trace of
+// what the game did. The same game runs on it as on the real window, deterministically and
+// far faster than real time.
+//
+// The clock starts at 0 and moves only when the program sleeps (SleepMs) or waits with
+// nothing pending (WaitForEvent): then it jumps to the next scripted event or the deadline,
+// whichever comes first. A wait without deadline when nothing is left to happen ends the
+// program, as does reaching --until.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/raster/bitmap.h"
+#include "platform/types.h"
+
+namespace kibbo::platform::headless {
+
+struct HeadlessOptions {
+    std::string ProgramDir;  // "" for the binary's folder; else ends with '/'
+    std::string ScriptPath;
+    uint32_t Seed = 0;
+    std::optional<uint32_t> UntilMs;
+    std::vector<std::pair<uint32_t, std::string>> Shots;  // virtual time, PNG file
+    std::string TracePath;
+    DisplayMode Desktop{1920, 1080, 32};
+    std::vector<DisplayMode> Modes;  // empty: only the desktop's own mode
+    std::vector<std::string> GameParams;
+};
+
+// The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
+// program. False with a one-line error on a bad option. --help prints the usage and ends the
+// process with status 0.
+bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error);
+const char* HeadlessUsage();
+
+// "640x480x16"; false when it is not three positive numbers.
+bool ParseDisplayMode(std::string_view text, DisplayMode& mode);
+// "640x480x16,640x480x32"
+bool ParseDisplayModes(std::string_view text, std::vector<DisplayMode>& modes);
+// Script key names: Left Right Up Down Space Enter Esc Shift Ctrl Alt Delete F4, the letters
+// and the digits, any case. 0 for an unknown name.
+int KeyFromName(std::string_view name);
+
+struct ScriptEvent {
+    uint32_t AtMs = 0;
+    InputEvent Event;
+};
+
+// Script text: lines `TIME EVENT ARGS`, TIME absolute virtual ms or `+MS` after the previous
+// line, `#` starts a comment. Events: key NAME down|up, tap NAME (up 30 ms after down),
+// move X Y, press left|right X Y, release left|right X Y, click X Y, menu NAME, shot FILE,
+// quit. The result is in time order (lines of one time keep their order). False with
+// "line N: ..." in error.
+bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::string& error);
+
+// Thrown by a backend built with ExitProcessOnEnd false when the program would end.
+struct HeadlessEnded : std::runtime_error {
+    explicit HeadlessEnded(int status) : std::runtime_error("headless run ended"), Status(status) {}
+    int Status;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(const HeadlessOptions& options);
+    ~HeadlessBackend() override;
+
+    // What happens at --until and when a wait has nothing left to wait for: the trace gets
+    // "exit 0" and, when true, the process ends with status 0 at once (the program's backend);
+    // when false, HeadlessEnded is thrown (tests). False unless built by CreateHeadlessBackend.
+    bool ExitProcessOnEnd = false;
+
+    // --- Test helpers ---
+    // Queues a native event for the virtual time atMs (after the ones already queued for it).
+    // Mouse and key events get the shift state of the held buttons and modifiers added.
+    void ScheduleEvent(uint32_t atMs, InputEvent event);
+    void ScheduleScript(const std::vector<ScriptEvent>& events);
+    // Moves the virtual clock forward to ms (never back), taking the shots it passes.
+    void AdvanceTo(uint32_t ms);
+    uint32_t Now() const { return now_; }
+    // Events scheduled but not yet polled.
+    size_t EventsLeft() const { return queue_.size(); }
+
+    const std::vector<std::string>& TraceLines() const { return traceLines_; }
+    // The last presented client area (empty before the first present) and how many presents.
+    const raster::Bitmap& LastFrame() const { return lastFrame_; }
+    int PresentCount() const { return presentCount_; }
+    bool WindowOpen() const { return windowOpen_; }
+    std::string_view WindowTitle() const { return title_; }
+    TPoint WindowPosition() const { return {frameLeft_, frameTop_}; }
+    bool Dragging() const { return dragging_; }
+    // The pointer in client coordinates.
+    TPoint PointerPos() const { return pointer_; }
+    int CursorNumber() const { return cursorNumber_; }
+    DisplayMode CurrentMode() const { return current_; }
+    bool ModeSwitched() const { return switched_; }
+    // Saves the client area as PNG; false when the file cannot be written.
+    bool SaveShot(const std::string& path) const;
+
+    // --- Backend ---
+    std::string_view Name() const override { return "headless"; }
+    uint32_t NowMs() override { return now_; }
+    void SleepMs(uint32_t ms) override;
+    bool PollEvent(InputEvent& event) override;
+    void WaitForEvent(std::optional<uint32_t> deadline) override;
+    uint32_t RandomSeed() override { return options_.Seed; }
+    void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
+    void CloseWindow() override;
+    void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
+    void Present(const raster::Bitmap& client) override;
+    void BeginWindowDrag() override;
+    DisplayMode Desktop() override { return current_; }
+    void SetCursorPos(int32_t screenX, int32_t screenY) override;
+    void SetCursorShape(int number, const CursorImage* image) override;
+    std::vector<DisplayMode> ListDisplayModes() override { return modes_; }
+    bool TestDisplayMode(const DisplayMode& mode) override;
+    bool SwitchDisplayMode(const DisplayMode& mode) override;
+    bool RestoreDisplayMode() override;
+    void ShowMessageBox(std::string_view caption, std::string_view text) override {}
+    int OpenAudio(AudioRender render) override { return 44100; }
+    void LockAudio() override {}
+    void UnlockAudio() override {}
+    void TraceLine(std::string_view line) override;
+    void Exiting(int status) override;
+
+private:
+    struct Queued {
+        uint32_t AtMs;
+        uint64_t Order;
+        InputEvent Event;
+    };
+    bool Due(const Queued& q) const;
+    void MoveClock(uint32_t to);  // forward only; shots, --until
+    void TakeShotsBefore(uint32_t limit, bool inclusive);
+    [[noreturn]] void End(int status);
+    void ApplyHeldState(InputEvent& event);  // updates held keys and buttons, fills Shift
+
+    HeadlessOptions options_;
+    uint32_t now_ = 0;
+    uint64_t order_ = 0;
+    std::vector<Queued> queue_;  // sorted by (AtMs, Order)
+    std::vector<std::pair<uint32_t, std::string>> shots_;  // sorted by time
+    std::vector<std::string> traceLines_;
+    std::FILE* traceFile_ = nullptr;
+
+    raster::Bitmap lastFrame_;
+    int presentCount_ = 0;
+    bool windowOpen_ = false;
+    std::string title_;
+    int32_t clientWidth_ = 640;
+    int32_t clientHeight_ = 480;
+    int32_t frameLeft_ = 0;
+    int32_t frameTop_ = 0;
+    TPoint pointer_;
+    bool dragging_ = false;
+    TPoint dragGrab_;
+    int cursorNumber_ = 0;
+
+    DisplayMode desktop_;
+    DisplayMode current_;
+    bool switched_ = false;
+    std::vector<DisplayMode> modes_;
+
+    bool shiftHeld_ = false;
+    bool ctrlHeld_ = false;
+    bool altHeld_ = false;
+    bool leftHeld_ = false;
+    bool rightHeld_ = false;
+};
+
+// The program's backend: reads the script (an unreadable or bad script: a message on stderr
+// and nullptr), opens the trace file, ends the process at --until.
+std::unique_ptr<Backend> CreateHeadlessBackend(const HeadlessOptions& options);
+
+}  // namespace kibbo::platform::headless
