@@ -1,0 +1,221 @@
+#include "runtime/clock_waits.h"
+
+#include <array>
+#include <limits>
+
+#include "platform/application.h"
+#include "platform/system.h"
+#include "runtime/flags.h"
+
+namespace kibbo {
+
+int32_t TimerPeriod = 1;
+
+namespace {
+
+struct Slot {
+    TTimerSlot Record;
+    // The deadline could not be represented: every wait on the slot ends at once.
+    bool EndsAtOnce = false;
+};
+
+std::array<Slot, TimerSlotCount> Slots;
+
+constexpr int32_t ReleaseLimitMs = 5000;
+
+bool ValidSlot(int32_t slot) { return slot >= 0 && slot < TimerSlotCount; }
+
+// Wrap-safe order of two clock values: the clock runs round in 49.7 days, and a wait that
+// straddles the wrap must still end.
+int32_t Diff(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+bool Before(int32_t a, int32_t b) { return Diff(a, b) < 0; }
+bool After(int32_t a, int32_t b) { return Diff(a, b) > 0; }
+
+void Free(int32_t slot) {
+    if (ValidSlot(slot)) Slots[size_t(slot)] = Slot{};
+}
+
+platform::Application& App() { return platform::Application::Instance(); }
+
+// The pump of a "repeat { pump messages } while condition" loop: the first pass handles what
+// is pending and returns; later passes block until an event arrives or `until` is reached,
+// since nothing else can change a condition in between.
+class LoopPump {
+public:
+    void operator()(std::optional<int32_t> until) {
+        if (first_) {
+            first_ = false;
+            App().ProcessMessages();
+            return;
+        }
+        if (until) {
+            App().WaitAndProcess(uint32_t(*until));
+        } else {
+            App().WaitAndProcess(std::nullopt);
+        }
+    }
+
+private:
+    bool first_ = true;
+};
+
+// When a busy slot stops running: its deadline, or nullopt when it has already stopped.
+std::optional<int32_t> RunningUntil(int32_t slot) {
+    if (!ValidSlot(slot)) return std::nullopt;
+    const Slot& s = Slots[size_t(slot)];
+    if (!s.Record.Busy || s.EndsAtOnce) return std::nullopt;
+    return s.Record.Deadline;
+}
+
+}  // namespace
+
+int32_t NowMs() { return int32_t(platform::NowMs()); }
+
+int32_t StartTimer(int32_t ms) {
+    if (ms < 0) ms = 0;
+    if (TimerPeriod >= 0 ? ms < TimerPeriod : ms < 30) ms = 0;
+    int32_t slot = -1;
+    for (int32_t i = 0; i < TimerSlotCount; ++i) {
+        if (!Slots[size_t(i)].Record.Busy) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) return -1;
+    Slot& s = Slots[size_t(slot)];
+    s = Slot{};
+    s.Record.Busy = true;
+    s.Record.Start = NowMs();
+    // Worked out in 64 bits: the 32-bit difference would wrap for a start below zero and
+    // make every wait end at once for half of the clock's cycle.
+    if (int64_t(ms) >= int64_t(std::numeric_limits<int32_t>::max()) - int64_t(s.Record.Start)) {
+        s.Record.Deadline = EndsAtOnceDeadline;
+        s.EndsAtOnce = true;
+    } else {
+        s.Record.Deadline = s.Record.Start + ms;
+    }
+    return slot;
+}
+
+bool TimerRunning(int32_t slot) {
+    if (!ValidSlot(slot)) return false;
+    Slot& s = Slots[size_t(slot)];
+    if (s.Record.Busy && !s.EndsAtOnce && Before(NowMs(), s.Record.Deadline)) return true;
+    Free(slot);
+    return false;
+}
+
+bool WaitTimer(int32_t slot, bool pump) {
+    if (!ValidSlot(slot) || !Slots[size_t(slot)].Record.Busy) return false;
+    const Slot s = Slots[size_t(slot)];
+    Free(slot);
+    if (pump) App().ProcessMessages();
+    if (s.EndsAtOnce) return true;
+    const int32_t deadline = s.Record.Deadline;
+    for (int32_t now = NowMs(); !After(now, deadline); now = NowMs()) {
+        if (pump) {
+            App().WaitAndProcess(uint32_t(deadline) + 1);
+        } else {
+            platform::SleepMs(uint32_t(Diff(deadline, now)) + 1);
+        }
+    }
+    return true;
+}
+
+bool CancelTimer(int32_t slot) {
+    if (!ValidSlot(slot) || !Slots[size_t(slot)].Record.Busy) return false;
+    Free(slot);
+    return true;
+}
+
+bool Pause(int32_t ms, bool pump) { return WaitTimer(StartTimer(ms), pump); }
+
+bool WaitTimerOrClick(int32_t slot, bool anyKey) {
+    if (!ValidSlot(slot)) return false;
+    if (!Slots[size_t(slot)].Record.Busy) {
+        App().ProcessMessages();
+        return false;
+    }
+    Flags.Put(Flag::ClickLatch, false);
+    LoopPump pump;
+    bool result;
+    if (anyKey) {
+        do {
+            pump(RunningUntil(slot));
+        } while (TimerRunning(slot) && !Flags.IsOn(Flag::LeftButton) && !Flags.IsOn(Flag::AnyGameKey));
+        result = Flags.IsOn(Flag::LeftButton) || Flags.IsOn(Flag::ClickLatch) || Flags.IsOn(Flag::AnyGameKey);
+    } else {
+        // A click pressed and released between two checks does not end the wait early, but
+        // the latch still makes the answer true.
+        do {
+            pump(RunningUntil(slot));
+        } while (TimerRunning(slot) && !Flags.IsOn(Flag::LeftButton));
+        result = Flags.IsOn(Flag::LeftButton) || Flags.IsOn(Flag::ClickLatch);
+    }
+    Free(slot);
+    return result;
+}
+
+bool WaitForInput(int32_t ms) {
+    Flags.Put(Flag::ClickLatch, false);
+    if (ms < 1) {
+        WaitForClick(false);
+        return true;
+    }
+    const int32_t slot = StartTimer(ms);
+    LoopPump pump;
+    do {
+        pump(RunningUntil(slot));
+    } while (TimerRunning(slot) && !Flags.IsOn(Flag::ClickLatch) && !Flags.IsOn(Flag::AnyGameKey));
+    const bool result = Flags.IsOn(Flag::ClickLatch) || Flags.IsOn(Flag::AnyGameKey);
+    CancelTimer(slot);
+    return result;
+}
+
+bool WaitForClick(bool allowRight) {
+    Flags.Put(Flag::ClickLatch, false);
+    App().ProcessMessages();
+    // With no limit, a wait that outlived the application would never end: the window that
+    // could deliver the click is gone.
+    while (!Flags.IsOn(Flag::ClickLatch) && !Flags.IsOn(Flag::AnyGameKey) && !App().Terminated()) {
+        App().WaitAndProcess(std::nullopt);
+        if (allowRight && Flags.IsOn(Flag::RightButton)) return true;
+    }
+    return false;
+}
+
+int32_t WaitRelease(bool left, bool right, bool keys) {
+    const int32_t t0 = NowMs();
+    const int32_t limit = int32_t(uint32_t(NowMs()) + ReleaseLimitMs);
+    App().ProcessMessages();
+    // Past the limit the flag is put off, as if the button had been let go.
+    auto waitOff = [&](int32_t flagNo) -> bool {
+        while (Flags.IsOn(flagNo)) {
+            if (After(NowMs(), limit)) {
+                Flags.Put(flagNo, false);
+                return true;
+            }
+            App().WaitAndProcess(uint32_t(limit) + 1);
+        }
+        return false;
+    };
+    if (left && waitOff(Flag::LeftButton)) return Diff(NowMs(), t0);
+    if (right && waitOff(Flag::RightButton)) return Diff(NowMs(), t0);
+    if (keys) waitOff(Flag::AnyGameKey);
+    return Diff(NowMs(), t0);
+}
+
+std::optional<TTimerSlot> TimerSlot(int32_t slot) {
+    if (!ValidSlot(slot)) return std::nullopt;
+    return Slots[size_t(slot)].Record;
+}
+
+void StartTiming() {
+    // The platform clock counts whole milliseconds and needs no resolution raised.
+    TimerPeriod = 1;
+    for (int32_t i = 0; i < TimerSlotCount; ++i) Free(i);
+}
+
+void EndTiming() {}
+
+}  // namespace kibbo
