@@ -1,0 +1,225 @@
+#include "shell/game_form.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "archive/qaf.h"
+#include "platform/keys.h"
+#include "platform/system.h"
+#include "runtime/clock_waits.h"
+#include "runtime/cursors.h"
+#include "runtime/display.h"
+#include "runtime/flags.h"
+#include "runtime/input.h"
+#include "shell/shell_state.h"
+
+namespace kibbo {
+
+namespace {
+constexpr int HourglassCursor = -11;
+}  // namespace
+
+TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
+    auto& application = platform::Application::Instance();
+    application.SetMainForm(&Form);
+    Form.OnPaint = [this] { FormPaint(); };
+    Form.OnResize = [this] { FormResize(); };
+    Form.OnClick = [this] { FormClick(); };
+    Form.OnKeyDown = [this](int key, TShiftState shift) {
+        if (shift & Shift::Alt) SysKeyDown(key, shift);
+        FormKey(key, shift);
+    };
+    Form.OnKeyUp = [this](int key, TShiftState shift) { FormKey(key, shift); };
+    Form.OnMouseDown = [this](MouseButton b, TShiftState s, int32_t x, int32_t y) { FormMouseTreat(b, s, x, y); };
+    Form.OnMouseUp = [this](MouseButton b, TShiftState s, int32_t x, int32_t y) { FormMouseTreat(b, s, x, y); };
+    Form.OnMouseMove = [this](TShiftState s, int32_t x, int32_t y) { FormMouseMove(s, x, y); };
+    Form.OnMessage = [this](platform::Message& message) { return FormMessage(message); };
+    application.OnActivate = [this] { FormActivate(); };
+    application.OnDeactivate = [this] { FormDeactivate(); };
+    AnimCtrl.SetInterval(110);
+    AnimCtrl.SetEnabled(false);
+    AnimCtrl.OnTimer = [this] { AnimCtrlTimer(); };
+
+    // 1. The hourglass for the one second that creation is given.
+    Form.SetCursor(HourglassCursor);
+    const int32_t startSlot = StartTimer(1000);
+    // 2. The cursors again, under the same numbers.
+    LoadCursors();
+    // 3. The songs' repeat values.
+    const char* repeatEntries[] = {"MAINLOOP", "VISLOOP", "PLAYLOOP"};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t bytes[4] = {};
+        if (Archive && Archive->ReadEntry(repeatEntries[i], bytes)) {
+            SongRepeat[i + 1] = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                        uint32_t(bytes[3]) << 24);
+        }
+    }
+    // 6. The back buffer, black.
+    BackBuffer = std::make_unique<TBitmapX>(640, 480, 0);
+    StaffNext = false;
+    // 8. Where the demonstration's steps lie in the archive file.
+    if (Archive) {
+        std::string tag;
+        int32_t offset = 0;
+        int32_t length = 0;
+        if (Archive->EntryInfo("DEMOSTEP", tag, offset, length) >= 0) DemoStepBase = offset;
+    }
+    // 9. The rest of the second, pumping.
+    WaitTimer(startSlot, true);
+    // 11.
+    Form.SetCursor(0);
+    FormResize();
+    // 12. From here on the idle handler drives the game.
+    application.OnIdle = [this](bool& done) { MyIdleHandler(done); };
+}
+
+TGame::~TGame() {
+    auto& application = platform::Application::Instance();
+    application.OnIdle = nullptr;
+    application.OnActivate = nullptr;
+    application.OnDeactivate = nullptr;
+    AnimCtrl.SetEnabled(false);
+    if (Flags.IsOn(Flag::DisplaySwitched)) RestoreDisplayMode();
+    BackBuffer.reset();
+    if (application.MainForm() == &Form) application.SetMainForm(nullptr);
+}
+
+void TGame::Show() { Form.Show(platform::Application::Instance().Title); }
+
+void TGame::SetWaitCursor(int cursor, bool show) {
+    Form.SetCursor(show ? cursor : 0);
+    if (WindowActive && !(MousePos.X == 0 && MousePos.Y == 0)) {
+        // The same client point seen through the one-pixel frame, so the new shape shows at once.
+        platform::SetCursorPos(MousePos.X + Form.Left() + 1, MousePos.Y + Form.Top() + 1);
+    }
+    Form.Invalidate();
+    platform::Application::Instance().ProcessMessages();
+}
+
+void TGame::FormResize() {
+    // The client size is fixed; the frame lies one pixel outside the centred client area.
+    const int32_t left = (platform::ScreenWidth() - Form.ClientWidth()) / 2 - 1;
+    const int32_t top = (platform::ScreenHeight() - Form.ClientHeight()) / 2 - 1;
+    Form.SetPosition(left, top);
+}
+
+void TGame::FormPaint() {
+    auto& target = Form.Framebuffer();
+    if (!BackBuffer || BackBuffer->Empty()) return;
+    if (BackBuffer->Width() == target.Width() && BackBuffer->Height() == target.Height()) {
+        std::memcpy(target.Pixels().data(), BackBuffer->Pixels().data(), target.Pixels().size());
+    } else {
+        Form.Canvas().Draw(0, 0, *BackBuffer);
+    }
+}
+
+void TGame::FormActivate() { WindowActive = true; }
+
+void TGame::FormDeactivate() { WindowActive = false; }
+
+void TGame::FormMouseTreat(MouseButton, TShiftState shift, int32_t x, int32_t y) {
+    if (shift & Shift::Left) {
+        dragStart_ = {x, y};
+        dragArmed_ = true;
+        Flags.SetOn(Flag::LeftButton);
+        Flags.SetOn(Flag::ClickLatch);
+    } else {
+        Flags.SetOff(Flag::LeftButton);
+    }
+    if (shift & Shift::Right) {
+        Flags.SetOn(Flag::RightButton);
+    } else {
+        Flags.SetOff(Flag::RightButton);
+    }
+    MouseShift = shift;
+    MousePos = {x, y};
+}
+
+void TGame::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
+    // Dragging the borderless window around a desktop larger than it; the press that began the
+    // drag does not count as a click.
+    if (dragArmed_ && (shift & Shift::Left) && platform::ScreenWidth() > 640 && platform::ScreenHeight() > 480 &&
+        (std::abs(x - dragStart_.X) > 20 || std::abs(y - dragStart_.Y) > 20)) {
+        Flags.SetOff(Flag::LeftButton);
+        Flags.SetOff(Flag::ClickLatch);
+        dragArmed_ = false;
+        Form.BeginWindowDrag();
+        return;
+    }
+    MouseShift = shift;
+    MousePos = {x, y};
+    // Mouse movement stirs the shared random sequence.
+    platform::RandomInt(0x7FFFFFFF);
+}
+
+void TGame::FormKey(int key, TShiftState shift) {
+    if (DemoRunning && GameMode == Mode::Play) {
+        GameMode = Mode::Busy;
+        DemoRunning = false;
+        return;
+    }
+    if (key == Vk::Shift && SysMenuAutoPopup) {
+        // The system menu at the client point (1,1) arrives with the menu commands.
+    }
+    if (GameMode != Mode::Play) ReadKeys();
+}
+
+void TGame::FormClick() {
+    if (WindowActive && GameMode == Mode::Play && params_.size() != 2 && DemoRunning) {
+        GameMode = Mode::Busy;
+        Flags.SetOff(Flag::LeftButton);
+        DemoRunning = false;
+    }
+}
+
+void TGame::SysKeyDown(int key, TShiftState) {
+    if (key == Vk::F4) throw ProgramHalt{0};
+    if (key == Vk::Return) {
+        if (Flags.IsOn(Flag::DisplaySwitched)) {
+            RestoreDisplayMode();
+        } else {
+            SwitchTo640x480();
+        }
+    }
+}
+
+bool TGame::FormMessage(platform::Message& message) {
+    switch (message.Msg) {
+        case platform::Wm::EraseBackground:
+            message.Result = 0;
+            return true;
+        case platform::Wm::QueryEndSession:
+            message.Result = 1;
+            return true;
+        case platform::Wm::DisplayChange:
+            FormResize();
+            return true;
+        case WmTitleLoop:
+            TitleLoop();
+            return true;
+        case WmPlayLoop:
+            PlayLoopStarter(message.WParam, message.LParam);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TGame::MyIdleHandler(bool& done) {
+    // The title, play and demonstration flow hangs here; until it lands the window shows the
+    // back buffer and waits.
+    if (!LogoShown) {
+        LogoShown = true;
+        Form.Invalidate();
+    }
+    done = true;
+}
+
+void TGame::AnimCtrlTimer() {}
+
+void TGame::TitleLoop() { GameMode = Mode::TitleMenu; }
+
+void TGame::PlayLoopStarter(intptr_t, intptr_t) { GameMode = Mode::Busy; }
+
+}  // namespace kibbo

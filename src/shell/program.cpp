@@ -1,0 +1,101 @@
+#include "shell/program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/application.h"
+#include "platform/backend.h"
+#include "platform/system.h"
+#include "platform/trace.h"
+#include "runtime/display.h"
+#include "runtime/files.h"
+#include "runtime/runtime.h"
+#include "shell/game_form.h"
+#include "shell/shell_state.h"
+#include "shell/texts.h"
+
+namespace kibbo {
+
+std::unique_ptr<TQAF> Archive;
+std::unique_ptr<platform::Module> MusicModule;
+
+std::string ExecutableDir() {
+    std::error_code error;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return "./";
+    std::string dir = exe.parent_path().string();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+namespace {
+
+// The archive is needed from the first moment (the rules read stage data at window creation),
+// so a missing one is told to the player at once instead of failing later in odd ways.
+bool ContentReadable(const TQAF& archive, const std::string& dir) {
+    if (archive.IsOpen()) return true;
+    platform::MessageBox(MissingArchiveText(dir), "Kibbo");
+    return false;
+}
+
+int RunStarted(const std::vector<std::string>& params) {
+    // 2. This unit: the song module, the archive, the random seed.
+    MusicModule = platform::LoadModule(ProgramDir() + "MDAT.DLL");
+    Archive = std::make_unique<TQAF>(ProgramDir() + "KIBBO.QAF");
+    platform::SeedRandom(platform::TheBackend().RandomSeed());
+
+    // 3. The colour check.
+    if (DisplayInfo.Modes[0].BitsPerPixel < 9) {
+        platform::MessageBox(LowColourText(), "Kibbo");
+        return 1;
+    }
+    if (!ContentReadable(*Archive, ProgramDir())) return 1;
+
+    // 4. One instance only: a second one ends silently.
+    auto lock = platform::InstanceLock::TryAcquire("VELMOR_KIBBO");
+    if (!lock) return 0;
+
+    // 5. The window and the message loop.
+    auto& application = platform::Application::Instance();
+    application.Title = "Kibbo Engine Version 6.1.1";
+    int status = 0;
+    {
+        std::unique_ptr<TGame> game;
+        try {
+            game = std::make_unique<TGame>(params);
+            game->Show();
+            application.Run();
+        } catch (const ProgramHalt& halt) {
+            status = halt.Status;
+        }
+        game.reset();  // FormDestroy: the rules write the save data here
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& params, const std::string& programDir) {
+    platform::SetProgramDir(programDir);
+    platform::SetParams(params);
+    // 1. Runtime services.
+    StartRuntime(programDir);
+    int status = 0;
+    try {
+        status = RunStarted(params);
+    } catch (const ProgramHalt& halt) {
+        status = halt.Status;
+    }
+    // Shutdown after the window: the archive and the module, then the runtime services.
+    Archive.reset();
+    MusicModule.reset();
+    EndRuntime();
+    platform::Trace("exit", status);
+    platform::TheBackend().Exiting(status);
+    return status;
+}
+
+}  // namespace kibbo
