@@ -33,6 +33,7 @@ struct InputEvent {
         DisplayChanged,  // the desktop size or depth changed
         MenuChoose,      // headless script: choose the popup item named Name
         Shot,            // headless script: save the client area as PNG to Name
+        WindowMoved,     // a window drag ended: X, Y the frame's new top-left (screen, game pixels)
     };
     Kind Type = Kind::MouseMove;
     int Key = 0;  // virtual key number (platform/keys.h)

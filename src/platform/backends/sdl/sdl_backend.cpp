@@ -1,0 +1,775 @@
+// The SDL2 backend. Sections: clock and waits; events; the window and presenting; cursors;
+// display modes; message box; audio; trace.
+#include "platform/backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "platform/backends/sdl/sdl_mapping.h"
+#include "platform/raster/bitmap.h"
+
+namespace kibbo::platform::sdl {
+namespace {
+
+constexpr int64_t NsPerMs = 1000000;
+// SDL's own wait counts whole milliseconds and tends to overshoot by one; it is asked to wake
+// this much before a deadline, and the rest is slept with the high-resolution clock.
+constexpr int64_t WaitMarginMs = 2;
+// How often the window drag looks at the pointer when no event arrives.
+constexpr uint32_t DragPollMs = 10;
+constexpr uint8_t FrameGrey = 64;
+constexpr int AudioRate = 44100;
+constexpr int AudioFrames = 1024;
+
+int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void SleepUntilNs(int64_t target) {
+    timespec ts{};
+    ts.tv_sec = time_t(target / 1000000000);
+    ts.tv_nsec = long(target % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+template <auto Free>
+struct SdlDeleter {
+    template <typename T>
+    void operator()(T* p) const {
+        if (p) Free(p);
+    }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter<SDL_DestroyWindow>>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_DestroyRenderer>>;
+using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_DestroyTexture>>;
+using CursorPtr = std::unique_ptr<SDL_Cursor, SdlDeleter<SDL_FreeCursor>>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter<SDL_FreeSurface>>;
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+bool SameImage(const CursorImage& a, const CursorImage& b) {
+    return a.Width == b.Width && a.Height == b.Height && a.HotX == b.HotX && a.HotY == b.HotY &&
+           a.Argb == b.Argb;
+}
+
+// The cursor picture enlarged by the window scale, so it keeps its size beside the game.
+CursorPtr MakeCursor(const CursorImage& image, int scale) {
+    constexpr int32_t MaxSide = 256;
+    if (image.Width <= 0 || image.Height <= 0 || image.Width > MaxSide || image.Height > MaxSide) {
+        return nullptr;
+    }
+    if (image.Argb.size() < size_t(image.Width) * size_t(image.Height)) return nullptr;
+    const int32_t w = image.Width * scale;
+    const int32_t h = image.Height * scale;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            pixels[size_t(y) * w + x] = image.Argb[size_t(y / scale) * image.Width + x / scale];
+        }
+    }
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888));
+    if (!surface) return nullptr;
+    const int32_t hotX = std::clamp(image.HotX * scale + scale / 2, 0, w - 1);
+    const int32_t hotY = std::clamp(image.HotY * scale + scale / 2, 0, h - 1);
+    return CursorPtr(SDL_CreateColorCursor(surface.get(), hotX, hotY));
+}
+
+std::string WithNewlines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    std::string_view Name() const override { return "sdl"; }
+
+    uint32_t NowMs() override { return uint32_t(MonotonicNs() / NsPerMs); }
+    void SleepMs(uint32_t ms) override { SleepUntilNs(MonotonicNs() + int64_t(ms) * NsPerMs); }
+    uint32_t RandomSeed() override;
+
+    bool PollEvent(InputEvent& event) override;
+    void WaitForEvent(std::optional<uint32_t> deadline) override;
+
+    void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
+    void CloseWindow() override;
+    void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
+    void Present(const raster::Bitmap& client) override;
+    void BeginWindowDrag() override;
+    DisplayMode Desktop() override;
+    void SetCursorPos(int32_t screenX, int32_t screenY) override;
+    void SetCursorShape(int number, const CursorImage* image) override;
+
+    std::vector<DisplayMode> ListDisplayModes() override;
+    bool TestDisplayMode(const DisplayMode& mode) override;
+    bool SwitchDisplayMode(const DisplayMode& mode) override;
+    bool RestoreDisplayMode() override;
+
+    void ShowMessageBox(std::string_view caption, std::string_view text) override;
+
+    int OpenAudio(AudioRender render) override;
+    void LockAudio() override;
+    void UnlockAudio() override;
+
+    void TraceLine(std::string_view line) override;
+    void Exiting(int status) override;
+
+private:
+    // Events.
+    void PumpNative();
+    void Translate(const SDL_Event& event);
+    void PushMouse(InputEvent::Kind kind, MouseButton button, int32_t x, int32_t y,
+                   TShiftState extra);
+    void Push(InputEvent::Kind kind);
+    void OnDisplayChange();
+
+    // Window.
+    SDL_Rect ScreenBounds() const;  // the primary display in real pixels
+    int AutoScale() const;
+    void ApplyScale(int scale);
+    void PlaceWindow();
+    int32_t ClientOffsetX() const { return fullscreen_ ? (frameLeft_ + 1) * scale_ : scale_; }
+    int32_t ClientOffsetY() const { return fullscreen_ ? (frameTop_ + 1) * scale_ : scale_; }
+    void RenderFrame();
+    void FailWindow(const char* why);
+
+    // Cursors.
+    void ApplyCursor();
+
+    bool videoReady_ = false;
+    std::string videoError_;
+    std::optional<std::string> scaleSetting_;
+    int scale_ = 1;
+    int32_t clientWidth_ = 640;
+    int32_t clientHeight_ = 480;
+    int32_t frameLeft_ = 0;
+    int32_t frameTop_ = 0;
+    bool placed_ = false;
+    bool fullscreen_ = false;
+    uint32_t buttons_ = 0;
+    std::deque<InputEvent> pending_;
+
+    WindowPtr window_;
+    RendererPtr renderer_;
+    TexturePtr texture_;
+    int32_t textureWidth_ = 0;
+    int32_t textureHeight_ = 0;
+
+    struct CachedCursor {
+        CursorImage Image;
+        CursorPtr Cursor;
+        int Scale = 0;
+    };
+    std::map<int, CachedCursor> cursors_;
+    CursorPtr waitCursor_;
+    int cursorNumber_ = 0;
+    bool cursorCustom_ = false;
+
+    SDL_AudioDeviceID audioDevice_ = 0;
+    int audioRate_ = 0;
+    AudioRender render_;  // runs on the audio thread, under the device lock
+
+    bool traceChecked_ = false;
+    FilePtr trace_;
+};
+
+// ---- set-up -------------------------------------------------------------------------------
+
+SdlBackend::SdlBackend() {
+    if (const char* setting = std::getenv("KIBBO_SCALE")) scaleSetting_ = std::string(setting);
+    // Closing the window is the game's close request, not an immediate quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        videoReady_ = true;
+        // No text input and no input method: the game reads keys only.
+        SDL_StopTextInput();
+        scale_ = AutoScale();
+    } else {
+        videoError_ = SDL_GetError();
+    }
+}
+
+SdlBackend::~SdlBackend() {
+    if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+    cursors_.clear();
+    waitCursor_.reset();
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    SDL_Quit();
+}
+
+uint32_t SdlBackend::RandomSeed() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const uint64_t mixed = uint64_t(ts.tv_sec) * 1000000007ull ^ uint64_t(ts.tv_nsec);
+    return uint32_t(mixed ^ (mixed >> 32));
+}
+
+// ---- clock and waits ------------------------------------------------------------------------
+
+void SdlBackend::WaitForEvent(std::optional<uint32_t> deadline) {
+    if (!pending_.empty()) return;
+    PumpNative();
+    if (!pending_.empty()) return;
+    if (!deadline) {
+        if (!videoReady_) {
+            // No display: nothing can ever arrive. Give the caller its turn again.
+            SleepMs(100);
+            return;
+        }
+        SDL_Event event;
+        while (pending_.empty() && SDL_WaitEvent(&event)) Translate(event);
+        return;
+    }
+    // The instant NowMs first reads the deadline.
+    const int64_t startNs = MonotonicNs();
+    const int64_t startMs = startNs / NsPerMs;
+    const int32_t ahead = int32_t(*deadline - uint32_t(startMs));
+    const int64_t targetNs = (startMs + ahead) * NsPerMs;
+    while (pending_.empty()) {
+        const int64_t leftNs = targetNs - MonotonicNs();
+        if (leftNs <= 0) return;
+        const int64_t leftMs = leftNs / NsPerMs;
+        if (!videoReady_ || leftMs <= WaitMarginMs) {
+            SleepUntilNs(targetNs);
+            return;
+        }
+        SDL_Event event;
+        const int timeout = int(std::min<int64_t>(leftMs - WaitMarginMs, INT_MAX));
+        if (SDL_WaitEventTimeout(&event, timeout)) Translate(event);
+    }
+}
+
+// ---- events -------------------------------------------------------------------------------
+
+bool SdlBackend::PollEvent(InputEvent& event) {
+    if (pending_.empty()) PumpNative();
+    if (pending_.empty()) return false;
+    event = std::move(pending_.front());
+    pending_.pop_front();
+    return true;
+}
+
+void SdlBackend::PumpNative() {
+    if (!videoReady_) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Translate(event);
+}
+
+void SdlBackend::Push(InputEvent::Kind kind) {
+    InputEvent event;
+    event.Type = kind;
+    pending_.push_back(std::move(event));
+}
+
+void SdlBackend::PushMouse(InputEvent::Kind kind, MouseButton button, int32_t x, int32_t y,
+                           TShiftState extra) {
+    InputEvent event;
+    event.Type = kind;
+    event.Button = button;
+    const TPoint client = MapToClient(x, y, ClientOffsetX(), ClientOffsetY(), scale_);
+    event.X = client.X;
+    event.Y = client.Y;
+    event.Shift = ShiftStateOf(uint16_t(SDL_GetModState()), buttons_) | extra;
+    pending_.push_back(std::move(event));
+}
+
+void SdlBackend::Translate(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int key = VirtualKeyOf(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            if (key == 0) return;
+            InputEvent event;
+            event.Type = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            event.Key = key;
+            event.Shift = ShiftStateOf(e.key.keysym.mod, buttons_);
+            pending_.push_back(std::move(event));
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            MouseButton button;
+            uint32_t mask;
+            switch (e.button.button) {
+                case SDL_BUTTON_LEFT: button = MouseButton::Left; mask = ButtonMask::Left; break;
+                case SDL_BUTTON_RIGHT: button = MouseButton::Right; mask = ButtonMask::Right; break;
+                case SDL_BUTTON_MIDDLE: button = MouseButton::Middle; mask = ButtonMask::Middle; break;
+                default: return;
+            }
+            // The shift state is the one after the event: a press includes its button, a
+            // release no longer does.
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            buttons_ = down ? (buttons_ | mask) : (buttons_ & ~mask);
+            const TShiftState extra = (down && e.button.clicks >= 2 && e.button.clicks % 2 == 0)
+                                          ? Shift::Double : 0;
+            PushMouse(down ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp, button,
+                      e.button.x, e.button.y, extra);
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            buttons_ = e.motion.state & (ButtonMask::Left | ButtonMask::Right | ButtonMask::Middle);
+            PushMouse(InputEvent::Kind::MouseMove, MouseButton::Left, e.motion.x, e.motion.y, 0);
+            return;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: Push(InputEvent::Kind::Activate); return;
+                case SDL_WINDOWEVENT_FOCUS_LOST: Push(InputEvent::Kind::Deactivate); return;
+                case SDL_WINDOWEVENT_CLOSE: Push(InputEvent::Kind::CloseRequest); return;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED: OnDisplayChange(); return;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: RenderFrame(); return;
+                default: return;
+            }
+        case SDL_DISPLAYEVENT:
+            OnDisplayChange();
+            return;
+        case SDL_QUIT:  // a signal asked the program to end
+            Push(InputEvent::Kind::CloseRequest);
+            return;
+        default:
+            return;
+    }
+}
+
+void SdlBackend::OnDisplayChange() {
+    if (!fullscreen_) ApplyScale(AutoScale());
+    Push(InputEvent::Kind::DisplayChanged);
+}
+
+// ---- window -------------------------------------------------------------------------------
+
+SDL_Rect SdlBackend::ScreenBounds() const {
+    SDL_Rect bounds{0, 0, 640, 480};
+    if (videoReady_) SDL_GetDisplayBounds(0, &bounds);
+    return bounds;
+}
+
+int SdlBackend::AutoScale() const {
+    SDL_Rect usable{0, 0, 640, 480};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = ScreenBounds();
+    return ChooseScale(usable.w, usable.h, clientWidth_, clientHeight_,
+                       scaleSetting_ ? std::optional<std::string_view>(*scaleSetting_)
+                                     : std::nullopt);
+}
+
+void SdlBackend::ApplyScale(int scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    if (window_ && !fullscreen_) {
+        SDL_SetWindowSize(window_.get(), FramedWidth(clientWidth_) * scale_,
+                          FramedHeight(clientHeight_) * scale_);
+        PlaceWindow();
+    }
+    ApplyCursor();
+    RenderFrame();
+}
+
+void SdlBackend::PlaceWindow() {
+    if (!window_ || fullscreen_) return;
+    if (!placed_) {
+        SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
+    }
+    const SDL_Rect screen = ScreenBounds();
+    SDL_SetWindowPosition(window_.get(), screen.x + frameLeft_ * scale_,
+                          screen.y + frameTop_ * scale_);
+}
+
+void SdlBackend::FailWindow(const char* why) {
+    std::fprintf(stderr, "kibbo: cannot open a window: %s\n", why);
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    // The game ends through its ordinary close path.
+    Push(InputEvent::Kind::CloseRequest);
+}
+
+void SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
+    if (!videoReady_) {
+        FailWindow(videoError_.c_str());
+        return;
+    }
+    const std::string titleText(title);
+    if (window_) {
+        SDL_SetWindowTitle(window_.get(), titleText.c_str());
+        return;
+    }
+    clientWidth_ = std::max<int32_t>(clientWidth, 1);
+    clientHeight_ = std::max<int32_t>(clientHeight, 1);
+    scale_ = AutoScale();
+    window_.reset(SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, FramedWidth(clientWidth_) * scale_,
+                                   FramedHeight(clientHeight_) * scale_,
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN));
+    if (!window_) {
+        FailWindow(SDL_GetError());
+        return;
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer_) {
+        FailWindow(SDL_GetError());
+        return;
+    }
+    PlaceWindow();
+    SDL_ShowWindow(window_.get());
+    SDL_RaiseWindow(window_.get());
+    // Without a window manager nobody gives the new window the keyboard; take it as a newly
+    // started program's main window gets it.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
+        SDL_SetWindowInputFocus(window_.get());
+    }
+    ApplyCursor();
+    RenderFrame();
+}
+
+void SdlBackend::CloseWindow() {
+    if (fullscreen_ && window_) SDL_SetWindowFullscreen(window_.get(), 0);
+    fullscreen_ = false;
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    textureWidth_ = textureHeight_ = 0;
+}
+
+void SdlBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
+    frameLeft_ = frameLeft;
+    frameTop_ = frameTop;
+    placed_ = true;
+    if (fullscreen_) {
+        RenderFrame();  // the client's place on the switched screen follows the frame
+    } else {
+        PlaceWindow();
+    }
+}
+
+void SdlBackend::Present(const raster::Bitmap& client) {
+    if (!renderer_ || client.Empty()) return;
+    if (!texture_ || textureWidth_ != client.Width() || textureHeight_ != client.Height()) {
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_BGR24,
+                                         SDL_TEXTUREACCESS_STREAMING, client.Width(),
+                                         client.Height()));
+        if (!texture_) return;
+        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+        textureWidth_ = client.Width();
+        textureHeight_ = client.Height();
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
+    // The bitmap keeps its bottom row first; the texture wants the top row first.
+    auto* out = static_cast<uint8_t*>(pixels);
+    const size_t rowBytes = size_t(client.Width()) * 3;
+    for (int32_t y = 0; y < client.Height(); ++y) {
+        std::memcpy(out + size_t(y) * size_t(pitch), client.Row(y), rowBytes);
+    }
+    SDL_UnlockTexture(texture_.get());
+    RenderFrame();
+}
+
+void SdlBackend::RenderFrame() {
+    if (!renderer_) return;
+    SDL_Renderer* r = renderer_.get();
+    const SDL_Rect client{ClientOffsetX(), ClientOffsetY(), clientWidth_ * scale_,
+                          clientHeight_ * scale_};
+    const SDL_Rect frame{client.x - scale_, client.y - scale_, client.w + 2 * scale_,
+                         client.h + 2 * scale_};
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_SetRenderDrawColor(r, FrameGrey, FrameGrey, FrameGrey, 255);
+    SDL_RenderFillRect(r, &frame);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderFillRect(r, &client);
+    if (texture_) SDL_RenderCopy(r, texture_.get(), nullptr, &client);
+    SDL_RenderPresent(r);
+}
+
+void SdlBackend::BeginWindowDrag() {
+    if (!window_ || fullscreen_) return;
+    int pointerX = 0;
+    int pointerY = 0;
+    if (!(SDL_GetGlobalMouseState(&pointerX, &pointerY) & ButtonMask::Left)) return;
+    int windowX = 0;
+    int windowY = 0;
+    SDL_GetWindowPosition(window_.get(), &windowX, &windowY);
+    const int grabX = pointerX - windowX;
+    const int grabY = pointerY - windowY;
+    SDL_CaptureMouse(SDL_FALSE);
+    // A modal loop, like the platform's move by caption: pointer events belong to the drag,
+    // everything else is kept for the game.
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, int(DragPollMs))) {
+            do {
+                switch (event.type) {
+                    case SDL_MOUSEMOTION:
+                    case SDL_MOUSEBUTTONDOWN:
+                    case SDL_MOUSEBUTTONUP:
+                    case SDL_MOUSEWHEEL:
+                        break;
+                    default:
+                        Translate(event);
+                }
+            } while (SDL_PollEvent(&event));
+        }
+        const uint32_t held = SDL_GetGlobalMouseState(&pointerX, &pointerY);
+        if (!(held & ButtonMask::Left)) break;
+        const int nextX = pointerX - grabX;
+        const int nextY = pointerY - grabY;
+        if (nextX != windowX || nextY != windowY) {
+            windowX = nextX;
+            windowY = nextY;
+            SDL_SetWindowPosition(window_.get(), windowX, windowY);
+        }
+    }
+    buttons_ &= ~ButtonMask::Left;
+    const SDL_Rect screen = ScreenBounds();
+    const TPoint frame = MapToClient(windowX, windowY, screen.x, screen.y, scale_);
+    frameLeft_ = frame.X;
+    frameTop_ = frame.Y;
+    placed_ = true;
+    InputEvent moved;
+    moved.Type = InputEvent::Kind::WindowMoved;
+    moved.X = frame.X;
+    moved.Y = frame.Y;
+    pending_.push_back(std::move(moved));
+}
+
+DisplayMode SdlBackend::Desktop() {
+    if (!videoReady_) return {640, 480, 32};
+    SDL_DisplayMode mode{};
+    if (fullscreen_) {
+        if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return {640, 480, 32};
+        return {mode.w, mode.h, int32_t(SDL_BITSPERPIXEL(mode.format))};
+    }
+    const SDL_Rect screen = ScreenBounds();
+    int32_t bits = 32;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) bits = int32_t(SDL_BITSPERPIXEL(mode.format));
+    return {screen.w / scale_, screen.h / scale_, bits};
+}
+
+void SdlBackend::SetCursorPos(int32_t screenX, int32_t screenY) {
+    if (!videoReady_) return;
+    const SDL_Rect screen = fullscreen_ ? SDL_Rect{0, 0, 0, 0} : ScreenBounds();
+    // The middle of the game pixel, so the pointer maps back to the same client point.
+    SDL_WarpMouseGlobal(screen.x + screenX * scale_ + scale_ / 2,
+                        screen.y + screenY * scale_ + scale_ / 2);
+}
+
+// ---- cursors ------------------------------------------------------------------------------
+
+void SdlBackend::SetCursorShape(int number, const CursorImage* image) {
+    cursorNumber_ = number;
+    cursorCustom_ = image != nullptr && number != -11;
+    if (cursorCustom_) {
+        CachedCursor& cached = cursors_[number];
+        if (!SameImage(cached.Image, *image)) {
+            cached.Image = *image;
+            cached.Cursor.reset();
+            cached.Scale = 0;
+        }
+    }
+    ApplyCursor();
+}
+
+void SdlBackend::ApplyCursor() {
+    if (!videoReady_) return;
+    if (cursorCustom_) {
+        CachedCursor& cached = cursors_[cursorNumber_];
+        if (!cached.Cursor || cached.Scale != scale_) {
+            cached.Cursor = MakeCursor(cached.Image, scale_);
+            cached.Scale = scale_;
+        }
+        if (cached.Cursor) {
+            SDL_SetCursor(cached.Cursor.get());
+            return;
+        }
+    } else if (cursorNumber_ == -11) {
+        if (!waitCursor_) waitCursor_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
+        if (waitCursor_) {
+            SDL_SetCursor(waitCursor_.get());
+            return;
+        }
+    }
+    SDL_SetCursor(SDL_GetDefaultCursor());
+}
+
+// ---- display modes ------------------------------------------------------------------------
+
+std::vector<DisplayMode> SdlBackend::ListDisplayModes() {
+    std::vector<DisplayMode> modes;
+    if (!videoReady_) return modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        modes.push_back({mode.w, mode.h, int32_t(SDL_BITSPERPIXEL(mode.format))});
+    }
+    return modes;
+}
+
+bool SdlBackend::TestDisplayMode(const DisplayMode& mode) {
+    const auto modes = ListDisplayModes();
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+bool SdlBackend::SwitchDisplayMode(const DisplayMode& wanted) {
+    if (!window_ || fullscreen_) return false;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        if (mode.w != wanted.Width || mode.h != wanted.Height ||
+            int32_t(SDL_BITSPERPIXEL(mode.format)) != wanted.BitsPerPixel) {
+            continue;
+        }
+        if (SDL_SetWindowDisplayMode(window_.get(), &mode) != 0) return false;
+        if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN) != 0) return false;
+        fullscreen_ = true;
+        scale_ = 0;  // forces ApplyScale to redo the cursor and the picture
+        ApplyScale(1);
+        // The platform announces its own mode changes too.
+        Push(InputEvent::Kind::DisplayChanged);
+        return true;
+    }
+    return false;
+}
+
+bool SdlBackend::RestoreDisplayMode() {
+    if (!fullscreen_) return true;
+    if (!window_ || SDL_SetWindowFullscreen(window_.get(), 0) != 0) return false;
+    fullscreen_ = false;
+    const int scale = AutoScale();
+    scale_ = 0;
+    ApplyScale(scale);
+    Push(InputEvent::Kind::DisplayChanged);
+    return true;
+}
+
+// ---- message box --------------------------------------------------------------------------
+
+void SdlBackend::ShowMessageBox(std::string_view caption, std::string_view text) {
+    const std::string title(caption);
+    const std::string message = WithNewlines(text);
+    if (videoReady_ && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(),
+                                                message.c_str(), window_.get()) == 0) {
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    std::fflush(stderr);
+}
+
+// ---- audio --------------------------------------------------------------------------------
+
+int SdlBackend::OpenAudio(AudioRender render) {
+    if (audioDevice_ != 0) {
+        SDL_LockAudioDevice(audioDevice_);
+        render_ = std::move(render);
+        SDL_UnlockAudioDevice(audioDevice_);
+        return audioRate_;
+    }
+    render_ = std::move(render);
+    SDL_AudioSpec want{};
+    want.freq = AudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = AudioFrames;
+    want.userdata = this;
+    want.callback = [](void* userdata, Uint8* stream, int length) {
+        auto* self = static_cast<SdlBackend*>(userdata);
+        const int frames = length / int(2 * sizeof(int16_t));
+        if (self->render_) {
+            self->render_(reinterpret_cast<int16_t*>(stream), frames);
+        } else {
+            std::memset(stream, 0, size_t(length));
+        }
+    };
+    auto open = [&]() -> SDL_AudioDeviceID {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts to whatever the device really takes.
+        return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    };
+    audioDevice_ = open();
+    if (audioDevice_ == 0) {
+        // A machine without a sound card: play into the silent device that keeps real time.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        audioDevice_ = open();
+    }
+    if (audioDevice_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    audioRate_ = AudioRate;
+    SDL_PauseAudioDevice(audioDevice_, 0);
+    return audioRate_;
+}
+
+void SdlBackend::LockAudio() {
+    if (audioDevice_ != 0) SDL_LockAudioDevice(audioDevice_);
+}
+
+void SdlBackend::UnlockAudio() {
+    if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
+}
+
+// ---- trace --------------------------------------------------------------------------------
+
+void SdlBackend::TraceLine(std::string_view line) {
+    if (!traceChecked_) {
+        traceChecked_ = true;
+        if (const char* path = std::getenv("KIBBO_TRACE"); path && *path) {
+            trace_.reset(std::fopen(path, "w"));
+        }
+    }
+    if (!trace_) return;
+    std::fwrite(line.data(), 1, line.size(), trace_.get());
+    std::fputc('\n', trace_.get());
+}
+
+void SdlBackend::Exiting(int status) {
+    if (trace_) std::fflush(trace_.get());
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace kibbo::platform::sdl
