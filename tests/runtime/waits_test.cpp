@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/keys.h"
+#include "runtime/clock_waits.h"
+#include "runtime/flags.h"
+#include "runtime/headless_window.h"
+
+namespace kibbo {
+namespace {
+
+using Waits = testing::HeadlessWindow;
+
+TEST_F(Waits, NineSlotsThenMinusOneOnWhichEveryWaitReturnsAtOnce) {
+    for (int32_t i = 0; i < TimerSlotCount; ++i) EXPECT_EQ(StartTimer(100), i);
+    EXPECT_EQ(StartTimer(100), -1);
+    EXPECT_FALSE(WaitTimer(-1, true));
+    EXPECT_FALSE(WaitTimerOrClick(-1, true));
+    EXPECT_FALSE(TimerRunning(-1));
+    EXPECT_FALSE(CancelTimer(-1));
+    EXPECT_FALSE(CancelTimer(9));
+    EXPECT_EQ(Now(), 0u);
+    // A freed slot is the lowest one handed out again.
+    EXPECT_TRUE(CancelTimer(4));
+    EXPECT_FALSE(CancelTimer(4));
+    EXPECT_EQ(StartTimer(100), 4);
+}
+
+TEST_F(Waits, TimerRunningFreesTheSlotOnceItsDeadlinePassed) {
+    const int32_t slot = StartTimer(50);
+    ASSERT_EQ(slot, 0);
+    backend_->AdvanceTo(49);
+    EXPECT_TRUE(TimerRunning(slot));
+    backend_->AdvanceTo(50);
+    EXPECT_FALSE(TimerRunning(slot));
+    EXPECT_FALSE(TimerSlot(slot)->Busy);
+    EXPECT_FALSE(TimerRunning(slot));
+    EXPECT_FALSE(WaitTimer(slot, true));
+}
+
+TEST_F(Waits, ShortWaitsBelowTheClockGrainAreZero) {
+    backend_->AdvanceTo(1000);
+    struct Case {
+        int32_t Period;
+        int32_t Ms;
+        int32_t Deadline;
+    };
+    // With the tick count as clock (no timer period) nothing under 30 ms is attempted.
+    for (const Case& c : {Case{-1, 20, 1000}, Case{-1, 30, 1030}, Case{1, 20, 1020}, Case{1, -5, 1000},
+                          Case{10, 9, 1000}, Case{10, 10, 1010}}) {
+        SCOPED_TRACE(c.Ms);
+        TimerPeriod = c.Period;
+        const int32_t slot = StartTimer(c.Ms);
+        EXPECT_EQ(TimerSlot(slot)->Start, 1000);
+        EXPECT_EQ(TimerSlot(slot)->Deadline, c.Deadline);
+        EXPECT_EQ(TimerRunning(slot), c.Deadline > 1000);
+        CancelTimer(slot);
+    }
+}
+
+TEST_F(Waits, AWaitTooLongForTheClockEndsAtOnce) {
+    backend_->AdvanceTo(1000);
+    const int32_t limit = std::numeric_limits<int32_t>::max() - 1000;
+    const int32_t huge = StartTimer(limit);
+    EXPECT_EQ(TimerSlot(huge)->Deadline, EndsAtOnceDeadline);
+    EXPECT_FALSE(TimerRunning(huge));
+    EXPECT_TRUE(WaitTimer(StartTimer(std::numeric_limits<int32_t>::max()), true));
+    EXPECT_TRUE(WaitTimer(StartTimer(limit), false));
+    EXPECT_EQ(Now(), 1000u);
+
+    const int32_t longest = StartTimer(limit - 1);
+    EXPECT_EQ(TimerSlot(longest)->Deadline, std::numeric_limits<int32_t>::max() - 1);
+    EXPECT_TRUE(TimerRunning(longest));
+}
+
+TEST_F(Waits, SlotsWorkWhileTheClockReadsNegative) {
+    // Past 2^31 ms the signed clock is negative; waits there must last as long as anywhere.
+    backend_->AdvanceTo(0xFFFFF000u);
+    const int32_t start = NowMs();
+    ASSERT_LT(start, 0);
+    const int32_t slot = StartTimer(1000);
+    EXPECT_EQ(TimerSlot(slot)->Deadline, start + 1000);
+    EXPECT_TRUE(TimerRunning(slot));
+    EXPECT_TRUE(WaitTimer(slot, true));
+    EXPECT_EQ(NowMs(), start + 1001);
+}
+
+TEST_F(Waits, PumpingWaitHandlesInputOnTheWaySleepingWaitDoesNot) {
+    backend_->ScheduleEvent(100, Press(MouseButton::Left));
+    EXPECT_TRUE(Pause(250, true));
+    EXPECT_EQ(Now(), 251u);  // ends once the clock is past the deadline
+    EXPECT_TRUE(Flags.IsOn(Flag::LeftButton));
+
+    backend_->ScheduleEvent(300, Release(MouseButton::Left));
+    EXPECT_TRUE(Pause(250, false));
+    EXPECT_EQ(Now(), 502u);
+    EXPECT_TRUE(Flags.IsOn(Flag::LeftButton));  // the release is still queued
+}
+
+TEST_F(Waits, WaitTimerOrClickEndsAtAPressOrWithAnyKeyAtAGameKey) {
+    struct Case {
+        const char* Name;
+        platform::InputEvent Event;
+        bool AnyKey;
+        uint32_t EndsAt;
+        bool Answer;
+    };
+    const Case cases[] = {
+        {"left press", Press(MouseButton::Left), false, 300, true},
+        {"left press, any key", Press(MouseButton::Left), true, 300, true},
+        {"space, any key", Key(Vk::Space, true), true, 300, true},
+        {"space without any key", Key(Vk::Space, true), false, 1000, false},
+        {"right press", Press(MouseButton::Right), true, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start(platform::headless::HeadlessOptions{});
+        backend_->ScheduleEvent(300, c.Event);
+        EXPECT_EQ(WaitTimerOrClick(StartTimer(1000), c.AnyKey), c.Answer);
+        EXPECT_EQ(Now(), c.EndsAt);
+        EXPECT_FALSE(TimerSlot(0)->Busy);
+    }
+}
+
+TEST_F(Waits, WaitTimerOrClickAnswersTrueForAClickTooQuickToEndIt) {
+    Flags.SetOn(Flag::ClickLatch);  // an old click does not count
+    backend_->ScheduleEvent(300, Press(MouseButton::Left));
+    backend_->ScheduleEvent(300, Release(MouseButton::Left));
+    EXPECT_TRUE(WaitTimerOrClick(StartTimer(1000), false));
+    EXPECT_EQ(Now(), 1000u);
+
+    EXPECT_FALSE(WaitTimerOrClick(StartTimer(500), false));
+    EXPECT_EQ(Now(), 1500u);
+}
+
+TEST_F(Waits, WaitForInputEndsAtItsLimitOrAtInput) {
+    Flags.SetOn(Flag::ClickLatch);
+    EXPECT_FALSE(WaitForInput(10000));
+    EXPECT_EQ(Now(), 10000u);
+    EXPECT_FALSE(TimerSlot(0)->Busy);
+
+    backend_->ScheduleEvent(13000, Key(Vk::Z, true));
+    EXPECT_TRUE(WaitForInput(10000));
+    EXPECT_EQ(Now(), 13000u);
+
+    backend_->ScheduleEvent(13500, Key(Vk::Z, false));
+    backend_->ScheduleEvent(14000, Press(MouseButton::Left));
+    EXPECT_TRUE(WaitForInput(10000));
+    EXPECT_EQ(Now(), 14000u);
+}
+
+TEST_F(Waits, WaitForInputWithoutLimitWaitsForAClick) {
+    backend_->ScheduleEvent(50000, Press(MouseButton::Left));
+    EXPECT_TRUE(WaitForInput(0));
+    EXPECT_EQ(Now(), 50000u);
+}
+
+TEST_F(Waits, WaitForClickTellsARightPressFromALeftOne) {
+    backend_->ScheduleEvent(700, Press(MouseButton::Right));
+    EXPECT_TRUE(WaitForClick(true));
+    EXPECT_EQ(Now(), 700u);
+
+    backend_->ScheduleEvent(800, Release(MouseButton::Right));
+    backend_->ScheduleEvent(900, Press(MouseButton::Left));
+    EXPECT_FALSE(WaitForClick(true));
+    EXPECT_EQ(Now(), 900u);
+
+    // Without allowRight a right press is not an answer; the key that follows is.
+    backend_->ScheduleEvent(1000, Release(MouseButton::Left));
+    backend_->ScheduleEvent(1100, Press(MouseButton::Right));
+    backend_->ScheduleEvent(1200, Key(Vk::Left, true));
+    EXPECT_FALSE(WaitForClick(false));
+    EXPECT_EQ(Now(), 1200u);
+}
+
+TEST_F(Waits, WaitReleaseGivesUpAfterFiveSeconds) {
+    backend_->ScheduleEvent(0, Press(MouseButton::Left));
+    backend_->ScheduleEvent(6000, Release(MouseButton::Left));
+    backend_->AdvanceTo(0);
+    platform::Application::Instance().ProcessMessages();
+    ASSERT_TRUE(Flags.IsOn(Flag::LeftButton));
+    EXPECT_EQ(WaitRelease(true, false, false), 5001);
+    EXPECT_FALSE(Flags.IsOn(Flag::LeftButton));
+}
+
+TEST_F(Waits, WaitReleaseEndsWhenLetGo) {
+    backend_->ScheduleEvent(0, Press(MouseButton::Right));
+    backend_->ScheduleEvent(0, Key(Vk::Space, true));
+    backend_->ScheduleEvent(1200, Release(MouseButton::Right));
+    backend_->ScheduleEvent(2000, Key(Vk::Space, false));
+    EXPECT_EQ(WaitRelease(true, true, true), 2000);
+    EXPECT_FALSE(Flags.IsOn(Flag::RightButton));
+    EXPECT_FALSE(Flags.IsOn(Flag::AnyGameKey));
+}
+
+TEST_F(Waits, WaitReleasePutsAHeldKeyOffAtTheLimit) {
+    backend_->ScheduleEvent(0, Key(Vk::Up, true));
+    platform::Application::Instance().ProcessMessages();
+    EXPECT_EQ(WaitRelease(false, false, true), 5001);
+    EXPECT_FALSE(Flags.IsOn(Flag::AnyGameKey));
+    EXPECT_TRUE(Flags.IsOn(Flag::KeyUp));  // only the any-key flag is let go
+}
+
+}  // namespace
+}  // namespace kibbo
