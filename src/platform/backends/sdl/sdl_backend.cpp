@@ -636,7 +636,8 @@ std::vector<DisplayMode> SdlBackend::ListDisplayModes() {
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};
-        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        // Some drivers list a blank mode; it is nothing a screen can show.
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
         modes.push_back({mode.w, mode.h, int32_t(SDL_BITSPERPIXEL(mode.format))});
     }
     return modes;
