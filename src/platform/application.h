@@ -12,6 +12,7 @@ namespace kibbo::platform {
 
 class Form;
 class Timer;
+struct InputEvent;
 
 struct Message {
     uint32_t Msg = 0;
@@ -59,18 +60,30 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
+    // Back to the state at start: no main form, no handlers, nothing queued, not terminated
+    // (test programs run many games in one process). Timers stay with their owners.
+    void Reset();
+
     // Timer bookkeeping (used by Timer).
     void AddTimer(Timer* timer);
     void RemoveTimer(Timer* timer);
 
 private:
-    bool HandleOne();  // one pending item; false when nothing was pending
+    // One pending item, in the platform's order: posted messages, native input, the paint,
+    // one due timer. False when nothing was pending.
+    bool HandleOne();
+    void Route(const InputEvent& event);
+    bool TickOneTimer();
     std::optional<uint32_t> NextTimerDue() const;
+    void PresentMain();
 
     Form* mainForm_ = nullptr;
     std::deque<Message> posted_;
     std::vector<Timer*> timers_;
     bool terminated_ = false;
+    // Each pump counts up; a timer ticks at most once per pump, so a handler slower than its
+    // interval cannot keep a pump from returning.
+    uint64_t pump_ = 0;
 };
 
 // A timer whose ticks arrive through the message queue, like the platform's timer component.
@@ -89,6 +102,7 @@ public:
 
     // Used by Application.
     uint32_t NextDue = 0;
+    uint64_t LastPump = 0;
 
 private:
     uint32_t interval_ = 1000;

@@ -66,6 +66,11 @@ public:
     // real machine, from the command line in headless runs so that they repeat exactly.
     virtual uint32_t RandomSeed() = 0;
 
+    // The message loop's idle handler asked to be called again at once. A real machine just
+    // carries on; the headless backend lets one virtual millisecond pass, so that an idle
+    // handler that polls keeps seeing time move and the scripted input arrive.
+    virtual void BusyIdlePass() {}
+
     // The window: a client area of the given size with a one-pixel frame around it.
     virtual void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void CloseWindow() = 0;

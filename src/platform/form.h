@@ -3,6 +3,8 @@
 // platform delivers to it. Handlers are plain callbacks that the shell's window binds.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/application.h"
 #include "platform/raster/bitmap.h"
@@ -42,6 +44,7 @@ public:
     void PresentIfChanged();
 
     // Move by caption: the window follows the pointer until the left button is released.
+    // The press that began it no longer makes a click.
     void BeginWindowDrag();
 
     // Cursor table number; 0 the default arrow, -11 the hourglass.
@@ -62,10 +65,14 @@ public:
     // Messages posted or sent to the window and the system messages it answers; returns true
     // when handled (then Message::Result is the answer).
     std::function<bool(Message& message)> OnMessage;
+    // A scripted choice of the popup item with this component name (headless runs); the
+    // popup menu binds it while it is open.
+    std::function<void(const std::string& name)> OnMenuChoose;
 
-    // Used by Application: route one native event or message.
+    // Used by Application: route one native event or message, run a pending paint.
     void Dispatch(const InputEvent& event);
     void Deliver(Message& message);
+    void HandlePaint();
 
 private:
     raster::Bitmap framebuffer_;
@@ -74,6 +81,7 @@ private:
     int32_t top_ = 0;
     int cursor_ = 0;
     bool invalid_ = false;
+    bool shown_ = false;
     bool leftPressed_ = false;
 };
 

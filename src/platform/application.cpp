@@ -1,0 +1,209 @@
+#include "platform/application.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/backend.h"
+#include "platform/form.h"
+#include "platform/system.h"
+#include "platform/trace.h"
+
+namespace kibbo::platform {
+namespace {
+
+// Times on the 32-bit clock compare by their difference, so they keep working as it wraps.
+bool DueBy(uint32_t due, uint32_t now) { return int32_t(now - due) >= 0; }
+bool Earlier(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
+
+constexpr int VkLeftButton = 0x01;
+constexpr int VkRightButton = 0x02;
+constexpr int VkMiddleButton = 0x04;
+
+int ButtonKey(MouseButton button) {
+    switch (button) {
+        case MouseButton::Left: return VkLeftButton;
+        case MouseButton::Right: return VkRightButton;
+        case MouseButton::Middle: return VkMiddleButton;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Application& Application::Instance() {
+    static Application application;
+    return application;
+}
+
+void Application::PostMessage(uint32_t msg, intptr_t wParam, intptr_t lParam) {
+    Trace("post", msg, wParam, lParam);
+    posted_.push_back(Message{msg, wParam, lParam, 0});
+}
+
+intptr_t Application::SendMessage(uint32_t msg, intptr_t wParam, intptr_t lParam) {
+    Message message{msg, wParam, lParam, 0};
+    if (mainForm_) mainForm_->Deliver(message);
+    return message.Result;
+}
+
+void Application::Route(const InputEvent& event) {
+    using Kind = InputEvent::Kind;
+    // The held state is what the handlers of this very event read.
+    switch (event.Type) {
+        case Kind::KeyDown: SetKeyHeld(event.Key, true); break;
+        case Kind::KeyUp: SetKeyHeld(event.Key, false); break;
+        case Kind::MouseDown: SetKeyHeld(ButtonKey(event.Button), true); break;
+        case Kind::MouseUp: SetKeyHeld(ButtonKey(event.Button), false); break;
+        default: break;
+    }
+    switch (event.Type) {
+        case Kind::Activate:
+            if (OnActivate) OnActivate();
+            return;
+        case Kind::Deactivate:
+            // Keys let go while another window has the keyboard would otherwise stay held.
+            ReleaseAllKeys();
+            if (OnDeactivate) OnDeactivate();
+            return;
+        case Kind::CloseRequest:
+            if (mainForm_) {
+                mainForm_->Close();
+            } else {
+                Terminate();
+            }
+            return;
+        default:
+            if (mainForm_) mainForm_->Dispatch(event);
+            return;
+    }
+}
+
+bool Application::TickOneTimer() {
+    if (!HasBackend()) return false;
+    const uint32_t now = TheBackend().NowMs();
+    Timer* chosen = nullptr;
+    for (Timer* timer : timers_) {
+        if (!timer->Enabled() || timer->Interval() == 0 || timer->LastPump == pump_) continue;
+        if (!DueBy(timer->NextDue, now)) continue;
+        if (!chosen || Earlier(timer->NextDue, chosen->NextDue)) chosen = timer;
+    }
+    if (!chosen) return false;
+    chosen->LastPump = pump_;
+    chosen->NextDue = now + chosen->Interval();
+    // A copy: the handler may disable, retarget or even destroy its timer.
+    auto handler = chosen->OnTimer;
+    if (handler) handler();
+    return true;
+}
+
+bool Application::HandleOne() {
+    if (!posted_.empty()) {
+        Message message = posted_.front();
+        posted_.pop_front();
+        if (mainForm_) mainForm_->Deliver(message);
+        return true;
+    }
+    if (HasBackend()) {
+        InputEvent event;
+        if (TheBackend().PollEvent(event)) {
+            Route(event);
+            return true;
+        }
+    }
+    if (mainForm_ && mainForm_->Invalid()) {
+        mainForm_->HandlePaint();
+        return true;
+    }
+    return TickOneTimer();
+}
+
+void Application::PresentMain() {
+    if (mainForm_) mainForm_->PresentIfChanged();
+}
+
+void Application::ProcessMessages() {
+    ++pump_;
+    while (HandleOne()) {
+    }
+    PresentMain();
+}
+
+std::optional<uint32_t> Application::NextTimerDue() const {
+    std::optional<uint32_t> next;
+    for (const Timer* timer : timers_) {
+        if (!timer->Enabled() || timer->Interval() == 0) continue;
+        if (!next || Earlier(timer->NextDue, *next)) next = timer->NextDue;
+    }
+    return next;
+}
+
+void Application::WaitAndProcess(std::optional<uint32_t> deadline) {
+    // What was drawn shows before the program sleeps.
+    PresentMain();
+    const bool pending = !posted_.empty() || (mainForm_ && mainForm_->Invalid());
+    if (!pending && HasBackend()) {
+        std::optional<uint32_t> until = deadline;
+        if (auto due = NextTimerDue(); due && (!until || Earlier(*due, *until))) until = due;
+        TheBackend().WaitForEvent(until);
+    }
+    ProcessMessages();
+}
+
+void Application::Run() {
+    // As the platform's loop: one pending item at a time; when none is left, the idle event,
+    // and unless it asks to be called again, a wait for the next message or timer.
+    bool pumpOpen = false;
+    do {
+        if (!pumpOpen) {
+            ++pump_;
+            pumpOpen = true;
+        }
+        if (HandleOne()) continue;
+        pumpOpen = false;
+        PresentMain();
+        bool done = true;
+        if (OnIdle) OnIdle(done);
+        if (terminated_) break;
+        if (done) {
+            WaitAndProcess(std::nullopt);
+        } else if (HasBackend()) {
+            TheBackend().BusyIdlePass();
+        }
+    } while (!terminated_);
+}
+
+void Application::Terminate() { terminated_ = true; }
+
+void Application::Reset() {
+    mainForm_ = nullptr;
+    posted_.clear();
+    terminated_ = false;
+    OnIdle = nullptr;
+    OnActivate = nullptr;
+    OnDeactivate = nullptr;
+}
+
+void Application::AddTimer(Timer* timer) {
+    if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) timers_.push_back(timer);
+}
+
+void Application::RemoveTimer(Timer* timer) { std::erase(timers_, timer); }
+
+Timer::Timer() { Application::Instance().AddTimer(this); }
+
+Timer::~Timer() { Application::Instance().RemoveTimer(this); }
+
+void Timer::SetInterval(uint32_t ms) {
+    if (ms == interval_) return;
+    interval_ = ms;
+    // A new interval starts the count again, as the platform's timer does.
+    if (enabled_ && HasBackend()) NextDue = TheBackend().NowMs() + interval_;
+}
+
+void Timer::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (enabled_ && HasBackend()) NextDue = TheBackend().NowMs() + interval_;
+}
+
+}  // namespace kibbo::platform
