@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -338,6 +339,35 @@ TEST_F(SdlBackendTest, WithoutADisplayTheWindowFailsWithAMessage) {
     EXPECT_FALSE(backend->SwitchDisplayMode({640, 480, 16}));
     EXPECT_GT(backend->Desktop().BitsPerPixel, 8);
     EXPECT_FALSE(backend->PollEvent(event));
+}
+
+TEST_F(SdlBackendTest, NoDisplayIsNotMistakenForAnInvisibleOne) {
+    // Later tests may run on a real display: put its name back.
+    struct SavedVariable {
+        const char* Name;
+        std::optional<std::string> Value;
+        ~SavedVariable() {
+            if (Value) setenv(Name, Value->c_str(), 1);
+        }
+    };
+    SavedVariable saved[] = {{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}};
+    for (SavedVariable& variable : saved) {
+        if (const char* value = std::getenv(variable.Name)) variable.Value = value;
+        unsetenv(variable.Name);
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    backend = CreateSdlBackend();
+    // Either a real display driver came up, or none did: never the ones that show nothing.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        EXPECT_NE(driver, "offscreen");
+        EXPECT_NE(driver, "dummy");
+    } else {
+        testing::internal::CaptureStderr();
+        backend->OpenWindow("Game", 640, 480);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "kibbo: cannot open a window: no display is available\n");
+    }
 }
 
 TEST_F(SdlBackendTest, TraceGoesToTheNamedFile) {

@@ -104,6 +104,15 @@ std::string WithNewlines(std::string_view text) {
     return out;
 }
 
+bool IsDisplaylessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool DriverRequested() {
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return requested && *requested;
+}
+
 class SdlBackend final : public Backend {
 public:
     SdlBackend();
@@ -210,14 +219,21 @@ SdlBackend::SdlBackend() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        videoReady_ = true;
-        // No text input and no input method: the game reads keys only.
-        SDL_StopTextInput();
-        scale_ = AutoScale();
-    } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         videoError_ = SDL_GetError();
+        return;
     }
+    // With no display at all SDL settles on a driver that shows nothing; the game would then
+    // run unseen. Those drivers are used only when asked for by name.
+    if (IsDisplaylessDriver(SDL_GetCurrentVideoDriver()) && !DriverRequested()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoError_ = "no display is available";
+        return;
+    }
+    videoReady_ = true;
+    // No text input and no input method: the game reads keys only.
+    SDL_StopTextInput();
+    scale_ = AutoScale();
 }
 
 SdlBackend::~SdlBackend() {
