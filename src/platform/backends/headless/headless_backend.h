@@ -10,6 +10,7 @@
 // program, as does reaching --until.
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -104,6 +105,8 @@ public:
     bool ModeSwitched() const { return switched_; }
     // Saves the client area as PNG; false when the file cannot be written.
     bool SaveShot(const std::string& path) const;
+    // False when a trace file was asked for and could not be opened.
+    bool TraceFileOpen() const { return options_.TracePath.empty() || traceFile_ != nullptr; }
 
     // --- Backend ---
     std::string_view Name() const override { return "headless"; }
@@ -117,6 +120,7 @@ public:
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
     void Present(const raster::Bitmap& client) override;
     void BeginWindowDrag() override;
+    void BusyIdlePass() override;
     DisplayMode Desktop() override { return current_; }
     void SetCursorPos(int32_t screenX, int32_t screenY) override;
     void SetCursorShape(int number, const CursorImage* image) override;
@@ -137,7 +141,9 @@ private:
         uint64_t Order;
         InputEvent Event;
     };
-    bool Due(const Queued& q) const;
+    bool Due(const Queued& q) const { return q.AtMs <= now_; }
+    // Queues at atMs after the events already there, or with first before them.
+    void Enqueue(uint32_t atMs, InputEvent event, bool first);
     void MoveClock(uint32_t to);  // forward only; shots, --until
     void TakeShotsBefore(uint32_t limit, bool inclusive);
     [[noreturn]] void End(int status);
@@ -146,7 +152,7 @@ private:
     HeadlessOptions options_;
     uint32_t now_ = 0;
     uint64_t order_ = 0;
-    std::vector<Queued> queue_;  // sorted by (AtMs, Order)
+    std::deque<Queued> queue_;  // sorted by (AtMs, Order)
     std::vector<std::pair<uint32_t, std::string>> shots_;  // sorted by time
     std::vector<std::string> traceLines_;
     std::FILE* traceFile_ = nullptr;
@@ -161,7 +167,8 @@ private:
     int32_t frameTop_ = 0;
     TPoint pointer_;
     bool dragging_ = false;
-    TPoint dragGrab_;
+    TPoint dragGrab_;         // the pointer in client coordinates when the drag began
+    TPoint dragFrameStart_;   // the frame's position then
     int cursorNumber_ = 0;
 
     DisplayMode desktop_;
