@@ -1,0 +1,156 @@
+#include "platform/raster/canvas_font.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace kibbo::raster {
+
+namespace {
+
+constexpr const char* SystemFont = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+// The window font asks for a character height of 12 pixels: FreeType's em size.
+constexpr int32_t CharacterHeight = 12;
+
+std::mutex& FontLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+struct CanvasFont::Impl {
+    FT_Library Library = nullptr;
+    FT_Face Face = nullptr;
+    int32_t Ascent = 0;
+    int32_t Descent = 0;
+    std::unordered_map<char32_t, Glyph> Cache;
+};
+
+CanvasFont::CanvasFont() : impl_(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&impl_->Library) != 0) impl_->Library = nullptr;
+    const char* chosen = std::getenv("KIBBO_FONT");
+    if (!(chosen && *chosen && Open(chosen))) Open(SystemFont);
+}
+
+CanvasFont::~CanvasFont() {
+    Close();
+    if (impl_->Library) FT_Done_FreeType(impl_->Library);
+}
+
+CanvasFont& CanvasFont::Default() {
+    static CanvasFont font;
+    return font;
+}
+
+bool CanvasFont::Reload(const std::string& path) {
+    CanvasFont& font = Default();
+    std::lock_guard guard(FontLock());
+    font.Close();
+    if (!path.empty()) return font.Open(path);
+    const char* chosen = std::getenv("KIBBO_FONT");
+    return (chosen && *chosen && font.Open(chosen)) || font.Open(SystemFont);
+}
+
+bool CanvasFont::Open(const std::string& path) {
+    Close();
+    if (!impl_->Library) return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(impl_->Library, path.c_str(), 0, &face) != 0) return false;
+    if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, CharacterHeight) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    impl_->Face = face;
+    impl_->Ascent = int32_t(face->size->metrics.ascender >> 6);
+    impl_->Descent = int32_t((-face->size->metrics.descender) >> 6);
+    return true;
+}
+
+void CanvasFont::Close() {
+    impl_->Cache.clear();
+    if (impl_->Face) FT_Done_Face(impl_->Face);
+    impl_->Face = nullptr;
+    impl_->Ascent = impl_->Descent = 0;
+}
+
+bool CanvasFont::Loaded() const { return impl_->Face != nullptr; }
+int32_t CanvasFont::Ascent() const { return impl_->Ascent; }
+int32_t CanvasFont::Descent() const { return impl_->Descent; }
+
+const Glyph* CanvasFont::Find(char32_t character) {
+    std::lock_guard guard(FontLock());
+    if (!impl_->Face) return nullptr;
+    if (auto found = impl_->Cache.find(character); found != impl_->Cache.end()) return &found->second;
+
+    Glyph glyph;
+    FT_Face face = impl_->Face;
+    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(character));
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        glyph.Advance = int32_t(slot->advance.x >> 6);
+        glyph.Left = slot->bitmap_left;
+        glyph.Top = slot->bitmap_top;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO || bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            glyph.Width = int32_t(bitmap.width);
+            glyph.Height = int32_t(bitmap.rows);
+            glyph.Bits.assign(size_t(glyph.Width) * size_t(glyph.Height), 0);
+            for (int32_t row = 0; row < glyph.Height; ++row) {
+                const unsigned char* line = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+                for (int32_t col = 0; col < glyph.Width; ++col) {
+                    const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                        ? (line[col >> 3] >> (7 - (col & 7))) & 1
+                                        : line[col] >= 128;
+                    glyph.Bits[size_t(row) * glyph.Width + col] = on ? 1 : 0;
+                }
+            }
+        }
+    }
+    return &impl_->Cache.emplace(character, std::move(glyph)).first->second;
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const uint8_t lead = uint8_t(text[i]);
+        int extra = 0;
+        char32_t code = 0, least = 0;
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1, code = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2, code = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3, code = lead & 0x07, least = 0x10000;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool good = i + size_t(extra) < text.size();
+        for (int k = 1; good && k <= extra; ++k) {
+            const uint8_t next = uint8_t(text[i + k]);
+            if ((next & 0xC0) != 0x80) good = false;
+            else code = (code << 6) | (next & 0x3F);
+        }
+        if (!good || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(code);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+}  // namespace kibbo::raster
