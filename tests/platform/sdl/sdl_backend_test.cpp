@@ -266,7 +266,7 @@ TEST_F(SdlBackendTest, SwitchingToAListedModeAndBack) {
     EXPECT_EQ(h, 482 * 2);
 }
 
-TEST_F(SdlBackendTest, CursorsFromPicturesTheWaitCursorAndTheArrow) {
+TEST_F(SdlBackendTest, CursorsFromPicturesSystemCursorsAndTheArrow) {
     Open(640, 480);
     CursorImage image;
     image.Width = 2;
@@ -284,6 +284,10 @@ TEST_F(SdlBackendTest, CursorsFromPicturesTheWaitCursorAndTheArrow) {
     EXPECT_NE(SDL_GetCursor(), first);
     backend->SetCursorShape(1, &image);
     EXPECT_EQ(SDL_GetCursor(), first);  // cached per number
+    backend->SetCursorShape(-21, nullptr);  // the hand over menu items
+    SDL_Cursor* hand = SDL_GetCursor();
+    EXPECT_NE(hand, first);
+    EXPECT_NE(hand, SDL_GetDefaultCursor());
 
     // A picture that does not hold its pixels falls back to the arrow.
     CursorImage broken = image;

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/backends/sdl/sdl_mapping.h"
@@ -102,6 +103,26 @@ std::string WithNewlines(std::string_view text) {
         }
     }
     return out;
+}
+
+// The platform's own cursors, by their negative numbers: -11 the hourglass, -21 the hand.
+constexpr int NoCursor = -1;
+std::optional<SDL_SystemCursor> SystemCursorOf(int number) {
+    switch (number) {
+        case -3: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case -4: return SDL_SYSTEM_CURSOR_IBEAM;
+        case -6: return SDL_SYSTEM_CURSOR_SIZENESW;
+        case -7: return SDL_SYSTEM_CURSOR_SIZENS;
+        case -8: return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case -9: return SDL_SYSTEM_CURSOR_SIZEWE;
+        case -11: return SDL_SYSTEM_CURSOR_WAIT;
+        case -13:
+        case -18: return SDL_SYSTEM_CURSOR_NO;
+        case -19: return SDL_SYSTEM_CURSOR_WAITARROW;
+        case -21: return SDL_SYSTEM_CURSOR_HAND;
+        case -22: return SDL_SYSTEM_CURSOR_SIZEALL;
+        default: return std::nullopt;
+    }
 }
 
 bool IsDisplaylessDriver(const char* driver) {
@@ -199,7 +220,7 @@ private:
         int Scale = 0;
     };
     std::map<int, CachedCursor> cursors_;
-    CursorPtr waitCursor_;
+    std::map<SDL_SystemCursor, CursorPtr> systemCursors_;
     int cursorNumber_ = 0;
     bool cursorCustom_ = false;
 
@@ -239,7 +260,7 @@ SdlBackend::SdlBackend() {
 SdlBackend::~SdlBackend() {
     if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
     cursors_.clear();
-    waitCursor_.reset();
+    systemCursors_.clear();
     texture_.reset();
     renderer_.reset();
     window_.reset();
@@ -610,7 +631,7 @@ void SdlBackend::SetCursorPos(int32_t screenX, int32_t screenY) {
 
 void SdlBackend::SetCursorShape(int number, const CursorImage* image) {
     cursorNumber_ = number;
-    cursorCustom_ = image != nullptr && number != -11;
+    cursorCustom_ = image != nullptr && number > 0;
     if (cursorCustom_) {
         CachedCursor& cached = cursors_[number];
         if (!SameImage(cached.Image, *image)) {
@@ -634,13 +655,19 @@ void SdlBackend::ApplyCursor() {
             SDL_SetCursor(cached.Cursor.get());
             return;
         }
-    } else if (cursorNumber_ == -11) {
-        if (!waitCursor_) waitCursor_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
-        if (waitCursor_) {
-            SDL_SetCursor(waitCursor_.get());
+    } else if (cursorNumber_ == NoCursor) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    } else if (const auto shape = SystemCursorOf(cursorNumber_)) {
+        CursorPtr& cursor = systemCursors_[*shape];
+        if (!cursor) cursor.reset(SDL_CreateSystemCursor(*shape));
+        if (cursor) {
+            SDL_ShowCursor(SDL_ENABLE);
+            SDL_SetCursor(cursor.get());
             return;
         }
     }
+    SDL_ShowCursor(SDL_ENABLE);
     SDL_SetCursor(SDL_GetDefaultCursor());
 }
 
