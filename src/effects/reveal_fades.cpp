@@ -1,0 +1,214 @@
+// The reveals that compute new pixel values: the fade in from black (4), the ordered dither (6),
+// the cross-fade (21) and the translucent overlay (22), on surfaces and on canvases. The fades
+// recompute the whole picture area in every frame from untouched copies, through the level
+// tables (effects/fade_kernels.h), and show each frame whole.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "effects/canvas_effects.h"
+#include "effects/fade_kernels.h"
+#include "effects/reveal_effects.h"
+#include "effects/reveal_stage.h"
+#include "graphics/effect_tables.h"
+#include "runtime/clock_waits.h"
+
+namespace kibbo {
+
+namespace effects {
+namespace {
+
+template <class Stage>
+bool DrawnAtOnce(Stage& stage) {
+    if constexpr (!Stage::OnCanvas) {
+        if (!stage.Control) {
+            stage.ShowWhole(nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t ClampSteps(int32_t steps) { return std::clamp(steps, 0, LevelCount - 1); }
+
+// Shared by the fade from black and the cross-fade: the frames of the level schedule, then a pause
+// and the exact picture (no level reproduces it). On a canvas a skip ends the effect at once.
+template <class Stage, class Buffer, class Compute>
+void RunFade(Stage& stage, int32_t steps, int32_t wait, Buffer& frameBuffer, Compute&& compute) {
+    const auto schedule = LevelSchedule(ClampSteps(steps));
+    for (const uint8_t level : schedule) {
+        FrameDeadline frame(wait);
+        compute(level);
+        if (SkipRequested()) {
+            stage.ShowWhole(stage.Control);
+            frame.Cancel();
+            if constexpr (Stage::OnCanvas) return;
+            break;
+        }
+        // Showing the frame disarms the latch: these fades can be cut short only in their first frame.
+        stage.Show(frameBuffer, stage.Control);
+        frame.Wait();
+    }
+    Pause(wait, true);
+    stage.ShowWhole(stage.Control);
+    DisarmSkip();
+}
+
+template <class Stage>
+void FadeFromBlack(Stage& stage, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    auto frameBuffer = Stage::MakeScratch(stage.Width(), stage.Height(), 0);
+    RunFade(stage, steps, wait, *frameBuffer,
+            [&](int32_t level) { ScaleLevel(frameBuffer->Pixels(), stage.Pict.Pixels(), level); });
+}
+
+template <class Stage>
+void CrossFade(Stage& stage, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    auto frameBuffer = Stage::MakeScratch(stage.Width(), stage.Height(), 0);
+    auto background = stage.CopyBackground();
+    RunFade(stage, steps, wait, *frameBuffer, [&](int32_t level) {
+        MixLevel(frameBuffer->Pixels(), background->Pixels(), stage.Pict.Pixels(), level);
+    });
+}
+
+// The picture mixed into what is there at (e+1)/16, e = steps*14/100, fading in through the
+// levels below e when there is a wait. No skip test and no exact draw: the mix stays.
+template <class Stage>
+void Translucent(Stage& stage, int32_t steps, int32_t wait) {
+    if (steps <= 5) {
+        DisarmSkip();
+        return;
+    }
+    const int64_t e = int64_t(steps) * 14 / 100;
+    if (e >= LevelCount - 1) {
+        CrossFade(stage, steps, wait);
+        return;
+    }
+    // Without a control the surface version still makes its frames, only without pumping.
+    const bool pump = Stage::OnCanvas || stage.Control != nullptr;
+    auto frameBuffer = Stage::MakeScratch(stage.Width(), stage.Height(), 0);
+    auto background = stage.CopyBackground();
+    for (int64_t level = wait > 0 ? 0 : e; level <= e; ++level) {
+        FrameDeadline frame(wait);
+        MixLevel(frameBuffer->Pixels(), background->Pixels(), stage.Pict.Pixels(), int32_t(level));
+        stage.Show(*frameBuffer, stage.Control);
+        frame.Wait(pump);
+    }
+    DisarmSkip();
+}
+
+// Frame f copies the picture's pixels whose cell (row mod 4, column phase) belongs to mask f; the
+// phase starts at W mod 4 at the left edge of every row.
+template <class Stage>
+void Dither(Stage& stage, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    const auto table = DitherTableFor(steps);
+    auto background = stage.CopyBackground();
+    const int32_t w = std::min(stage.Width(), background->Width());
+    const int32_t h = std::min(stage.Height(), background->Height());
+    const int32_t startPhase = stage.Width() % 4;
+    for (const TDitherMask& mask : table) {
+        FrameDeadline frame(wait);
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t cells = mask.Rows[size_t(y & 3)];
+            if (!cells) continue;
+            const uint8_t* source = stage.Pict.Row(y);
+            uint8_t* dest = background->Row(y);
+            for (int32_t phase = 0; phase < 4; ++phase) {
+                if (!((cells >> phase) & 1)) continue;
+                for (int32_t x = (phase - startPhase + 4) % 4; x < w; x += 4) {
+                    std::memcpy(dest + 3 * size_t(x), source + 3 * size_t(x), 3);
+                }
+            }
+        }
+        if (SkipRequested()) {
+            stage.ShowWhole(stage.Control);
+            frame.Cancel();
+            break;
+        }
+        stage.Show(*background, stage.Control);
+        frame.Wait();
+    }
+    DisarmSkip();
+}
+
+}  // namespace
+
+std::unique_ptr<raster::Bitmap> CanvasStage::CopyBackground() {
+    auto background = CopyCanvasRect(Target, Bounds(X, Y, Width(), Height()));
+    if (!background) background = std::make_unique<raster::Bitmap>();
+    return background;
+}
+
+std::unique_ptr<raster::Bitmap> CanvasStage::MakeScratch(int32_t w, int32_t h, TColor color) {
+    auto scratch = std::make_unique<raster::Bitmap>(w > 0 ? w : 0, h > 0 ? h : 0);
+    if (color != 0 && !scratch->Empty()) {
+        raster::Canvas& canvas = scratch->GetCanvas();
+        FillCanvasRect(canvas, TRect{0, 0, w, h}, color);
+    }
+    return scratch;
+}
+
+void CopyPictureToCanvas(raster::Canvas& canvas, int32_t x, int32_t y, const TRect& srcRect,
+                         const raster::Bitmap& picture) {
+    const TRect inside{std::max(srcRect.Left, 0), std::max(srcRect.Top, 0), std::min(srcRect.Right, picture.Width()),
+                       std::min(srcRect.Bottom, picture.Height())};
+    if (inside.Width() <= 0 || inside.Height() <= 0) return;
+    canvas.CopyRect(Bounds(x + inside.Left, y + inside.Top, inside.Width(), inside.Height()), picture, inside);
+}
+
+}  // namespace effects
+
+using effects::CanvasStage;
+using effects::SurfaceStage;
+
+void RevealFadeFromBlack(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                         int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::FadeFromBlack(stage, steps, wait);
+}
+
+void RevealCrossFade(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                     int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::CrossFade(stage, steps, wait);
+}
+
+void RevealTranslucent(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                       int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::Translucent(stage, steps, wait);
+}
+
+void RevealDither(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps, int32_t wait,
+                  platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::Dither(stage, steps, wait);
+}
+
+void CanvasFadeFromBlack(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                         int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::FadeFromBlack(stage, steps, wait);
+}
+
+void CanvasCrossFade(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
+                     int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::CrossFade(stage, steps, wait);
+}
+
+void CanvasTranslucent(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                       int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::Translucent(stage, steps, wait);
+}
+
+void CanvasDither(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
+                  int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::Dither(stage, steps, wait);
+}
+
+}  // namespace kibbo

@@ -1,0 +1,285 @@
+// The reveals that move the picture: the stretches out of the centre line and the edges (25 to
+// 27; on a surface column by column, on a canvas through the stretching copy) and the keyed
+// slides from the four edges (32 to 35, surfaces only).
+#include <cstdint>
+
+#include "effects/canvas_effects.h"
+#include "effects/reveal_effects.h"
+#include "effects/reveal_stage.h"
+#include "graphics/fills.h"
+
+namespace kibbo {
+
+namespace effects {
+namespace {
+
+// One picture column, full height, to a target column on row Y.
+void CopyColumnTo(SurfaceStage& stage, int64_t column, int64_t targetX) {
+    if (column < 0 || column >= stage.Width()) return;
+    if (targetX < INT32_MIN / 2 || targetX > INT32_MAX / 2) return;
+    BlitCopy(stage.Target, int32_t(targetX), stage.Y, TRect{int32_t(column), 0, int32_t(column + 1), stage.Height()},
+             stage.Pict);
+}
+
+enum class Stretch { FromCentre, FromLeft, FromRight };
+
+// The frame's end of a stretch: a pump, the skip test, the repaint, the wait. Answers false on a
+// skip (the slot released; the caller then draws the exact picture).
+template <class Stage>
+bool EndStretchFrame(Stage& stage, FrameDeadline& frame) {
+    PumpMessages();
+    if (SkipRequested()) {
+        frame.Cancel();
+        return false;
+    }
+    stage.Repaint();
+    frame.Wait();
+    return true;
+}
+
+// The picture's columns squeezed into a widening band, picked by a stepping error term.
+void StretchOnSurface(SurfaceStage& stage, Stretch kind, int32_t steps, int32_t wait) {
+    if (!stage.Control) {
+        stage.ShowWhole(nullptr);
+        return;
+    }
+    const int64_t p = steps < 1 ? 1 : steps;
+    const int64_t w = stage.Width();
+    const int64_t x = stage.X;
+    if (kind == Stretch::FromCentre) {
+        const int64_t e = w / 2 - 1;
+        for (int64_t f = 2; e / p > 1 && f <= e / p; ++f) {
+            FrameDeadline frame(wait);
+            const int64_t h = p * f;
+            const int64_t left = x + e - h + 1;
+            CopyColumnTo(stage, 0, left);
+            CopyColumnTo(stage, w - 1, x + e + h);
+            int64_t m = e / 2;
+            int64_t n = 0;
+            for (int64_t i = 0; i < e - 1; ++i) {
+                m -= h;
+                if (m < 0) {
+                    ++n;
+                    const int64_t o = e * n / h;
+                    CopyColumnTo(stage, o + 1, left + n);
+                    CopyColumnTo(stage, w - o - 2, x + e + h - n);
+                    m += e;
+                }
+            }
+            if (!EndStretchFrame(stage, frame)) break;
+        }
+    } else {
+        for (int64_t f = 1; f <= w / p - 1; ++f) {
+            FrameDeadline frame(wait);
+            const int64_t g = p * f;
+            const int64_t origin = kind == Stretch::FromLeft ? x : x + w - g;
+            CopyColumnTo(stage, 0, origin);
+            int64_t m = w / 2;
+            int64_t n = 0;
+            for (int64_t i = 0; i < w - 1; ++i) {
+                m -= g;
+                if (m < 0) {
+                    ++n;
+                    CopyColumnTo(stage, w * n / g, origin + n);
+                    m += w;
+                }
+            }
+            if (!EndStretchFrame(stage, frame)) break;
+        }
+    }
+    stage.ShowWhole(stage.Control);
+    DisarmSkip();
+}
+
+// The whole picture stretched into a widening rectangle of the canvas.
+void StretchOnCanvas(CanvasStage& stage, Stretch kind, int32_t steps, int32_t wait) {
+    const int64_t p = steps < 1 ? 1 : steps;
+    const int64_t w = stage.Width();
+    const int64_t h = stage.Height();
+    const int64_t x = stage.X;
+    const TRect whole{0, 0, int32_t(w), int32_t(h)};
+    auto stretchInto = [&](int64_t left, int64_t width) {
+        if (stage.Pict.Empty() || width <= 0 || left < INT32_MIN / 2 || left + width > INT32_MAX / 2) return;
+        stage.Target.StretchDraw(Bounds(int32_t(left), stage.Y, int32_t(width), int32_t(h)), stage.Pict, whole);
+    };
+    if (kind == Stretch::FromCentre) {
+        const int64_t e = w / 2 - 1;
+        for (int64_t f = 2; f <= e / p; ++f) {
+            FrameDeadline frame(wait);
+            stretchInto(x + e - p * f + 1, 2 * p * f);
+            if (!EndStretchFrame(stage, frame)) break;
+        }
+    } else {
+        for (int64_t f = 1; f <= w / p - 1; ++f) {
+            FrameDeadline frame(wait);
+            stretchInto(kind == Stretch::FromLeft ? x : x + w - p * f, p * f);
+            if (!EndStretchFrame(stage, frame)) break;
+        }
+    }
+    stage.ShowWhole(stage.Control);
+    DisarmSkip();
+}
+
+enum class Slide { FromLeft, FromRight, FromTop, FromBottom };
+
+// Draws the picture keyed at once when it leaves scope: the slides from the left and the top end
+// with the exact picture, also when an exception passes.
+class FinalKeyedDraw {
+public:
+    FinalKeyedDraw(SurfaceStage& stage, bool active) : stage_(stage), active_(active) {}
+    ~FinalKeyedDraw() {
+        if (active_) DrawKeyed(stage_.Target, stage_.X, stage_.Y, stage_.Pict, stage_.Control);
+    }
+    FinalKeyedDraw(const FinalKeyedDraw&) = delete;
+    FinalKeyedDraw& operator=(const FinalKeyedDraw&) = delete;
+
+private:
+    SurfaceStage& stage_;
+    bool active_;
+};
+
+// Every frame restores the background where the picture goes, then draws a part of the picture
+// keyed, so the key colour shows the background. There is no skip test.
+void SlideIn(SurfaceStage& stage, Slide kind, int32_t steps, int32_t wait) {
+    if (!stage.Control) {
+        DrawKeyed(stage.Target, stage.X, stage.Y, stage.Pict, nullptr);
+        return;
+    }
+    if (steps < 1) {
+        // No slide step: the picture is shown at once instead of dividing by it.
+        DrawKeyed(stage.Target, stage.X, stage.Y, stage.Pict, stage.Control);
+        DisarmSkip();
+        return;
+    }
+    const int64_t p = steps;
+    const int64_t w = stage.Width();
+    const int64_t h = stage.Height();
+    const int32_t x = stage.X;
+    const int32_t y = stage.Y;
+    TBitmapX& target = stage.Target;
+    const TBitmapX& picture = stage.Pict;
+    auto background = stage.CopyBackground();
+    const int32_t bw = background->Width();
+    const int32_t bh = background->Height();
+    auto frameDone = [&](FrameDeadline& frame) {
+        stage.Repaint();
+        frame.Wait();
+    };
+    switch (kind) {
+        case Slide::FromLeft: {
+            FinalKeyedDraw final(stage, w / p > 0);
+            for (int64_t i = 1; i <= w / p; ++i) {
+                FrameDeadline frame(wait);
+                const int32_t part = int32_t(p * i);
+                BlitCopy(target, x, y, TRect{0, 0, part, bh}, *background);
+                BlitKeyed(target, x, y, TRect{int32_t(w) - part, 0, int32_t(w), int32_t(h)}, picture);
+                frameDone(frame);
+            }
+            break;
+        }
+        case Slide::FromRight:
+            for (int64_t n = w / p - 1; n >= 0; --n) {
+                FrameDeadline frame(wait);
+                const int32_t part = int32_t(p * (w / p - n));
+                const int32_t left = int32_t(p * n);
+                BlitCopy(target, x + left, y, Bounds(left, 0, part, bh), *background);
+                BlitKeyed(target, x + left, y, TRect{0, 0, part, int32_t(h)}, picture);
+                frameDone(frame);
+            }
+            break;
+        case Slide::FromTop: {
+            // Finished when there were frames: the test counts lines, where a test on the width
+            // would leave a tall narrow picture without its top lines.
+            FinalKeyedDraw final(stage, h / p > 0);
+            for (int64_t i = 1; i <= h / p; ++i) {
+                FrameDeadline frame(wait);
+                const int32_t part = int32_t(p * i);
+                BlitCopy(target, x, y, TRect{0, 0, bw, part}, *background);
+                BlitKeyed(target, x, y, TRect{0, int32_t(h) - part, int32_t(w), int32_t(h)}, picture);
+                frameDone(frame);
+            }
+            break;
+        }
+        case Slide::FromBottom:
+            for (int64_t n = h / p - 1; n >= 0; --n) {
+                FrameDeadline frame(wait);
+                const int32_t part = int32_t(p * (h / p - n));
+                const int32_t top = int32_t(p * n);
+                BlitCopy(target, x, y + top, Bounds(0, top, bw, part), *background);
+                BlitKeyed(target, x, y + top, TRect{0, 0, int32_t(w), part}, picture);
+                frameDone(frame);
+            }
+            break;
+    }
+    DisarmSkip();
+}
+
+}  // namespace
+}  // namespace effects
+
+using effects::CanvasStage;
+using effects::Slide;
+using effects::Stretch;
+using effects::SurfaceStage;
+
+void RevealStretchFromCentre(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                             int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::StretchOnSurface(stage, Stretch::FromCentre, steps, wait);
+}
+
+void RevealStretchFromLeft(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                           int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::StretchOnSurface(stage, Stretch::FromLeft, steps, wait);
+}
+
+void RevealStretchFromRight(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                            int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::StretchOnSurface(stage, Stretch::FromRight, steps, wait);
+}
+
+void RevealSlideFromLeft(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                         int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::SlideIn(stage, Slide::FromLeft, steps, wait);
+}
+
+void RevealSlideFromRight(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                          int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::SlideIn(stage, Slide::FromRight, steps, wait);
+}
+
+void RevealSlideFromTop(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                        int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::SlideIn(stage, Slide::FromTop, steps, wait);
+}
+
+void RevealSlideFromBottom(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                           int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::SlideIn(stage, Slide::FromBottom, steps, wait);
+}
+
+void CanvasStretchFromCentre(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                             int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::StretchOnCanvas(stage, Stretch::FromCentre, steps, wait);
+}
+
+void CanvasStretchFromLeft(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                           int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::StretchOnCanvas(stage, Stretch::FromLeft, steps, wait);
+}
+
+void CanvasStretchFromRight(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                            int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::StretchOnCanvas(stage, Stretch::FromRight, steps, wait);
+}
+
+}  // namespace kibbo

@@ -1,0 +1,136 @@
+// The reveals that copy the picture through a shaped clip region: the growing ring (7) and the
+// sixteen shards (31), on surfaces (through the target surface's canvas) and on canvases. The
+// clip region is put back however the effect ends.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "effects/canvas_effects.h"
+#include "effects/reveal_effects.h"
+#include "effects/reveal_stage.h"
+#include "graphics/effect_tables.h"
+
+namespace kibbo {
+
+namespace effects {
+namespace {
+
+constexpr int32_t DefaultRingWidth = 8;
+
+// A disc whose radius reaches past the picture's corners covers all of it; larger radii only
+// risk overflowing the region's coordinates.
+int32_t RadiusWithin(int64_t r, int64_t limit) { return int32_t(std::clamp<int64_t>(r, 0, limit)); }
+
+template <class Stage>
+void Ring(Stage& stage, int32_t steps, int32_t wait) {
+    if constexpr (!Stage::OnCanvas) {
+        if (!stage.Control) {
+            stage.ShowWhole(nullptr);
+            return;
+        }
+    }
+    const int64_t p = steps < 1 ? DefaultRingWidth : steps;
+    const int32_t w = stage.Width();
+    const int32_t h = stage.Height();
+    const int32_t rings = RingCountFor(w / 2.0 / double(p), h / 2.0 / double(p));
+    const int32_t cx = w / 2;
+    const int32_t cy = h / 2;
+    const int64_t limit = int64_t(w) + int64_t(h) + 2;
+    // On a canvas the ring can be cut short, and its waits pump, only when there is a control.
+    const bool interactive = !Stage::OnCanvas || stage.Control != nullptr;
+    raster::Canvas& canvas = stage.Canvas();
+    ClipSaver clip(canvas);
+    for (int64_t i = 1; i <= int64_t(rings) + 1; ++i) {
+        FrameDeadline frame(wait);
+        raster::Region ring = RingRegion(cx, cy, RadiusWithin(p * i, limit), RadiusWithin(p * (i - 1), limit));
+        ring.Offset(stage.X, stage.Y);
+        canvas.SetClip(std::move(ring));
+        CopyPictureToCanvas(canvas, stage.X, stage.Y, TRect{0, 0, w, h}, stage.Pict);
+        if (interactive && SkipRequested()) {
+            clip.Restore();
+            stage.ShowWhole(stage.Control);
+            frame.Cancel();
+            break;
+        }
+        stage.Repaint();
+        frame.Wait(interactive);
+    }
+    clip.Restore();
+    DisarmSkip();
+}
+
+template <class Stage>
+void ShardReveal(Stage& stage, int32_t wait) {
+    if constexpr (!Stage::OnCanvas) {
+        if (!stage.Control) {
+            stage.ShowWhole(nullptr);
+            return;
+        }
+    }
+    const float scaleX = float(stage.Width()) / 640.0f;
+    const float scaleY = float(stage.Height()) / 480.0f;
+    const bool skippable = !Stage::OnCanvas || stage.Control != nullptr;
+    raster::Canvas& canvas = stage.Canvas();
+    ClipSaver clip(canvas);
+    RandomOrder order(ShardCount);
+    for (int32_t k = 0; k < ShardCount; ++k) {
+        FrameDeadline frame(wait);
+        const TShard& shard = Shards()[size_t(order.Next())];
+        std::array<TPoint, 6> points{};
+        TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int32_t v = 0; v < shard.Count; ++v) {
+            const TPoint& p = shard.Points[size_t(v)];
+            points[size_t(v)] = TPoint{int32_t(std::trunc(double(p.X) * scaleX)) + stage.X,
+                                       int32_t(std::trunc(double(p.Y) * scaleY)) + stage.Y};
+            box.Left = std::min(box.Left, points[size_t(v)].X);
+            box.Top = std::min(box.Top, points[size_t(v)].Y);
+            box.Right = std::max(box.Right, points[size_t(v)].X);
+            box.Bottom = std::max(box.Bottom, points[size_t(v)].Y);
+        }
+        canvas.SetClip(raster::Region::Polygon(std::span<const TPoint>(points.data(), size_t(shard.Count)),
+                                               raster::PolyFill::Winding));
+        CopyPictureToCanvas(canvas, stage.X, stage.Y,
+                            TRect{box.Left - stage.X, box.Top - stage.Y, box.Right - stage.X, box.Bottom - stage.Y},
+                            stage.Pict);
+        if (skippable && SkipRequested()) {
+            clip.Restore();
+            stage.ShowWhole(stage.Control);
+            frame.Cancel();
+            break;
+        }
+        stage.Repaint();
+        frame.Wait();
+    }
+    clip.Restore();
+    DisarmSkip();
+}
+
+}  // namespace
+}  // namespace effects
+
+void RevealRing(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps, int32_t wait,
+                platform::Form* control) {
+    effects::SurfaceStage stage(target, x, y, picture, control);
+    effects::Ring(stage, steps, wait);
+}
+
+void RevealShards(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps, int32_t wait,
+                  platform::Form* control) {
+    effects::SurfaceStage stage(target, x, y, picture, control);
+    effects::ShardReveal(stage, wait);
+}
+
+void CanvasRing(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
+                int32_t wait, platform::Form* control) {
+    effects::CanvasStage stage(canvas, x, y, picture, control);
+    effects::Ring(stage, steps, wait);
+}
+
+void CanvasShards(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
+                  int32_t wait, platform::Form* control) {
+    effects::CanvasStage stage(canvas, x, y, picture, control);
+    effects::ShardReveal(stage, wait);
+}
+
+}  // namespace kibbo

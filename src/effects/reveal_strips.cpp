@@ -1,0 +1,591 @@
+// The reveals that copy whole lines, columns, strips and tiles of the picture: blinds (5, 28),
+// random tiles (8), criss-cross tiles (9), the cascades and seams (10 to 16), random strips (17,
+// 18), bands (19, 20), strips from the middle (24) and soft blinds (29, 30). Each geometry is
+// written once over a stage and serves the surface routines and the canvas routines.
+#include <algorithm>
+#include <cstdint>
+
+#include "effects/canvas_effects.h"
+#include "effects/reveal_effects.h"
+#include "effects/reveal_stage.h"
+
+namespace kibbo {
+
+namespace effects {
+namespace {
+
+constexpr int32_t DefaultStrip = 8;
+
+TRect Column(int64_t c, int64_t height) { return TRect{int32_t(c), 0, int32_t(c + 1), int32_t(height)}; }
+TRect Line(int64_t r, int64_t width) { return TRect{0, int32_t(r), int32_t(width), int32_t(r + 1)}; }
+
+// Parts far outside any picture are never asked for: the values stay well inside 32 bits.
+bool Near(int64_t v) { return v > -(int64_t(1) << 30) && v < (int64_t(1) << 30); }
+
+void CopyColumn(auto& stage, int64_t c, int64_t height) {
+    if (Near(c)) stage.Copy(Column(c, height));
+}
+void CopyLine(auto& stage, int64_t r, int64_t width) {
+    if (Near(r)) stage.Copy(Line(r, width));
+}
+
+// Surface routines draw at once without a control; canvas routines always run their frames.
+template <class Stage>
+bool DrawnAtOnce(Stage& stage) {
+    if constexpr (!Stage::OnCanvas) {
+        if (!stage.Control) {
+            stage.ShowWhole(nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The strip size: on a surface the default replaces a value below 1; on a canvas such a value
+// draws nothing (0 answered).
+template <class Stage>
+int64_t StripSize(int32_t steps) {
+    if constexpr (Stage::OnCanvas) {
+        return steps < 1 ? 0 : steps;
+    } else {
+        return steps < 1 ? DefaultStrip : steps;
+    }
+}
+
+// Blinds: in frame k, column (line) k of every P-pixel strip. On a surface the strips are counted
+// over the target and the loop runs 2P frames (the second half only waits); on a canvas over the
+// clip box, P frames, and the control is not repainted.
+template <class Stage>
+void Blinds(Stage& stage, bool vertical, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    if (steps < 1) {
+        // A strip period below 1 has no blinds to open: the picture is shown at once (a canvas
+        // draws nothing), and no division by it is made.
+        if constexpr (!Stage::OnCanvas) {
+            stage.ShowWhole(stage.Control);
+        }
+        DisarmSkip();
+        return;
+    }
+    const int64_t p = steps;
+    const int64_t areaW = stage.AreaWidth();
+    const int64_t areaH = stage.AreaHeight();
+    const int64_t strips = (vertical ? areaW : areaH) / p;
+    const int64_t frames = Stage::OnCanvas ? p : 2 * p;
+    RunFrames(
+        stage, frames, wait,
+        [&](int64_t k) {
+            for (int64_t h = 0; h <= strips; ++h) {
+                if (vertical) {
+                    CopyColumn(stage, k + p * h, areaH);
+                } else {
+                    CopyLine(stage, k + p * h, areaW);
+                }
+            }
+        },
+        FrameRules{.Repaint = !Stage::OnCanvas});
+}
+
+template <class Stage>
+void RandomTiles(Stage& stage, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    const int64_t p = StripSize<Stage>(steps);
+    if (p == 0) {
+        DisarmSkip();
+        return;
+    }
+    const int64_t columns = stage.Width() / p + 1;
+    const int64_t rows = stage.Height() / p + 1;
+    RandomOrder order(columns * rows);
+    RunFrames(stage, columns, wait, [&](int64_t) {
+        for (int64_t j = 0; j < rows; ++j) {
+            const int64_t i = order.Next();
+            if (i < 0) break;
+            const int64_t col = i % columns;
+            const int64_t row = i / columns;
+            stage.Copy(Bounds(int32_t(p * col), int32_t(p * row), int32_t(p), int32_t(p)));
+        }
+    });
+}
+
+enum class Cascade { ColumnsFromLeft, ColumnsFromRight, LinesFromTop, LinesFromBottom, Seams, ColumnsToMiddle, LinesToMiddle };
+
+// Strip s (P lines or columns) receives its part g in frame s+g: each strip fills over P frames,
+// each one frame after the strip before it, a diagonal front travelling across the picture.
+template <class Stage>
+void RunCascade(Stage& stage, Cascade kind, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    const int64_t p = StripSize<Stage>(steps);
+    if (p == 0) {
+        DisarmSkip();
+        return;
+    }
+    const int64_t w = stage.Width();
+    const int64_t h = stage.Height();
+    const bool columns = kind == Cascade::ColumnsFromLeft || kind == Cascade::ColumnsFromRight ||
+                         kind == Cascade::ColumnsToMiddle;
+    const int64_t extent = columns ? w : h;
+    int64_t frames = p + (p + extent - 1) / p;
+    if (kind == Cascade::ColumnsToMiddle) frames = p + (((p + w - 1) / p) + 1) / 2;
+    const bool pump = !(Stage::OnCanvas && kind == Cascade::ColumnsToMiddle);
+
+    auto part = [&](int64_t i) {
+        if (columns) {
+            CopyColumn(stage, i, h);
+        } else {
+            CopyLine(stage, i, w);
+        }
+    };
+    RunFrames(
+        stage, frames, wait,
+        [&](int64_t k) {
+            if (kind == Cascade::Seams) {
+                // Parts h > k lie above the picture, and so do those beyond its height.
+                const int64_t last = std::min({p / 2, k, extent});
+                for (int64_t g = 0; g <= last; ++g) {
+                    part(p * (k - g) + g);
+                    part(p * (k - g) - g - 1);
+                }
+                return;
+            }
+            // Parts g > k lie before the picture's start, and those beyond its size after its end.
+            const int64_t last = std::min({p - 1, k, extent});
+            for (int64_t g = 0; g <= last; ++g) {
+                const int64_t c = p * (k - g) + g;
+                switch (kind) {
+                    case Cascade::ColumnsFromLeft:
+                    case Cascade::LinesFromTop: part(c); break;
+                    case Cascade::ColumnsFromRight:
+                    case Cascade::LinesFromBottom: part(extent - c); break;
+                    case Cascade::ColumnsToMiddle:
+                    case Cascade::LinesToMiddle:
+                        if (c < extent / 2) part(c);
+                        if (extent - c >= extent / 2) part(extent - c);
+                        break;
+                    case Cascade::Seams: break;
+                }
+            }
+        },
+        FrameRules{.Pump = pump});
+}
+
+// One strip per frame in random order. On a surface the window is repainted only after frames
+// 1, 13, 25, ... and once at the end, and a skip shows the picture without a repaint of its own.
+template <class Stage>
+void RandomStrips(Stage& stage, bool lines, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    const int64_t p = StripSize<Stage>(steps);
+    if (p == 0) {
+        DisarmSkip();
+        return;
+    }
+    const int64_t w = stage.Width();
+    const int64_t h = stage.Height();
+    RandomOrder order((p + (lines ? h : w) - 1) / p);
+    auto drawStrip = [&](int64_t) {
+        const int64_t i = order.Next();
+        if (i < 0) return;
+        if (lines) {
+            stage.Copy(TRect{0, int32_t(p * i), int32_t(w), int32_t(p * i + p)});
+        } else {
+            stage.Copy(TRect{int32_t(p * i), 0, int32_t(p * i + p), int32_t(h)});
+        }
+    };
+    if constexpr (Stage::OnCanvas) {
+        RunFrames(stage, order.Count(), wait, drawStrip);
+    } else {
+        for (int64_t k = 0; k < order.Count(); ++k) {
+            FrameDeadline frame(wait);
+            drawStrip(k);
+            if (SkipRequested()) {
+                stage.ShowWhole(nullptr);
+                frame.Cancel();
+                break;
+            }
+            if ((k + 1) % 12 == 1) stage.Repaint();
+            frame.Wait();
+        }
+        stage.Repaint();
+        DisarmSkip();
+    }
+}
+
+template <class Stage>
+void CopyBand(Stage& stage, int64_t p, int64_t band) {
+    if (Near(p * band)) stage.Copy(TRect{0, int32_t(p * band), stage.Width(), int32_t(p * band + p)});
+}
+
+// Even bands from the top and odd bands from the bottom at the same time.
+template <class Stage>
+void BandsBothWays(Stage& stage, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    const int64_t p = steps < 1 ? DefaultStrip : steps;
+    const int64_t bands = (p + stage.Height() - 1) / p + 1;
+    const int64_t frames = bands / 2;
+    auto draw = [&](int64_t k) {
+        CopyBand(stage, p, 2 * k);
+        CopyBand(stage, p, 2 * (frames - 1 - k) + 1);
+    };
+    if constexpr (Stage::OnCanvas) {
+        RunFrames(stage, frames, wait, draw);
+    } else {
+        for (int64_t k = 0; k < frames; ++k) {
+            FrameDeadline frame(wait);
+            draw(k);
+            if (SkipRequested()) {
+                stage.ShowWhole(nullptr);
+                frame.Cancel();
+                break;
+            }
+            if (k % 12 == 3) stage.Repaint();
+            frame.Wait();
+        }
+        stage.Repaint();
+        DisarmSkip();
+    }
+}
+
+// The even bands top to bottom, then the odd bands bottom to top.
+template <class Stage>
+void BandsTwoPasses(Stage& stage, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    const int64_t p = steps < 1 ? DefaultStrip : steps;
+    const int64_t half = ((p + stage.Height() - 1) / p + 1) / 2;
+    // Frame j of 2*half: the first pass counts k up, the second n down.
+    auto bandOf = [&](int64_t j) { return j < half ? 2 * j : 2 * (2 * half - 1 - j) + 1; };
+    auto numberOf = [&](int64_t j) { return j < half ? j : 2 * half - 1 - j; };
+    if constexpr (Stage::OnCanvas) {
+        RunFrames(stage, 2 * half, wait, [&](int64_t j) { CopyBand(stage, p, bandOf(j)); });
+    } else {
+        for (int64_t j = 0; j < 2 * half; ++j) {
+            FrameDeadline frame(wait);
+            CopyBand(stage, p, bandOf(j));
+            if (SkipRequested()) {
+                stage.ShowWhole(nullptr);
+                frame.Cancel();
+                break;
+            }
+            if (numberOf(j) % 12 == 3) stage.Repaint();
+            frame.Wait();
+        }
+        stage.Repaint();
+        DisarmSkip();
+    }
+}
+
+// P-pixel column strips opening from the middle outwards. On a surface each frame waits before it
+// is shown, and a skip shows the picture in the target without a repaint.
+template <class Stage>
+void StripsFromMiddle(Stage& stage, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    const int64_t p = steps < 1 ? DefaultStrip : steps;
+    const int64_t w = stage.Width();
+    const int64_t h = stage.Height();
+    const int64_t frames = (p + w / 2 - 1) / p;
+    auto draw = [&](int64_t k) {
+        for (const int64_t left : {w / 2 + p * k, w / 2 - p - p * k}) {
+            if (Near(left)) stage.Copy(TRect{int32_t(left), 0, int32_t(left + p), int32_t(h)});
+        }
+    };
+    if constexpr (Stage::OnCanvas) {
+        RunFrames(stage, frames, wait, draw);
+    } else {
+        for (int64_t k = 0; k < frames; ++k) {
+            FrameDeadline frame(wait);
+            draw(k);
+            if (SkipRequested()) {
+                stage.ShowWhole(nullptr);
+                frame.Cancel();
+                break;
+            }
+            frame.Wait();
+            stage.Repaint();
+        }
+        DisarmSkip();
+    }
+}
+
+// Four sweeps of half-blended P x P tiles along both diagonals; the exact picture follows.
+void CrissCross(SurfaceStage& stage, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    const int64_t p = steps < 1 ? DefaultStrip : steps;
+    const int64_t w = stage.Width();
+    const int64_t columns = w / p + 1;
+    const int64_t rows = stage.Height() / p + 1;
+    const int64_t half = columns / 2;
+    const int64_t quarter = columns / 4;
+    auto tile = [&](int64_t x, int64_t r) {
+        if (Near(x) && Near(p * r)) stage.Blend(Bounds(int32_t(x), int32_t(p * r), int32_t(p), int32_t(p)));
+    };
+    const int64_t frames = columns + rows + columns / 2;
+    for (int64_t m = 0; m < frames; ++m) {
+        FrameDeadline frame(wait);
+        for (int64_t r = 0; r < rows; ++r) {
+            tile(p * m - p * r, r);
+            tile(p * (m - half) - p * r, r);
+        }
+        for (int64_t r = 0; r < rows; ++r) {
+            tile(w - p * (m + 1) + p * r, r);
+            tile(w - p * (m - half + 1) + p * r, r);
+        }
+        for (int64_t r = rows - 1; r >= 0; --r) {
+            tile(p * (m - quarter) - p * (rows - 1 - r), r);
+            tile(p * (m - half) - p * (rows - 1 - r), r);
+        }
+        for (int64_t r = rows - 1; r >= 0; --r) {
+            tile(w - p * (m - quarter + 1) + p * (rows - 1 - r), r);
+            tile(w - p * (m - half + 1) + p * (rows - 1 - r), r);
+        }
+        if (SkipRequested()) {
+            frame.Cancel();
+            break;
+        }
+        stage.Repaint();
+        frame.Wait();
+    }
+    stage.ShowWhole(stage.Control);
+    DisarmSkip();
+}
+
+// Every column (line) c of a strip is blended in frame c and again at the offsets o(0)..o(Q),
+// each blend halving the difference to the picture. No exact copy follows.
+void SoftBlinds(SurfaceStage& stage, bool vertical, int32_t steps, int32_t wait) {
+    if (DrawnAtOnce(stage)) return;
+    if (steps < 1) {
+        // As the hard blinds: a period below 1 shows the picture at once.
+        stage.ShowWhole(stage.Control);
+        DisarmSkip();
+        return;
+    }
+    const int64_t p = steps;
+    const int64_t passes = p < 2 ? 0 : p < 16 ? 1 : p < 32 ? 3 : 7;
+    int64_t offsets[8] = {};
+    for (int64_t i = 0; i < passes; ++i) offsets[i] = p * (i + 1) / (passes + 1);
+    offsets[passes] = p;
+    const int64_t areaW = stage.AreaWidth();
+    const int64_t areaH = stage.AreaHeight();
+    const int64_t strips = (vertical ? areaW : areaH) / p;
+    auto blend = [&](int64_t i) {
+        if (!Near(i)) return;
+        stage.Blend(vertical ? Column(i, areaH) : Line(i, areaW));
+    };
+    RunFrames(stage, 2 * p, wait, [&](int64_t k) {
+        for (int64_t h = 0; h <= strips; ++h) {
+            blend(p * h + k);
+            for (int64_t i = 0; i <= passes; ++i) {
+                if (k >= offsets[i]) blend(p * h + k - offsets[i]);
+            }
+        }
+    });
+}
+
+}  // namespace
+}  // namespace effects
+
+using effects::Cascade;
+using effects::CanvasStage;
+using effects::SurfaceStage;
+
+// --- Surface routines ---
+
+void RevealBlindsVertical(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                          int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::Blinds(stage, true, steps, wait);
+}
+
+void RevealBlindsHorizontal(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                            int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::Blinds(stage, false, steps, wait);
+}
+
+void RevealRandomTiles(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                       int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RandomTiles(stage, steps, wait);
+}
+
+void RevealCrissCross(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                      int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::CrissCross(stage, steps, wait);
+}
+
+void RevealColumnsFromLeft(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                           int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::ColumnsFromLeft, steps, wait);
+}
+
+void RevealColumnsFromRight(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                            int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::ColumnsFromRight, steps, wait);
+}
+
+void RevealLinesFromTop(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                        int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::LinesFromTop, steps, wait);
+}
+
+void RevealSeams(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps, int32_t wait,
+                 platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::Seams, steps, wait);
+}
+
+void RevealLinesFromBottom(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                           int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::LinesFromBottom, steps, wait);
+}
+
+void RevealColumnsToMiddle(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                           int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::ColumnsToMiddle, steps, wait);
+}
+
+void RevealLinesToMiddle(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                         int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::LinesToMiddle, steps, wait);
+}
+
+void RevealRandomLineStrips(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                            int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RandomStrips(stage, true, steps, wait);
+}
+
+void RevealRandomColumnStrips(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                              int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::RandomStrips(stage, false, steps, wait);
+}
+
+void RevealBandsBothWays(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                         int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::BandsBothWays(stage, steps, wait);
+}
+
+void RevealBandsTwoPasses(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                          int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::BandsTwoPasses(stage, steps, wait);
+}
+
+void RevealStripsFromMiddle(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                            int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::StripsFromMiddle(stage, steps, wait);
+}
+
+void RevealSoftBlindsVertical(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                              int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::SoftBlinds(stage, true, steps, wait);
+}
+
+void RevealSoftBlindsHorizontal(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
+                                int32_t wait, platform::Form* control) {
+    SurfaceStage stage(target, x, y, picture, control);
+    effects::SoftBlinds(stage, false, steps, wait);
+}
+
+// --- Canvas routines ---
+
+void CanvasBlindsVertical(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                          int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::Blinds(stage, true, steps, wait);
+}
+
+void CanvasBlindsHorizontal(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                            int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::Blinds(stage, false, steps, wait);
+}
+
+void CanvasRandomTiles(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                       int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RandomTiles(stage, steps, wait);
+}
+
+void CanvasColumnsFromLeft(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                           int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::ColumnsFromLeft, steps, wait);
+}
+
+void CanvasColumnsFromRight(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                            int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::ColumnsFromRight, steps, wait);
+}
+
+void CanvasLinesFromTop(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                        int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::LinesFromTop, steps, wait);
+}
+
+void CanvasSeams(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
+                 int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::Seams, steps, wait);
+}
+
+void CanvasLinesFromBottom(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                           int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::LinesFromBottom, steps, wait);
+}
+
+void CanvasColumnsToMiddle(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                           int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::ColumnsToMiddle, steps, wait);
+}
+
+void CanvasLinesToMiddle(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                         int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RunCascade(stage, Cascade::LinesToMiddle, steps, wait);
+}
+
+void CanvasRandomLineStrips(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                            int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RandomStrips(stage, true, steps, wait);
+}
+
+void CanvasRandomColumnStrips(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                              int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::RandomStrips(stage, false, steps, wait);
+}
+
+void CanvasBandsBothWays(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                         int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::BandsBothWays(stage, steps, wait);
+}
+
+void CanvasBandsTwoPasses(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                          int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::BandsTwoPasses(stage, steps, wait);
+}
+
+void CanvasStripsFromMiddle(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
+                            int32_t steps, int32_t wait, platform::Form* control) {
+    CanvasStage stage(canvas, x, y, picture, control);
+    effects::StripsFromMiddle(stage, steps, wait);
+}
+
+}  // namespace kibbo
