@@ -28,6 +28,7 @@ protected:
         auto backend = std::make_unique<headless::HeadlessBackend>(options);
         backend_ = backend.get();
         platform::InstallBackend(std::move(backend));
+        platform::Application::Instance().Reset();
         platform::ReleaseAllKeys();
         form_ = std::make_unique<platform::Form>(640, 480);
         auto mouse = [](MouseButton, TShiftState shift, int32_t x, int32_t y) {
@@ -57,7 +58,7 @@ protected:
     void Stop() {
         if (!form_) return;
         EndRuntime();
-        platform::Application::Instance().SetMainForm(nullptr);
+        platform::Application::Instance().Reset();
         form_.reset();
     }
 

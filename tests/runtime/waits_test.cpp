@@ -144,8 +144,12 @@ TEST_F(Waits, WaitForInputEndsAtItsLimitOrAtInput) {
     EXPECT_TRUE(WaitForInput(10000));
     EXPECT_EQ(Now(), 13000u);
 
+    // Z is still held: the next wait ends at once, unless the player is first made to let go.
     backend_->ScheduleEvent(13500, Key(Vk::Z, false));
     backend_->ScheduleEvent(14000, Press(MouseButton::Left));
+    EXPECT_TRUE(WaitForInput(10000));
+    EXPECT_EQ(Now(), 13000u);
+    EXPECT_EQ(WaitRelease(false, false, true), 500);
     EXPECT_TRUE(WaitForInput(10000));
     EXPECT_EQ(Now(), 14000u);
 }
@@ -172,6 +176,16 @@ TEST_F(Waits, WaitForClickTellsARightPressFromALeftOne) {
     backend_->ScheduleEvent(1200, Key(Vk::Left, true));
     EXPECT_FALSE(WaitForClick(false));
     EXPECT_EQ(Now(), 1200u);
+}
+
+TEST_F(Waits, AWaitWithoutLimitEndsWhenTheWindowCloses) {
+    platform::InputEvent close;
+    close.Type = platform::InputEvent::Kind::CloseRequest;
+    backend_->ScheduleEvent(500, close);
+    EXPECT_FALSE(WaitForClick(true));
+    EXPECT_EQ(Now(), 500u);
+    EXPECT_TRUE(WaitForInput(0));
+    EXPECT_EQ(Now(), 500u);
 }
 
 TEST_F(Waits, WaitReleaseGivesUpAfterFiveSeconds) {
