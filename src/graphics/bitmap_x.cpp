@@ -13,20 +13,10 @@
 #include "graphics/kernels.h"
 #include "platform/form.h"
 #include "platform/module_resources.h"
+#include "platform/raster/bmp_reader.h"
 #include "platform/raster/canvas.h"
 #include "runtime/files.h"
 #include "runtime/input.h"
-
-#if __has_include("platform/raster/bmp_reader.h")
-#include "platform/raster/bmp_reader.h"
-#define KIBBO_HAVE_BMP_READER 1
-#else
-// The BMP reader is still being written; until it lands a BMP reads as an empty picture.
-namespace kibbo::raster {
-bool ReadBmp(std::span<const uint8_t> data, Bitmap& out, std::string* warning) __attribute__((weak));
-}
-#define KIBBO_HAVE_BMP_READER 0
-#endif
 
 namespace kibbo {
 
@@ -137,11 +127,7 @@ TBitmapX::~TBitmapX() = default;
 
 void TBitmapX::LoadBmpBytes(std::span<const uint8_t> data, std::string_view what) {
     std::string warning;
-#if KIBBO_HAVE_BMP_READER
     const bool ok = raster::ReadBmp(data, *this, &warning);
-#else
-    const bool ok = &raster::ReadBmp != nullptr && raster::ReadBmp(data, *this, &warning);
-#endif
     if (!warning.empty()) {
         std::fprintf(stderr, "kibbo: picture %.*s: %s\n", int(what.size()), what.data(), warning.c_str());
     }
