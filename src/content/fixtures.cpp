@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "content/archive_writer.h"
+#include "content/surface_image.h"
 
 namespace kibbo::content {
 namespace {
@@ -28,7 +29,9 @@ void PutU16(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(uint8_t(value >> 8));
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
+}
 
 }  // namespace
 
@@ -58,6 +61,12 @@ RgbaImage RandomPicture(int32_t width, int32_t height, uint32_t seed, bool withA
     return image;
 }
 
+std::unique_ptr<TBitmapX> MakeSurface(int32_t width, int32_t height, const ColourAt& colour, const OpacityAt& opacity) {
+    auto surface = std::make_unique<TBitmapX>();
+    ImageToSurface(MakePicture(width, height, colour, opacity), *surface, bool(opacity));
+    return surface;
+}
+
 std::vector<uint8_t> MakeVXC(const RgbaImage& image) { return EncodeVX(image, VXKind::VXC); }
 
 std::vector<uint8_t> MakeVXC(int32_t width, int32_t height, const ColourAt& colour) {
@@ -84,6 +93,7 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, int bitsPerPixel, co
 
 std::vector<uint8_t> MakeWave(std::vector<uint8_t> samples, uint32_t sampleRate) {
     std::vector<uint8_t> out;
+    out.reserve(44 + samples.size() + 1);
     PutTag(out, "RIFF");
     PutU32(out, uint32_t(36 + samples.size()));
     PutTag(out, "WAVE");

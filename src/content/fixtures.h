@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "content/bmp_writer.h"
 #include "content/png_io.h"
 #include "content/vx_encode.h"
+#include "graphics/bitmap_x.h"
 #include "platform/types.h"
 
 namespace kibbo::content {
@@ -24,6 +26,11 @@ using OpacityAt = std::function<uint8_t(int32_t x, int32_t y)>;
 RgbaImage MakePicture(int32_t width, int32_t height, const ColourAt& colour, const OpacityAt& opacity = {});
 // A picture of seeded random pixels; with alpha, the alpha bytes are random too.
 RgbaImage RandomPicture(int32_t width, int32_t height, uint32_t seed, bool withAlpha = false);
+
+// A surface holding such a picture; with opacity, its values (quantised to the four levels)
+// become the opacity plane.
+std::unique_ptr<TBitmapX> MakeSurface(int32_t width, int32_t height, const ColourAt& colour,
+                                      const OpacityAt& opacity = {});
 
 // Packed pictures.
 std::vector<uint8_t> MakeVXC(const RgbaImage& image);

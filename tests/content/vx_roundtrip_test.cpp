@@ -4,6 +4,7 @@
 #include <random>
 
 #include "content/fixtures.h"
+#include "content/surface_image.h"
 #include "content/vx_encode.h"
 #include "graphics/bitmap_x.h"
 
@@ -116,6 +117,31 @@ TEST(VXRoundTrip, PictureWithoutAlphaGetsAnOpaquePlane) {
     ASSERT_TRUE(surface.DecodeVX(EncodeVX(picture, VXKind::VXA)));
     ASSERT_TRUE(surface.HasAlpha());
     for (uint8_t level : surface.AlphaPlane()) EXPECT_EQ(level, 255);
+}
+
+TEST(SurfaceImage, PlaneBecomesAlphaAndBack) {
+    // The four levels stand for themselves; any other non-zero value shows as the weakest, 64.
+    TBitmapX surface(6, 1, 0);
+    ASSERT_TRUE(surface.SetAlphaPlane({0, 128, 192, 255, 1, 200}));
+    surface.PixelPtr(2, 0)[0] = 9;
+    const RgbaImage image = SurfaceToImage(surface);
+    ASSERT_TRUE(image.HasAlpha);
+    const uint8_t alphas[] = {0, 128, 192, 255, 64, 64};
+    for (int32_t x = 0; x < 6; ++x) EXPECT_EQ(image.Pixel(x, 0)[3], alphas[x]) << x;
+    EXPECT_EQ(image.Pixel(2, 0)[2], 9) << "blue";
+
+    TBitmapX back;
+    ImageToSurface(image, back, true);
+    ASSERT_TRUE(back.HasAlpha());
+    EXPECT_EQ(std::vector<uint8_t>(back.AlphaPlane().begin(), back.AlphaPlane().end()),
+              (std::vector<uint8_t>{0, 128, 192, 255, 128, 128}));
+    EXPECT_EQ(back.PixelPtr(2, 0)[0], 9);
+
+    TBitmapX opaque(2, 2, 0x123456);
+    const RgbaImage plain = SurfaceToImage(opaque);
+    EXPECT_FALSE(plain.HasAlpha);
+    EXPECT_EQ(plain.Pixel(1, 1)[0], 0x56);
+    EXPECT_EQ(plain.Pixel(1, 1)[3], 255);
 }
 
 }  // namespace
