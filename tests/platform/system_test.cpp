@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+#include "platform_fixture.h"
+
+namespace kibbo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder for the test's files, removed afterwards.
+class Folder {
+public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "kibbo-platform-XXXXXX").string();
+        Path = ::mkdtemp(pattern.data());
+    }
+    ~Folder() { fs::remove_all(Path); }
+    std::string Path;
+};
+
+class LockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+        ::setenv("XDG_RUNTIME_DIR", runtime_.Path.c_str(), 1);
+    }
+    void TearDown() override {
+        if (saved_) {
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    // Runs body in a child process and answers its exit status.
+    template <typename Body>
+    static int InChild(Body body) {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(body());
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    Folder runtime_;
+    std::optional<std::string> saved_;
+};
+
+TEST_F(LockTest, OneHolderAtATimeInThisProcessAndOthers) {
+    auto first = InstanceLock::TryAcquire("KIBBO_TEST");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(InstanceLock::TryAcquire("KIBBO_TEST"), nullptr);
+    EXPECT_NE(InstanceLock::TryAcquire("KIBBO_OTHER"), nullptr);
+    EXPECT_EQ(InChild([] { return InstanceLock::TryAcquire("KIBBO_TEST") ? 0 : 7; }), 7);
+    first.reset();
+    EXPECT_EQ(InChild([] { return InstanceLock::TryAcquire("KIBBO_TEST") ? 0 : 7; }), 0);
+    EXPECT_NE(InstanceLock::TryAcquire("KIBBO_TEST"), nullptr);
+}
+
+TEST_F(LockTest, TheKernelReleasesTheLockOfAProcessThatDies) {
+    // The child takes the lock and dies without letting go.
+    EXPECT_EQ(InChild([] {
+                  auto lock = InstanceLock::TryAcquire("KIBBO_TEST");
+                  if (!lock) return 1;
+                  ::_exit(0);
+              }),
+              0);
+    EXPECT_NE(InstanceLock::TryAcquire("KIBBO_TEST"), nullptr);
+}
+
+TEST_F(LockTest, TheLockFileStaysInsideTheRuntimeFolder) {
+    auto lock = InstanceLock::TryAcquire("../escape/x");
+    ASSERT_NE(lock, nullptr);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(runtime_.Path)) names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].find('/'), std::string::npos);
+    EXPECT_NE(names[0][0], '.');
+    EXPECT_FALSE(fs::exists(fs::path(runtime_.Path).parent_path() / "escape"));
+}
+
+TEST(TempFile, CreatesNewEmptyFilesWithUniqueNames) {
+    Folder folder;
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        const std::string path = MakeTempFile(folder.Path, "KIBBO");
+        ASSERT_FALSE(path.empty());
+        EXPECT_TRUE(names.insert(path).second);
+        const std::string name = fs::path(path).filename().string();
+        EXPECT_EQ(fs::path(path).parent_path(), fs::path(folder.Path));
+        EXPECT_EQ(name.substr(0, 3), "KIB");
+        EXPECT_EQ(name.size(), 3u + 4u + 4u);
+        EXPECT_EQ(name.substr(7), ".tmp");
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(fs::file_size(path), 0u);
+    }
+}
+
+TEST(TempFile, APrefixCannotLeaveTheFolderAndAMissingFolderFails) {
+    Folder folder;
+    const std::string path = MakeTempFile(folder.Path + "/", "../");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(folder.Path));
+    EXPECT_EQ(MakeTempFile(folder.Path + "/missing", "KB"), "");
+    const std::string system = MakeTempFile("", "KB");  // the system's temporary folder
+    ASSERT_NE(system, "");
+    EXPECT_TRUE(fs::remove(system));
+}
+
+TEST(Random, OneSeedOneSequenceAndEveryValueInRange) {
+    auto draw = [](uint32_t seed) {
+        SeedRandom(seed);
+        std::vector<int32_t> values;
+        for (int i = 0; i < 200; ++i) values.push_back(RandomInt(10));
+        return values;
+    };
+    const auto a = draw(42);
+    EXPECT_EQ(draw(42), a);
+    EXPECT_NE(draw(43), a);
+    std::set<int32_t> seen(a.begin(), a.end());
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    for (int32_t range : {0, -5, 1}) EXPECT_EQ(RandomInt(range), 0);
+    SeedRandom(1);
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t v = RandomInt(0x7FFFFFFF);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 0x7FFFFFFF);
+    }
+}
+
+using MessageBoxTest = testing::PlatformTest;
+
+TEST_F(MessageBoxTest, TracedOnOneLineAndReturnsAtOnce) {
+    MessageBox("one\rtwo\nthree\r\nfour", "Kibbo");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"msgbox one\\rtwo\\rthree\\rfour"}));
+    EXPECT_EQ(backend_->Now(), 0u);
+}
+
+TEST(ProgramDirTest, AlwaysEndsWithADelimiter) {
+    SetProgramDir("/opt/kibbo");
+    EXPECT_EQ(ProgramDir(), "/opt/kibbo/");
+    SetProgramDir("/opt/kibbo/");
+    EXPECT_EQ(ProgramDir(), "/opt/kibbo/");
+    SetParams({"stage.map", "stage.did"});
+    EXPECT_EQ(Params().size(), 2u);
+}
+
+}  // namespace
+}  // namespace kibbo::platform
