@@ -7,7 +7,10 @@
 #include <cstdlib>
 
 #include "content/bmp_writer.h"
+#include "archive/qaf.h"
 #include "content/fixtures.h"
+#include "content/surface_image.h"
+#include "platform/raster/bmp_reader.h"
 
 namespace kibbo::content {
 namespace {
@@ -102,6 +105,36 @@ TEST(BmpWriter, ImageMagickReadsTheSamePixels) {
         ASSERT_EQ(read.Width, c.Width);
         ASSERT_EQ(read.Height, c.Height);
         EXPECT_EQ(read.Rgba, picture.Rgba) << c.Width << "x" << c.Height << " at " << c.Bits << " bits";
+    }
+}
+
+TEST(BmpWriter, GameReadsEveryDepth) {
+    // Through the raster reader directly, and as archive entries under both bitmap tags.
+    struct Case {
+        int Bits;
+        int Colours;
+    };
+    for (const Case c : {Case{1, 2}, Case{4, 16}, Case{8, 256}, Case{24, 0}}) {
+        const RgbaImage picture =
+            c.Bits == 24 ? RandomPicture(23, 7, 5)
+                         : MakePicture(23, 7, [&](int32_t x, int32_t y) {
+                               const int index = (x * 5 + y * 11) % c.Colours;
+                               return index == 0 ? KeyColor : TColor(index * 0x010101);
+                           });
+        const std::vector<uint8_t> bmp = MakeBmp(picture, c.Bits, {KeyColor});
+        raster::Bitmap read;
+        std::string warning;
+        ASSERT_TRUE(raster::ReadBmp(bmp, read, &warning)) << c.Bits << " bits: " << warning;
+        TBitmapX direct;
+        direct.Assign(read);
+        EXPECT_EQ(SurfaceToImage(direct).Rgba, picture.Rgba) << c.Bits << " bits";
+
+        TempArchive archive({{"PICTURE", "BMP", bmp}, {"SAMEPICTURE", "VXW", bmp}});
+        TQAF reader(archive.Path());
+        for (const char* name : {"picture", "samepicture"}) {
+            const TBitmapX surface(&reader, name);
+            EXPECT_EQ(SurfaceToImage(surface).Rgba, picture.Rgba) << c.Bits << " bits, " << name;
+        }
     }
 }
 
