@@ -1,0 +1,187 @@
+#pragma once
+// A headless game window for the effect and menu tests: a 640x480 back buffer that the window's
+// paint shows, mouse and key handlers that feed the flags and the mouse state as the game window
+// does, and a record of every effect frame (taken by the frame observer just before the frame's
+// wait) so that tests can count frames and look at each one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "content/fixtures.h"
+#include "effects/effect_frame.h"
+#include "graphics/bitmap_x.h"
+#include "platform/application.h"
+#include "platform/backend.h"
+#include "platform/backends/headless/headless_backend.h"
+#include "platform/form.h"
+#include "platform/system.h"
+#include "runtime/flags.h"
+#include "runtime/input.h"
+#include "runtime/runtime.h"
+
+namespace kibbo::testing {
+
+namespace headless = platform::headless;
+
+class EffectWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backend = std::make_unique<headless::HeadlessBackend>(headless::HeadlessOptions{});
+        backend_ = backend.get();
+        platform::InstallBackend(std::move(backend));
+        platform::Application::Instance().Reset();
+        platform::ReleaseAllKeys();
+        platform::SeedRandom(12345);
+        form_ = std::make_unique<platform::Form>(640, 480);
+        backBuffer_ = std::make_unique<TBitmapX>(640, 480, TColor(0));
+        form_->OnPaint = [this] {
+            ++paints_;
+            auto to = form_->Framebuffer().Pixels();
+            auto from = backBuffer_->Pixels();
+            if (to.size() == from.size()) std::memcpy(to.data(), from.data(), to.size());
+            if (onPaint_) onPaint_();
+        };
+        auto mouse = [](MouseButton, TShiftState shift, int32_t x, int32_t y) {
+            if (shift & Shift::Left) {
+                Flags.SetOn(Flag::LeftButton);
+                Flags.SetOn(Flag::ClickLatch);
+            } else {
+                Flags.SetOff(Flag::LeftButton);
+            }
+            if (shift & Shift::Right) {
+                Flags.SetOn(Flag::RightButton);
+            } else {
+                Flags.SetOff(Flag::RightButton);
+            }
+            MouseShift = shift;
+            MousePos = {x, y};
+        };
+        form_->OnMouseDown = mouse;
+        form_->OnMouseUp = mouse;
+        form_->OnMouseMove = [](TShiftState shift, int32_t x, int32_t y) {
+            MouseShift = shift;
+            MousePos = {x, y};
+        };
+        form_->OnKeyDown = [](int, TShiftState) { ReadKeys(); };
+        form_->OnKeyUp = [](int, TShiftState) { ReadKeys(); };
+        platform::Application::Instance().SetMainForm(form_.get());
+        form_->Show("effect test");
+        StartRuntime("/nonexistent/");
+        observer_ = std::make_unique<effects::ScopedFrameObserver>([this] {
+            frameTimes_.push_back(Now());
+            if (onFrame_) onFrame_(int(frameTimes_.size()) - 1);
+        });
+    }
+
+    void TearDown() override {
+        observer_.reset();
+        EndRuntime();
+        platform::Application::Instance().Reset();
+        form_.reset();
+    }
+
+    uint32_t Now() const { return backend_->Now(); }
+    int Frames() const { return int(frameTimes_.size()); }
+    void ResetCounts() {
+        frameTimes_.clear();
+        paints_ = 0;
+    }
+
+    // Input at a virtual time.
+    void PressAt(uint32_t ms, MouseButton button, int32_t x = 10, int32_t y = 10) {
+        backend_->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseDown, button, x, y));
+    }
+    void ReleaseAt(uint32_t ms, MouseButton button, int32_t x = 10, int32_t y = 10) {
+        backend_->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseUp, button, x, y));
+    }
+    void ClickAt(uint32_t ms, int32_t x, int32_t y, MouseButton button = MouseButton::Left) {
+        PressAt(ms, button, x, y);
+        ReleaseAt(ms + 50, button, x, y);
+    }
+    void MoveAt(uint32_t ms, int32_t x, int32_t y) {
+        backend_->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseMove, MouseButton::Left, x, y));
+    }
+    void KeyAt(uint32_t ms, int key, bool down) {
+        platform::InputEvent e;
+        e.Type = down ? platform::InputEvent::Kind::KeyDown : platform::InputEvent::Kind::KeyUp;
+        e.Key = key;
+        backend_->ScheduleEvent(ms, e);
+    }
+    void TapAt(uint32_t ms, int key) {
+        KeyAt(ms, key, true);
+        KeyAt(ms + 30, key, false);
+    }
+    // Handles the input due now (a press scheduled at the current time is held afterwards).
+    void Pump() { platform::Application::Instance().ProcessMessages(); }
+
+    static platform::InputEvent MouseEvent(platform::InputEvent::Kind kind, MouseButton button, int32_t x,
+                                           int32_t y) {
+        platform::InputEvent e;
+        e.Type = kind;
+        e.Button = button;
+        e.X = x;
+        e.Y = y;
+        return e;
+    }
+
+    headless::HeadlessBackend* backend_ = nullptr;
+    std::unique_ptr<platform::Form> form_;
+    std::unique_ptr<TBitmapX> backBuffer_;
+    int paints_ = 0;
+    std::function<void()> onPaint_;
+    std::vector<uint32_t> frameTimes_;
+    std::function<void(int frame)> onFrame_;
+    std::unique_ptr<effects::ScopedFrameObserver> observer_;
+};
+
+// Pictures for the tests.
+inline std::unique_ptr<TBitmapX> SolidSurface(int32_t w, int32_t h, TColor colour) {
+    return content::MakeSurface(w, h, [colour](int32_t, int32_t) { return colour; });
+}
+// Every pixel different from its neighbours and from black: (x, y) tells itself.
+inline std::unique_ptr<TBitmapX> PatternSurface(int32_t w, int32_t h) {
+    return content::MakeSurface(w, h, [](int32_t x, int32_t y) {
+        return RGBColor(uint8_t(x * 7 + 1), uint8_t(y * 5 + 3), uint8_t(128 + ((x + y) & 63)));
+    });
+}
+
+// Whether the rectangle of `target` at (x, y) holds `picture`'s rectangle src.
+inline bool SameRows(const raster::Bitmap& target, int32_t x, int32_t y, const raster::Bitmap& picture, TRect src) {
+    for (int32_t row = src.Top; row < src.Bottom; ++row) {
+        if (std::memcmp(target.Row(y + row) + 3 * size_t(x + src.Left), picture.Row(row) + 3 * size_t(src.Left),
+                        3 * size_t(src.Width())) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+inline bool Shows(const raster::Bitmap& target, int32_t x, int32_t y, const raster::Bitmap& picture) {
+    return SameRows(target, x, y, picture, TRect{0, 0, picture.Width(), picture.Height()});
+}
+inline bool LineShown(const raster::Bitmap& target, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t row) {
+    return SameRows(target, x, y, picture, TRect{0, row, picture.Width(), row + 1});
+}
+inline bool ColumnShown(const raster::Bitmap& target, int32_t x, int32_t y, const raster::Bitmap& picture,
+                        int32_t column) {
+    for (int32_t row = 0; row < picture.Height(); ++row) {
+        if (target.GetPixel(x + column, y + row) != picture.GetPixel(column, row)) return false;
+    }
+    return true;
+}
+inline bool SameBitmap(const raster::Bitmap& a, const raster::Bitmap& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::memcmp(a.Pixels().data(), b.Pixels().data(), a.Pixels().size()) == 0;
+}
+inline bool AllColour(const raster::Bitmap& a, TColor colour) {
+    for (int32_t y = 0; y < a.Height(); ++y) {
+        for (int32_t x = 0; x < a.Width(); ++x) {
+            if (a.GetPixel(x, y) != colour) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace kibbo::testing

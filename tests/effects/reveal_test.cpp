@@ -1,0 +1,137 @@
+// Surface reveals: frame counts and what each frame shows, the dispatch of the entry operations,
+// steps below 1, and parts outside the picture.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "archive/qaf.h"
+#include "content/fixtures.h"
+#include "effects/effect_test_window.h"
+#include "effects/reveal_effects.h"
+#include "graphics/kernels.h"
+
+namespace kibbo {
+namespace {
+
+using testing::ColumnShown;
+using testing::LineShown;
+using testing::PatternSurface;
+using testing::SameRows;
+using testing::Shows;
+using testing::SolidSurface;
+
+using Reveal = testing::EffectWindow;
+
+TEST_F(Reveal, LinesFromTopCascadeOverSixtyEightFrames) {
+    const auto picture = PatternSurface(640, 480);
+    std::vector<int> firstFrame(480, -1);
+    std::vector<int> newLines;
+    onFrame_ = [&](int frame) {
+        int fresh = 0;
+        for (int32_t r = 0; r < 480; ++r) {
+            if (firstFrame[size_t(r)] < 0 && LineShown(*backBuffer_, 0, 0, *picture, r)) {
+                firstFrame[size_t(r)] = frame;
+                ++fresh;
+            }
+        }
+        newLines.push_back(fresh);
+    };
+    RevealLinesFromTop(*backBuffer_, 0, 0, *picture, 8, 10, form_.get());
+    EXPECT_EQ(Frames(), 68);
+    EXPECT_EQ(firstFrame[0], 0);
+    EXPECT_EQ(firstFrame[479], 66);
+    EXPECT_EQ(newLines[67], 0);
+    // Strip s receives its line g in frame s + g.
+    EXPECT_EQ(firstFrame[8 * 10 + 3], 13);
+    EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture));
+    // Every frame lasted at least its wait.
+    for (size_t i = 1; i < frameTimes_.size(); ++i) EXPECT_GE(frameTimes_[i] - frameTimes_[i - 1], 10u);
+}
+
+TEST_F(Reveal, StepsZeroIsTheDefaultForTheRoutineButAtOnceThroughTheEntry) {
+    const auto picture = PatternSurface(64, 48);
+    RevealLinesFromTop(*backBuffer_, 5, 5, *picture, 0, 10, form_.get());
+    EXPECT_EQ(Frames(), 8 + 6);
+    EXPECT_TRUE(Shows(*backBuffer_, 5, 5, *picture));
+
+    ResetCounts();
+    const auto other = SolidSurface(64, 48, 0x123456);
+    DrawRectWithEffect(*backBuffer_, 5, 5, other->BoundsRect(), *other, 0, 0, 10, form_.get());
+    EXPECT_EQ(Frames(), 0);
+    EXPECT_TRUE(Shows(*backBuffer_, 5, 5, *other));
+}
+
+TEST_F(Reveal, VerticalBlindsAreCompleteAfterHalfTheirFrames) {
+    const auto picture = PatternSurface(640, 100);
+    int completeAt = -1;
+    onFrame_ = [&](int frame) {
+        if (completeAt < 0 && Shows(*backBuffer_, 0, 0, *picture)) completeAt = frame;
+    };
+    RevealBlindsVertical(*backBuffer_, 0, 0, *picture, 8, 10, form_.get());
+    EXPECT_EQ(Frames(), 16);
+    EXPECT_EQ(completeAt, 7);
+}
+
+TEST_F(Reveal, SlideFromRightNeverDrawsTheLastColumnsThatDoNotFillAStep) {
+    const auto picture = PatternSurface(100, 20);
+    RevealSlideFromRight(*backBuffer_, 10, 10, *picture, 30, 10, form_.get());
+    EXPECT_EQ(Frames(), 3);
+    EXPECT_TRUE(SameRows(*backBuffer_, 10, 10, *picture, TRect{0, 0, 90, 20}));
+    for (int32_t c = 90; c < 100; ++c) EXPECT_EQ(backBuffer_->GetPixel(10 + c, 10), 0u) << c;
+}
+
+TEST_F(Reveal, SlideWithAStepWiderThanThePictureChangesNothing) {
+    const auto picture = PatternSurface(20, 20);
+    const auto before = std::make_unique<TBitmapX>(640, 480, TColor(0));
+    RevealSlideFromLeft(*backBuffer_, 10, 10, *picture, 21, 10, form_.get());
+    EXPECT_EQ(Frames(), 0);
+    EXPECT_TRUE(testing::SameBitmap(*backBuffer_, *before));
+}
+
+TEST_F(Reveal, KeyedSlidesShowTheBackgroundThroughTheKeyColour) {
+    // Left half magenta: after every slide, what was under it stays.
+    const auto picture = content::MakeSurface(40, 40, [](int32_t x, int32_t) { return x < 20 ? KeyColor : 0x00FF00; });
+    for (uint8_t kind : {32, 34}) {
+        SCOPED_TRACE(int(kind));
+        backBuffer_->Clear(0x000080);
+        DrawKeyedWithEffect(*backBuffer_, 100, 100, *picture, kind, 4, 5, form_.get());
+        EXPECT_EQ(backBuffer_->GetPixel(105, 120), 0x000080u);
+        EXPECT_EQ(backBuffer_->GetPixel(125, 120), 0x00FF00u);
+    }
+}
+
+TEST_F(Reveal, StretchFromCentreOfAnEightPixelPictureMakesTwoFrames) {
+    const auto picture = PatternSurface(8, 8);
+    RevealStretchFromCentre(*backBuffer_, 0, 0, *picture, 1, 10, form_.get());
+    EXPECT_EQ(Frames(), 2);
+    EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture));
+}
+
+// Frame counts of the kinds whose count the picture's size fixes, on a 64x40 picture with steps 8.
+TEST_F(Reveal, FrameCountsByKind) {
+    struct Case {
+        uint8_t Kind;
+        int Frames;
+    };
+    const Case cases[] = {
+        {5, 16},  {28, 16}, {8, 9},   {9, 9 + 6 + 4}, {10, 16},     {11, 16}, {12, 13}, {13, 13}, {14, 13},
+        {15, 12}, {16, 13}, {17, 5},  {18, 8},        {19, 3},      {20, 6},  {24, 4},  {25, 2},  {26, 7},
+        {27, 7},  {29, 16}, {30, 16}, {32, 8},        {33, 8},      {34, 5},  {35, 5},  {7, 6},   {31, 16},
+        {4, 9},   {6, 8},   {21, 9},  {22, 8},
+    };
+    // Kind 22 runs at 50 percent: levels 0 to 7 with a wait.
+    const auto picture = PatternSurface(64, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        backBuffer_->Clear(0);
+        ResetCounts();
+        RevealRoutineFor(c.Kind)(*backBuffer_, 30, 20, *picture, c.Kind == 22 ? 50 : 8, 10, form_.get());
+        EXPECT_EQ(Frames(), c.Frames);
+        // Every kind but the soft blinds, the incomplete slides and the overlay ends exact.
+        if (c.Kind != 29 && c.Kind != 30 && c.Kind != 22) EXPECT_TRUE(Shows(*backBuffer_, 30, 20, *picture));
+    }
+}
+
+}  // namespace
+}  // namespace kibbo
