@@ -121,11 +121,15 @@ MoveResult Move(BoardState& state, Direction direction, MoveObserver* observer) 
         state.HasKey = true;
         result.Step = BookStep(state, direction, observer);
         KeyResult key = TakeKey(state, observer);
-        if (state.At(state.ExitX, state.ExitY) == CellCode::ClosedExit) {
+        // HasKey is checked again because an undo during the opening's pause gives the key back;
+        // opening the exit then would let the stage be cleared without it.
+        if (state.HasKey && state.At(state.ExitX, state.ExitY) == CellCode::ClosedExit) {
             state.Set(state.ExitX, state.ExitY, CellCode::OpenExit);
             key.ExitOpened = true;
         }
-        state.Set(tx, ty, CellCode::Floor);
+        // The key cell is where the player now stands: an undo chosen during the opening's pause
+        // has put the player back on floor and the key back on the board, and both stay so.
+        state.Set(state.PlayerX, state.PlayerY, CellCode::Floor);
         result.Key = key;
         result.Outcome = MoveOutcome::TookKey;
         break;

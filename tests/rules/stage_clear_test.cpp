@@ -79,6 +79,29 @@ TEST(Keys, KeyFromABlockRevealsTheExitThatAMatchThenOpens) {
     EXPECT_TRUE(clear.Clear->AllBombsCleared);
 }
 
+// The opening's pause lets the window handle messages, so an undo can run in the middle of the move.
+class UndoDuringOpening : public MoveObserver {
+public:
+    explicit UndoDuringOpening(BoardState& state) : state_(state) {}
+    void ExitOpening(const BoardState&, int32_t, int32_t) override { Undo(state_); }
+
+private:
+    BoardState& state_;
+};
+
+TEST(Keys, UndoDuringTheOpeningKeepsTheKeyOnTheBoard) {
+    BoardState s = BoardFromText({"Pr_", " k", " _", " e"});
+    Move(s, Direction::Right);  // push: the snapshot
+    UndoDuringOpening undo(s);
+    ASSERT_EQ(Move(s, Direction::Down, &undo).Outcome, MoveOutcome::TookKey);
+    EXPECT_EQ(s.PlayerX, 1);
+    EXPECT_EQ(s.PlayerY, 1);
+    EXPECT_EQ(s.At(1, 1), CellCode::Floor);
+    EXPECT_EQ(s.At(2, 2), CellCode::Key);
+    EXPECT_FALSE(s.HasKey);
+    EXPECT_EQ(s.At(2, 4), CellCode::ClosedExit);
+}
+
 TEST(StageClear, BonusWhenNoBombIsLeft) {
     BoardState s = BoardFromText({"PE"});
     s.HasKey = true;
