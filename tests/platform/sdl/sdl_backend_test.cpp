@@ -1,5 +1,6 @@
 // The SDL backend on SDL's display-less dummy driver, so these run without any X server.
-// KIBBO_SDL_TEST_DRIVER=x11 runs them on a real display instead (cursors need one).
+// KIBBO_SDL_TEST_DRIVER=x11 runs them on a real display instead (cursors need one); under
+// Xvfb give it -noreset, or a server reset between two tests can refuse the next connection.
 #include "platform/backends/sdl/sdl_backend.h"
 
 #include <SDL2/SDL.h>
@@ -313,6 +314,19 @@ TEST_F(SdlBackendTest, AudioOpensOnTheDummyDeviceAndFallsBackToIt) {
         // Opening again replaces the render function on the open device.
         EXPECT_EQ(backend->OpenAudio([](int16_t*, int) {}), 44100) << driver;
         backend.reset();
+    }
+}
+
+TEST_F(SdlBackendTest, TheDrawnMessageBoxIsModalAndClosesWithTheKeyboard) {
+    Open(640, 480);
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_ESCAPE}) {
+        // Waiting in the queue already: the box must take it and close.
+        PushKey(SDL_KEYDOWN, key, SDL_SCANCODE_UNKNOWN, 0);
+        testing::internal::CaptureStderr();
+        backend->ShowMessageBox("Kibbo", "２５６色以下では\r実行できません。");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        // The key belonged to the box, not to the game.
+        for (const InputEvent& event : Drain()) EXPECT_NE(event.Type, InputEvent::Kind::KeyDown);
     }
 }
 

@@ -17,7 +17,9 @@
 #include <string>
 
 #include "platform/backends/sdl/sdl_mapping.h"
+#include "platform/backends/sdl/sdl_message_box.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/canvas_font.h"
 
 namespace kibbo::platform::sdl {
 namespace {
@@ -89,6 +91,41 @@ CursorPtr MakeCursor(const CursorImage& image, int scale) {
     const int32_t hotX = std::clamp(image.HotX * scale + scale / 2, 0, w - 1);
     const int32_t hotY = std::clamp(image.HotY * scale + scale / 2, 0, h - 1);
     return CursorPtr(SDL_CreateColorCursor(surface.get(), hotX, hotY));
+}
+
+// Copies a bitmap into a streaming texture of its size, made or remade as needed.
+bool Upload(SDL_Renderer* renderer, TexturePtr& texture, const raster::Bitmap& picture) {
+    int width = 0;
+    int height = 0;
+    if (texture) SDL_QueryTexture(texture.get(), nullptr, nullptr, &width, &height);
+    if (!texture || width != picture.Width() || height != picture.Height()) {
+        texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24,
+                                        SDL_TEXTUREACCESS_STREAMING, picture.Width(),
+                                        picture.Height()));
+        if (!texture) return false;
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) return false;
+    // The bitmap keeps its bottom row first; the texture wants the top row first.
+    auto* out = static_cast<uint8_t*>(pixels);
+    const size_t rowBytes = size_t(picture.Width()) * 3;
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        std::memcpy(out + size_t(y) * size_t(pitch), picture.Row(y), rowBytes);
+    }
+    SDL_UnlockTexture(texture.get());
+    return true;
+}
+
+RendererPtr MakeRenderer(SDL_Window* window) {
+    RendererPtr renderer(SDL_CreateRenderer(window, -1, 0));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    return renderer;
+}
+
+bool InsideRect(const TRect& rect, int32_t x, int32_t y) {
+    return x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom;
 }
 
 std::string WithNewlines(std::string_view text) {
@@ -191,6 +228,8 @@ private:
     int32_t ClientOffsetY() const { return fullscreen_ ? (frameTop_ + 1) * scale_ : scale_; }
     void RenderFrame();
     void FailWindow(const char* why);
+    void TakeFocus(SDL_Window* window);
+    bool RunDrawnMessageBox(std::string_view caption, std::string_view text);
 
     // Cursors.
     void ApplyCursor();
@@ -211,8 +250,6 @@ private:
     WindowPtr window_;
     RendererPtr renderer_;
     TexturePtr texture_;
-    int32_t textureWidth_ = 0;
-    int32_t textureHeight_ = 0;
 
     struct CachedCursor {
         CursorImage Image;
@@ -476,22 +513,25 @@ void SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t
         FailWindow(SDL_GetError());
         return;
     }
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    renderer_ = MakeRenderer(window_.get());
     if (!renderer_) {
         FailWindow(SDL_GetError());
         return;
     }
     PlaceWindow();
     SDL_ShowWindow(window_.get());
-    SDL_RaiseWindow(window_.get());
-    // Without a window manager nobody gives the new window the keyboard; take it as a newly
-    // started program's main window gets it.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
-        SDL_SetWindowInputFocus(window_.get());
-    }
+    TakeFocus(window_.get());
     ApplyCursor();
     RenderFrame();
+}
+
+void SdlBackend::TakeFocus(SDL_Window* window) {
+    SDL_RaiseWindow(window);
+    // Without a window manager nobody gives a new window the keyboard; take it as a newly
+    // started program's window gets it.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
+        SDL_SetWindowInputFocus(window);
+    }
 }
 
 void SdlBackend::CloseWindow() {
@@ -500,7 +540,6 @@ void SdlBackend::CloseWindow() {
     texture_.reset();
     renderer_.reset();
     window_.reset();
-    textureWidth_ = textureHeight_ = 0;
 }
 
 void SdlBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
@@ -516,26 +555,7 @@ void SdlBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
 
 void SdlBackend::Present(const raster::Bitmap& client) {
     if (!renderer_ || client.Empty()) return;
-    if (!texture_ || textureWidth_ != client.Width() || textureHeight_ != client.Height()) {
-        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_BGR24,
-                                         SDL_TEXTUREACCESS_STREAMING, client.Width(),
-                                         client.Height()));
-        if (!texture_) return;
-        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-        textureWidth_ = client.Width();
-        textureHeight_ = client.Height();
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
-    // The bitmap keeps its bottom row first; the texture wants the top row first.
-    auto* out = static_cast<uint8_t*>(pixels);
-    const size_t rowBytes = size_t(client.Width()) * 3;
-    for (int32_t y = 0; y < client.Height(); ++y) {
-        std::memcpy(out + size_t(y) * size_t(pitch), client.Row(y), rowBytes);
-    }
-    SDL_UnlockTexture(texture_.get());
-    RenderFrame();
+    if (Upload(renderer_.get(), texture_, client)) RenderFrame();
 }
 
 void SdlBackend::RenderFrame() {
@@ -729,12 +749,103 @@ bool SdlBackend::RestoreDisplayMode() {
 void SdlBackend::ShowMessageBox(std::string_view caption, std::string_view text) {
     const std::string title(caption);
     const std::string message = WithNewlines(text);
-    if (videoReady_ && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(),
-                                                message.c_str(), window_.get()) == 0) {
-        return;
+    if (videoReady_) {
+        if (raster::CanvasFont::Default().Loaded() && RunDrawnMessageBox(caption, text)) return;
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
+                                     window_.get()) == 0) {
+            return;
+        }
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     std::fflush(stderr);
+}
+
+bool SdlBackend::RunDrawnMessageBox(std::string_view caption, std::string_view text) {
+    const MessageBoxPicture box = DrawMessageBox(caption, text);
+    const int scale = fullscreen_ ? 1 : scale_;
+    const int w = box.Picture.Width() * scale;
+    const int h = box.Picture.Height() * scale;
+    // Centred over the game window, or on the screen before it exists.
+    SDL_Rect over = ScreenBounds();
+    if (window_) {
+        SDL_GetWindowPosition(window_.get(), &over.x, &over.y);
+        SDL_GetWindowSize(window_.get(), &over.w, &over.h);
+    }
+    const std::string title(caption);
+    WindowPtr window(SDL_CreateWindow(title.c_str(), over.x + (over.w - w) / 2,
+                                      over.y + (over.h - h) / 2, w, h,
+                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN));
+    if (!window) return false;
+    RendererPtr renderer = MakeRenderer(window.get());
+    TexturePtr texture;
+    if (!renderer || !Upload(renderer.get(), texture, box.Picture)) return false;
+    const SDL_Rect whole{0, 0, w, h};
+    auto draw = [&] {
+        SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &whole);
+        SDL_RenderPresent(renderer.get());
+    };
+    draw();
+    SDL_ShowWindow(window.get());
+    TakeFocus(window.get());
+    // The arrow over the box, as over any dialog; the game's cursor comes back after.
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SetCursor(SDL_GetDefaultCursor());
+
+    // Modal: the game window takes no input meanwhile, as a window under a dialog.
+    const Uint32 boxId = SDL_GetWindowID(window.get());
+    const Uint32 mainId = window_ ? SDL_GetWindowID(window_.get()) : 0;
+    bool pressed = false;
+    for (bool done = false; !done;) {
+        SDL_Event e;
+        if (!SDL_WaitEvent(&e)) break;
+        switch (e.type) {
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) {
+                    const SDL_Keycode sym = e.key.keysym.sym;
+                    done = sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE ||
+                           sym == SDLK_ESCAPE;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.windowID == boxId && e.button.button == SDL_BUTTON_LEFT) {
+                    const bool inside = InsideRect(box.Button, e.button.x / scale, e.button.y / scale);
+                    if (e.type == SDL_MOUSEBUTTONDOWN) {
+                        pressed = inside;
+                    } else {
+                        done = pressed && inside;
+                        pressed = false;
+                    }
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID == boxId) {
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED) draw();
+                } else if (e.window.windowID == mainId) {
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED) RenderFrame();
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                        e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        Translate(e);
+                    }
+                }
+                break;
+            case SDL_QUIT:
+                Translate(e);  // the close request waits for the box to go
+                done = true;
+                break;
+            default:
+                break;
+        }
+    }
+    texture.reset();
+    renderer.reset();
+    window.reset();
+    buttons_ = 0;
+    if (window_) TakeFocus(window_.get());
+    ApplyCursor();
+    return true;
 }
 
 // ---- audio --------------------------------------------------------------------------------
