@@ -88,6 +88,7 @@ private:
     uint32_t bits_ = 0;
     uint32_t compression_ = CompressionRgb;
     uint64_t pixelOffset_ = 0;
+    uint64_t stride_ = 0;  // bytes per stored row of an uncompressed picture
     std::vector<std::array<uint8_t, 3>> palette_;  // blue, green, red
     Channel red_, green_, blue_;
 };
@@ -178,6 +179,12 @@ std::string Decoder::Decode(Bitmap& out) {
         }
     }
     if (pixelOffset_ >= data_.size()) return "no pixel data";
+    if (!rle) {
+        // The last row's padding may be missing; its pixels may not.
+        stride_ = ((uint64_t(width_) * bits_ + 31) / 32) * 4;
+        const uint64_t needed = uint64_t(height_ - 1) * stride_ + (uint64_t(width_) * bits_ + 7) / 8;
+        if (!Has(pixelOffset_, needed)) return "truncated pixel data";
+    }
 
     out.SetSize(0, 0);
     out.SetSize(int32_t(width_), int32_t(height_));
@@ -185,13 +192,8 @@ std::string Decoder::Decode(Bitmap& out) {
 }
 
 std::string Decoder::DecodeUncompressed(Bitmap& out) {
-    const uint64_t stride = ((uint64_t(width_) * bits_ + 31) / 32) * 4;
-    // The last row's padding may be missing; its pixels may not.
-    const uint64_t needed = uint64_t(height_ - 1) * stride + (uint64_t(width_) * bits_ + 7) / 8;
-    if (!Has(pixelOffset_, needed)) return "truncated pixel data";
-
     for (int64_t row = 0; row < height_; ++row) {
-        const uint8_t* line = data_.data() + pixelOffset_ + uint64_t(row) * stride;
+        const uint8_t* line = data_.data() + pixelOffset_ + uint64_t(row) * stride_;
         for (int64_t x = 0; x < width_; ++x) {
             switch (bits_) {
             case 1: PutIndex(out, row, x, (line[x >> 3] >> (7 - (x & 7))) & 1); break;
