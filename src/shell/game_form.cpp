@@ -7,6 +7,7 @@
 #include "archive/qaf.h"
 #include "platform/keys.h"
 #include "platform/system.h"
+#include "platform/trace.h"
 #include "runtime/clock_waits.h"
 #include "runtime/cursors.h"
 #include "runtime/display.h"
@@ -19,6 +20,12 @@ namespace kibbo {
 namespace {
 constexpr int HourglassCursor = -11;
 }  // namespace
+
+TGameMode& TGameMode::operator=(int mode) {
+    if (mode != mode_) platform::Trace("mode", mode);
+    mode_ = mode;
+    return *this;
+}
 
 TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
     auto& application = platform::Application::Instance();

@@ -27,6 +27,16 @@ constexpr int Busy = 4;
 constexpr int DemoStarting = 5;
 }  // namespace Mode
 
+// The game mode: a plain number whose every change is traced, so scripted runs can follow the flow.
+class TGameMode {
+public:
+    TGameMode& operator=(int mode);
+    operator int() const { return mode_; }
+
+private:
+    int mode_ = Mode::TitleIdle;
+};
+
 class TGame {
 public:
     explicit TGame(std::vector<std::string> params);  // FormCreate
@@ -50,7 +60,7 @@ public:
     std::unique_ptr<TBitmapX> BackBuffer;
 
     // Flow state.
-    int GameMode = Mode::TitleIdle;
+    TGameMode GameMode;
     bool DemoRunning = false;
     bool SkipHighScores = false;
     int32_t DemoStepBase = 0;
