@@ -23,9 +23,14 @@ bool IntersectSurface(const TBitmapX& dest, const TRect& rect, TRect& out) {
     return out.Right > out.Left && out.Bottom > out.Top;
 }
 
+// Rows from the bottom up, in rising memory order; whole rows of an unpadded surface as one run.
 template <class RowFn>
 void ForRows(TBitmapX& dest, const TRect& area, RowFn row) {
-    for (int32_t y = area.Top; y < area.Bottom; ++y) row(dest.ScanRow(y) + 3 * ptrdiff_t(area.Left), size_t(area.Width()));
+    if (area.Width() * 3 == dest.RowStride()) {
+        row(dest.ScanRow(area.Bottom - 1), size_t(area.Width()) * size_t(area.Height()));
+        return;
+    }
+    for (int32_t y = area.Bottom - 1; y >= area.Top; --y) row(dest.ScanRow(y) + 3 * ptrdiff_t(area.Left), size_t(area.Width()));
 }
 
 bool Finish(platform::Form* control) {

@@ -127,13 +127,24 @@ const KernelSet* active = nullptr;
 
 }  // namespace
 
-// Defined in kernels_sse41.cpp; only called after the processor check.
+// Defined in kernels_sse41.cpp and kernels_avx2.cpp; only called after the processor check.
 const KernelSet& Sse41Kernels();
+const KernelSet& Avx2Kernels();
 
 const KernelSet& ReferenceKernels() { return Reference; }
 
+std::vector<const KernelSet*> AvailableFastKernels() {
+    std::vector<const KernelSet*> sets;
+    if (__builtin_cpu_supports("avx2")) sets.push_back(&Avx2Kernels());
+    if (__builtin_cpu_supports("sse4.1")) sets.push_back(&Sse41Kernels());
+    return sets;
+}
+
 const KernelSet* FastKernels() {
-    static const KernelSet* fast = __builtin_cpu_supports("sse4.1") ? &Sse41Kernels() : nullptr;
+    static const KernelSet* fast = [] {
+        const auto sets = AvailableFastKernels();
+        return sets.empty() ? nullptr : sets.front();
+    }();
     return fast;
 }
 
@@ -148,8 +159,10 @@ void SetActiveKernels(const KernelSet& set) { active = &set; }
 
 namespace {
 
-// The frame every rectangle kernel shares: clip, then one row operation per row, walking down
-// both surfaces.
+// The frame every rectangle kernel shares: clip, then one row operation per row. Rows are walked
+// from the bottom row up, in rising memory order, which the processor streams fastest; a surface
+// drawn onto itself further up is walked the other way, so that no row is read after it has been
+// written.
 template <class RowFn>
 void ForEachRow(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, const TBitmapX& source, RowFn row) {
     if (dest.Empty() || source.Empty()) return;
@@ -157,11 +170,9 @@ void ForEachRow(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, c
     if (!ClipBlit(dest, x, y, rect, source)) return;
     const int32_t w = rect.Width();
     const int32_t h = rect.Height();
-    // A surface drawn onto itself further down is walked from the bottom, so that no row is read
-    // after it has been written.
-    const bool upwards = &dest == &source && y > rect.Top;
+    const bool downwards = &dest == &source && y < rect.Top;
     for (int32_t i = 0; i < h; ++i) {
-        const int32_t j = upwards ? h - 1 - i : i;
+        const int32_t j = downwards ? i : h - 1 - i;
         row(dest.ScanRow(y + j) + 3 * ptrdiff_t(x), source.ScanRow(rect.Top + j) + 3 * ptrdiff_t(rect.Left),
             size_t(w), rect.Top + j, rect.Left);
     }
@@ -169,6 +180,16 @@ void ForEachRow(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, c
 
 void RunRowOp(kernels::RowOp op, TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect,
               const TBitmapX& source) {
+    if (dest.Empty() || source.Empty()) return;
+    TRect rect = sourceRect;
+    int32_t cx = x, cy = y;
+    // Whole rows of two unpadded surfaces of one width lie end to end: one run covers them all.
+    if (&dest != &source && ClipBlit(dest, cx, cy, rect, source) && rect.Width() * 3 == dest.RowStride() &&
+        rect.Width() * 3 == source.RowStride()) {
+        const int32_t h = rect.Height();
+        op(dest.ScanRow(cy + h - 1), source.ScanRow(rect.Top + h - 1), size_t(rect.Width()) * size_t(h));
+        return;
+    }
     ForEachRow(dest, x, y, sourceRect, source,
                [op](uint8_t* d, const uint8_t* s, size_t w, int32_t, int32_t) { op(d, s, w); });
 }

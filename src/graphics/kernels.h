@@ -6,6 +6,7 @@
 // processor has the instructions, a fast set checked against it.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/bitmap_x.h"
 #include "platform/types.h"
@@ -69,8 +70,10 @@ struct KernelSet {
 
 // Plain per-byte loops, the definition of every result.
 const KernelSet& ReferenceKernels();
-// The fast set for this processor, or nullptr when it lacks the instructions.
+// The fast set for this processor (the widest it runs), or nullptr when it lacks the instructions.
 const KernelSet* FastKernels();
+// Every fast set this processor runs, widest first (for tests and benchmarks).
+std::vector<const KernelSet*> AvailableFastKernels();
 // What the surface operations use: the fast set when there is one. Tests and benchmarks may
 // switch to the reference set; the choice is global and not thread-safe.
 const KernelSet& ActiveKernels();

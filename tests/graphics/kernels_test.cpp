@@ -45,7 +45,7 @@ private:
 
 std::vector<const kernels::KernelSet*> AllSets() {
     std::vector<const kernels::KernelSet*> sets{&kernels::ReferenceKernels()};
-    if (kernels::FastKernels()) sets.push_back(kernels::FastKernels());
+    for (const kernels::KernelSet* fast : kernels::AvailableFastKernels()) sets.push_back(fast);
     return sets;
 }
 
@@ -177,8 +177,10 @@ TEST_P(KernelSets, FillColorWritesBlueGreenRedInsideTheSurface) {
 
 INSTANTIATE_TEST_SUITE_P(Graphics, KernelSets, testing::ValuesIn(AllSets()),
                          [](const testing::TestParamInfo<const kernels::KernelSet*>& info) {
-                             return info.param == &kernels::ReferenceKernels() ? std::string("Reference")
-                                                                                : std::string("Fast");
+                             std::string name = info.param->Name;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name;
                          });
 
 TEST(Kernels, StrengthBoundaries) {
@@ -219,21 +221,110 @@ TEST(Kernels, ShadowDarkensTheStripsRightAndBelow) {
     }
 }
 
-TEST(Kernels, CopyOntoItselfDownwardsMovesThePicture) {
-    std::mt19937 rng(77);  // seed 77
-    TBitmapX s(9, 8, 0);
-    test::RandomPicture(s, rng);
-    TBitmapX expected(9, 8, 0);
-    expected.Assign(s);
-    auto part = s.CopyOut(TRect{1, 0, 8, 6});
-    BlitCopy(expected, 2, 2, part->BoundsRect(), *part);
-    BlitCopy(s, 2, 2, TRect{1, 0, 8, 6}, s);
-    EXPECT_EQ(test::AllBytes(s), test::AllBytes(expected));
+TEST(Kernels, CopyOntoItselfMovesThePictureEitherWay) {
+    struct Case {
+        int32_t X, Y;
+        TRect Source;
+    };
+    for (Case c : {Case{2, 2, {1, 0, 8, 6}}, Case{0, 0, {1, 2, 9, 8}}, Case{0, 3, {0, 0, 9, 5}}}) {
+        std::mt19937 rng(77);  // seed 77
+        TBitmapX s(9, 8, 0);
+        test::RandomPicture(s, rng);
+        TBitmapX expected(9, 8, 0);
+        expected.Assign(s);
+        auto part = s.CopyOut(c.Source);
+        BlitCopy(expected, c.X, c.Y, part->BoundsRect(), *part);
+        BlitCopy(s, c.X, c.Y, c.Source, s);
+        EXPECT_EQ(test::AllBytes(s), test::AllBytes(expected)) << c.X << "," << c.Y;
+    }
 }
 
-// The fast set against the reference on seeded random pictures, positions and rectangles.
+// The surface frame (clipping, row walking, whole-row runs) against a per-pixel model of what a
+// rectangle transfer draws: every source pixel inside both the rectangle and the source lands at
+// its offset from (x, y) when that lies on the destination.
+TEST(Kernels, RectangleTransfersMatchAPerPixelModel) {
+    std::mt19937 rng(9001);  // seed 9001
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    using ByteOp = uint8_t (*)(uint8_t s, uint8_t d);
+    struct Op {
+        const char* Name;
+        Kernel Blit;
+        bool Keyed;
+        ByteOp Byte;
+    };
+    const Op ops[] = {
+        {"BlitCopy", BlitCopy, false, [](uint8_t s, uint8_t) { return s; }},
+        {"BlitKeyed", BlitKeyed, true, [](uint8_t s, uint8_t) { return s; }},
+        {"BlitHalf", BlitHalf, false, [](uint8_t s, uint8_t d) { return uint8_t(s / 2 + d / 2); }},
+        {"BlitAddKeyed", BlitAddKeyed, true, [](uint8_t s, uint8_t d) { return uint8_t(std::min(255, s + d)); }},
+        {"BlitMulKeyed", BlitMulKeyed, true, [](uint8_t s, uint8_t d) { return uint8_t(s * d / 256); }},
+    };
+    for (int round = 0; round < 200; ++round) {
+        const bool wholeRows = round % 2 == 0;
+        const int32_t width = wholeRows ? 4 * pick(1, 30) : pick(1, 100);
+        TBitmapX source(width, pick(1, 6), 0);
+        test::RandomPicture(source, rng);
+        TBitmapX start(wholeRows ? width : pick(1, 100), pick(1, 6), 0);
+        test::RandomPicture(start, rng);
+        const int32_t x = wholeRows ? 0 : pick(-30, start.Width() + 2);
+        const int32_t y = pick(-4, start.Height() + 1);
+        const TRect rect = wholeRows ? TRect{0, pick(-2, 3), width, pick(0, source.Height() + 2)}
+                                     : TRect{pick(-8, 12), pick(-2, 3), pick(0, source.Width() + 8),
+                                             pick(0, source.Height() + 2)};
+        for (const Op& op : ops) {
+            TBitmapX dest;
+            dest.Assign(start);
+            op.Blit(dest, x, y, rect, source);
+            TBitmapX model;
+            model.Assign(start);
+            for (int32_t sy = std::max(rect.Top, 0); sy < std::min(rect.Bottom, source.Height()); ++sy) {
+                for (int32_t sx = std::max(rect.Left, 0); sx < std::min(rect.Right, source.Width()); ++sx) {
+                    const int32_t dx = x + sx - rect.Left, dy = y + sy - rect.Top;
+                    if (dx < 0 || dy < 0 || dx >= model.Width() || dy >= model.Height()) continue;
+                    const Bgr s = PixelAt(source, sx, sy);
+                    if (op.Keyed && s == Bgr{255, 0, 255}) continue;
+                    const Bgr d = PixelAt(model, dx, dy);
+                    test::PutPixel(model, dx, dy, {op.Byte(s.B, d.B), op.Byte(s.G, d.G), op.Byte(s.R, d.R)});
+                }
+            }
+            ASSERT_EQ(test::AllBytes(dest), test::AllBytes(model)) << op.Name << " round " << round;
+        }
+        // Fills and the opacity blend keep to the same rectangles.
+        TBitmapX filled;
+        filled.Assign(start);
+        const TRect area = wholeRows ? TRect{pick(-3, 0), pick(-2, 2), pick(width, width + 4), pick(0, 7)} : rect;
+        FillColor(filled, area, 0x0A0B0C, nullptr);
+        for (int32_t py = 0; py < start.Height(); ++py) {
+            for (int32_t px = 0; px < start.Width(); ++px) {
+                const bool inside = px >= area.Left && px < area.Right && py >= area.Top && py < area.Bottom;
+                ASSERT_EQ(PixelAt(filled, px, py), inside ? (Bgr{0x0A, 0x0B, 0x0C}) : PixelAt(start, px, py))
+                    << "FillColor round " << round << " at " << px << "," << py;
+            }
+        }
+        std::vector<uint8_t> plane(size_t(source.Width()) * size_t(source.Height()));
+        for (size_t i = 0; i < plane.size(); ++i) plane[i] = uint8_t(i % 3 == 0 ? 255 : 0);
+        ASSERT_TRUE(source.SetAlphaPlane(plane));
+        TBitmapX blended;
+        blended.Assign(start);
+        BlitAlpha(blended, x, y, rect, source, 100);
+        TBitmapX copied;
+        copied.Assign(start);
+        for (int32_t sy = std::max(rect.Top, 0); sy < std::min(rect.Bottom, source.Height()); ++sy) {
+            for (int32_t sx = std::max(rect.Left, 0); sx < std::min(rect.Right, source.Width()); ++sx) {
+                const int32_t dx = x + sx - rect.Left, dy = y + sy - rect.Top;
+                if (dx < 0 || dy < 0 || dx >= copied.Width() || dy >= copied.Height()) continue;
+                if (plane[size_t(sy) * size_t(source.Width()) + size_t(sx)] == 255)
+                    test::PutPixel(copied, dx, dy, PixelAt(source, sx, sy));
+            }
+        }
+        ASSERT_EQ(test::AllBytes(blended), test::AllBytes(copied)) << "BlitAlpha round " << round;
+    }
+}
+
+// Each fast set against the reference on seeded random pictures, positions and rectangles.
 TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
-    if (!kernels::FastKernels()) GTEST_SKIP() << "no fast kernels on this processor";
+    const auto fastSets = kernels::AvailableFastKernels();
+    if (fastSets.empty()) GTEST_SKIP() << "no fast kernels on this processor";
     const kernels::KernelSet& saved = kernels::ActiveKernels();
     std::mt19937 rng(424242);  // seed 424242
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -243,14 +334,20 @@ TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
         {"BlitMulKeyed", BlitMulKeyed},
     };
     for (int round = 0; round < 300; ++round) {
-        TBitmapX source(pick(1, 90), pick(1, 5), 0);
+        // One round in five draws whole rows between surfaces of one width, unpadded when it is
+        // a multiple of 4, as full screens are.
+        const bool wholeRows = round % 5 == 0;
+        const int32_t width = wholeRows ? 4 * pick(1, 35) : pick(1, 140);
+        TBitmapX source(width, pick(1, 5), 0);
         test::RandomPicture(source, rng);
         ASSERT_TRUE(source.SetAlphaPlane(test::RandomPlane(source.Width(), source.Height(), rng)));
-        TBitmapX start(pick(1, 90), pick(1, 5), 0);
+        TBitmapX start(wholeRows ? width : pick(1, 140), pick(1, 5), 0);
         test::RandomPicture(start, rng);
-        const int32_t x = pick(-20, start.Width());
+        const int32_t x = wholeRows ? 0 : pick(-20, start.Width());
         const int32_t y = pick(-3, start.Height());
-        const TRect rect{pick(-5, 10), pick(-2, 2), pick(0, source.Width() + 5), pick(0, source.Height() + 2)};
+        const TRect rect = wholeRows ? TRect{0, pick(-2, 2), width, pick(0, source.Height() + 2)}
+                                     : TRect{pick(-5, 10), pick(-2, 2), pick(0, source.Width() + 5),
+                                             pick(0, source.Height() + 2)};
         auto run = [&](const kernels::KernelSet& set, auto&& draw) {
             kernels::SetActiveKernels(set);
             TBitmapX dest;
@@ -260,8 +357,10 @@ TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
             return test::AllBytes(dest);
         };
         auto compare = [&](const std::string& what, auto&& draw) {
-            ASSERT_EQ(run(kernels::ReferenceKernels(), draw), run(*kernels::FastKernels(), draw))
-                << what << " round " << round;
+            const auto expected = run(kernels::ReferenceKernels(), draw);
+            for (const kernels::KernelSet* fast : fastSets) {
+                ASSERT_EQ(expected, run(*fast, draw)) << what << " with " << fast->Name << ", round " << round;
+            }
         };
         for (auto [name, blit] : blits) {
             compare(name, [&](TBitmapX& d) { blit(d, x, y, rect, source); });
@@ -270,7 +369,8 @@ TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
             compare("BlitAlpha " + std::to_string(level),
                     [&](TBitmapX& d) { BlitAlpha(d, x, y, rect, source, level); });
         }
-        const TRect area{pick(-5, 20), pick(-2, 2), pick(0, 95), pick(0, 6)};
+        const TRect area = wholeRows ? TRect{pick(-5, 0), pick(-2, 2), pick(width, 145), pick(0, 6)}
+                                     : TRect{pick(-5, 20), pick(-2, 2), pick(0, 145), pick(0, 6)};
         const bool keepKey = round % 2 == 1;
         const TColor color = TColor(pick(0, 0xFFFFFF));
         const int32_t percent = pick(0, 260);
