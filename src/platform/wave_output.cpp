@@ -1,0 +1,103 @@
+#include "platform/wave_output.h"
+
+#include <utility>
+
+#include "platform/audio_mixer.h"
+#include "platform/system.h"
+
+namespace kibbo::platform {
+
+// The mixer's source for the one wave: walks the samples at the wave's own rate, converting to
+// the device's by linear interpolation, mono heard on both sides.
+class WaveVoice final : public AudioSource {
+public:
+    // Both under the mixer's lock.
+    void Start(std::shared_ptr<const DecodedWave> wave, bool loop) {
+        wave_ = std::move(wave);
+        loop_ = loop;
+        position_ = 0;
+    }
+    void Clear() { wave_.reset(); }
+
+    void MixInto(int32_t* accum, int frames, int sampleRate) override {
+        if (!wave_ || sampleRate <= 0) return;
+        const DecodedWave& w = *wave_;
+        const uint64_t count = uint64_t(w.Frames());
+        if (count == 0 || w.SampleRate <= 0) return;
+        const size_t ch = size_t(w.Channels);
+        const int16_t* s = w.Samples.data();
+        // Positions in frames of the wave, 32 bits of fraction.
+        const uint64_t step = (uint64_t(w.SampleRate) << 32) / uint64_t(sampleRate);
+        for (int i = 0; i < frames; ++i) {
+            uint64_t index = position_ >> 32;
+            if (index >= count) {
+                if (!loop_) {
+                    // Done: the end of the samples, whatever the clock says about the tail.
+                    wave_.reset();
+                    return;
+                }
+                index %= count;
+                position_ = (index << 32) | (position_ & 0xFFFFFFFFu);
+            }
+            const uint64_t next = index + 1 < count ? index + 1 : (loop_ ? 0 : index);
+            const int64_t fraction = int64_t((position_ >> 16) & 0xFFFF);
+            int32_t out[2];
+            for (size_t c = 0; c < ch; ++c) {
+                const int64_t a = s[index * ch + c];
+                const int64_t b = s[next * ch + c];
+                out[c] = int32_t(a + (((b - a) * fraction) >> 16));
+            }
+            if (ch == 1) out[1] = out[0];
+            accum[2 * i] += out[0];
+            accum[2 * i + 1] += out[1];
+            position_ += step;
+        }
+    }
+
+private:
+    std::shared_ptr<const DecodedWave> wave_;
+    bool loop_ = false;
+    uint64_t position_ = 0;
+};
+
+WaveOutput& WaveOutput::Instance() {
+    static WaveOutput output;
+    return output;
+}
+
+bool WaveOutput::IsPlaying() const {
+    if (!current_ || current_->Frames() == 0) return false;
+    return loop_ || NowMs() - startMs_ < lengthMs_;
+}
+
+void WaveOutput::Stop() {
+    if (voice_) {
+        AudioMixer::Lock lock;
+        voice_->Clear();
+    }
+    current_.reset();
+    loop_ = false;
+}
+
+bool WaveOutput::Play(std::span<const uint8_t> wave, bool loop, bool noStop) {
+    if (noStop && IsPlaying()) return false;
+    Stop();
+    auto decoded = std::make_shared<DecodedWave>();
+    if (!DecodeWave(wave, *decoded)) return false;
+    current_ = decoded;
+    loop_ = loop;
+    startMs_ = NowMs();
+    lengthMs_ = decoded->LengthMs();
+    AudioMixer& mixer = AudioMixer::Instance();
+    if (mixer.IsOpen()) {
+        if (!voice_) voice_ = std::make_shared<WaveVoice>();
+        {
+            AudioMixer::Lock lock;
+            voice_->Start(std::move(decoded), loop);
+        }
+        mixer.Attach(voice_);
+    }
+    return true;
+}
+
+}  // namespace kibbo::platform

@@ -1,0 +1,138 @@
+#include "runtime/wave_sounds.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/audio_mixer.h"
+#include "platform/module_resources.h"
+#include "platform/trace.h"
+#include "platform/wave_output.h"
+#include "platform/wave_scramble.h"
+#include "runtime/clock_waits.h"
+#include "runtime/runtime.h"
+
+namespace kibbo {
+namespace {
+
+// The wave being played from memory; none at start and after every StopWave.
+std::vector<uint8_t> PlayingWave;
+bool PlayingWaveHeld = false;
+
+// The estimate the waiting form of PlayArchiveWave waits for: it takes 5000 bytes a second.
+int32_t DurationEstimateMs(int32_t length) {
+    return int32_t(std::min<int64_t>(int64_t(length) * 10 / 50, INT32_MAX));
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    Put16(b, at, uint16_t(v));
+    Put16(b, at + 2, uint16_t(v >> 16));
+}
+void PutTag(std::vector<uint8_t>& b, size_t at, const char (&tag)[5]) { std::memcpy(&b[at], tag, 4); }
+
+}  // namespace
+
+std::vector<uint8_t> BuiltInProbeWave() {
+    // Eight frames of 8-bit silence at 8000 Hz: a millisecond, stopped again at once anyway.
+    constexpr uint32_t Rate = 8000;
+    constexpr uint32_t Frames = 8;
+    std::vector<uint8_t> b(44 + Frames, 0x80);
+    PutTag(b, 0, "RIFF");
+    Put32(b, 4, 36 + Frames);
+    PutTag(b, 8, "WAVE");
+    PutTag(b, 12, "fmt ");
+    Put32(b, 16, 16);
+    Put16(b, 20, 1);  // PCM
+    Put16(b, 22, 1);  // mono
+    Put32(b, 24, Rate);
+    Put32(b, 28, Rate);
+    Put16(b, 32, 1);
+    Put16(b, 34, 8);
+    PutTag(b, 36, "data");
+    Put32(b, 40, Frames);
+    return b;
+}
+
+void RestoreWaveHeader(std::span<uint8_t> buffer) {
+    using namespace platform;
+    if (buffer.size() < sizeof WaveScrambleMarker ||
+        std::memcmp(buffer.data(), WaveScrambleMarker, sizeof WaveScrambleMarker) != 0) {
+        return;
+    }
+    std::memcpy(buffer.data(), "RIFF", 4);
+    const size_t end = std::min(buffer.size(), WaveScrambleEnd);
+    for (size_t i = WaveScrambleFirst; i < end; ++i) buffer[i] ^= WaveScrambleXor;
+}
+
+bool SoundChannelFree() {
+    if (WaveDeviceCount == 0) return true;
+    const auto probe = platform::ProgramModule().FindResource(WaveResourceType, ProbeWaveName);
+    if (!probe || probe->empty()) return true;
+    // The player decodes before it answers, so the probe's bytes may go right after.
+    return platform::WaveOutput::Instance().Play(*probe, false, true);
+}
+
+void StopSound() { platform::WaveOutput::Instance().Stop(); }
+
+void StopWave() {
+    StopSound();
+    if (PlayingWaveHeld) {
+        PlayingWave = {};
+        PlayingWaveHeld = false;
+    }
+}
+
+void ReleaseWave() {
+    if (WaveDeviceCount > 0) StopWave();
+}
+
+std::span<const uint8_t> PlayingBuffer() { return PlayingWave; }
+
+void PlayArchiveWave(const WaveArchive& archive, std::string_view name, bool loop, bool wait, bool force) {
+    if (!SoundChannelFree() && !force) return;
+    StopWave();
+    if (WaveDeviceCount == 0) return;
+    const int32_t length = archive.EntryLength(name);
+    if (length < 0) return;
+    // An empty block cannot be had; the data themselves are only what the archive file holds,
+    // so a damaged table cannot make us allocate far beyond it.
+    if (length == 0) return;
+    auto data = archive.EntryData(name);
+    if (!data || data->empty()) return;
+    PlayingWave = std::move(*data);
+    PlayingWaveHeld = true;
+    const int32_t estimate = DurationEstimateMs(length);
+    RestoreWaveHeader(PlayingWave);
+
+    auto play = [&] {
+        if (platform::WaveOutput::Instance().Play(PlayingWave, loop, false)) platform::Trace("sound", name);
+    };
+    if (wait) {
+        const int32_t slot = StartTimer(estimate);
+        play();
+        WaitTimerOrClick(slot, true);
+        StopWave();
+    } else {
+        play();
+    }
+}
+
+void OpenSound() {
+    WaveDeviceCount = platform::AudioMixer::Instance().Open() ? 1 : 0;
+    if (!platform::ProgramModule().FindResource(WaveResourceType, ProbeWaveName)) {
+        const std::vector<uint8_t> probe = BuiltInProbeWave();
+        platform::RegisterProgramResource(WaveResourceType, ProbeWaveName, probe);
+    }
+}
+
+void CloseSound() {
+    StopWave();
+    platform::AudioMixer::Instance().Close();
+    WaveDeviceCount = 0;
+}
+
+}  // namespace kibbo
