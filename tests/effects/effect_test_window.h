@@ -70,6 +70,10 @@ protected:
         platform::Application::Instance().SetMainForm(form_.get());
         form_->Show("effect test");
         StartRuntime("/nonexistent/");
+        // The first paint of the new window, so that none is pending when a test draws on the
+        // window's canvas.
+        Pump();
+        paints_ = 0;
         observer_ = std::make_unique<effects::ScopedFrameObserver>([this] {
             frameTimes_.push_back(Now());
             if (onFrame_) onFrame_(int(frameTimes_.size()) - 1);
