@@ -218,7 +218,7 @@ TEST(BmpReader, ReadsHandMadeLayouts) {
 
 TEST(BmpReader, LastRowWithoutItsPaddingIsAccepted) {
     Bytes file = BuildBmp(HandMadePictures()[0].Spec);  // rows of 9 bytes padded to 12
-    file.resize(file.size() - 3);
+    file.erase(file.end() - 3, file.end());
     Bitmap out;
     EXPECT_TRUE(ReadBmp(file, out));
     EXPECT_EQ(out.Width(), 3);
@@ -253,9 +253,9 @@ TEST(BmpReader, DamagedFilesGiveAnEmptyPictureAndOneLineOfWarning) {
         {"pixels inside the header", base, [](Bytes& b) { Put32(b, 10, 20); }},
         {"pixels past the end", base, [](Bytes& b) { Put32(b, 10, uint32_t(b.size() + 10)); }},
         {"no room for a palette", base, [](Bytes& b) { Put32(b, 10, 54); }},
-        {"truncated pixels", base, [](Bytes& b) { b.resize(b.size() - 5); }},
+        {"truncated pixels", base, [](Bytes& b) { b.erase(b.end() - 5, b.end()); }},
         {"absurd size", base, [](Bytes& b) { Put32(b, 18, 70000); Put32(b, 22, 70000); }},
-        {"run lengths cut short", rle, [](Bytes& b) { b.resize(b.size() - 6); }},
+        {"run lengths cut short", rle, [](Bytes& b) { b.erase(b.end() - 6, b.end()); }},
         {"literal past the end", rle, [](Bytes& b) { b.resize(2); b.insert(b.end(), {0, 40, 1, 2}); }},
         {"bit field masks missing", noMasks, [](Bytes&) {}},
     };

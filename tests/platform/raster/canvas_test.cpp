@@ -259,6 +259,12 @@ TEST(Canvas, StretchRepeatsOrDropsWholeRowsAndColumns) {
         EXPECT_EQ(window.GetPixel(0, 1), Black);
     }
 
+    // Halved, every other column and row is left out, starting with the first.
+    Bitmap small(2, 2);
+    small.GetCanvas().StretchDraw({0, 0, 2, 2}, Numbered(4, 4), {0, 0, 4, 4});
+    EXPECT_EQ(SourceX(small.GetPixel(1, 1)), 2);
+    EXPECT_EQ(SourceY(small.GetPixel(1, 1)), 2);
+
     // Opposite signs of the extents mirror the picture.
     Bitmap mirrored(4, 3);
     mirrored.GetCanvas().StretchDraw({4, 0, 0, 3}, source, {0, 0, 4, 3});
@@ -309,8 +315,11 @@ TEST(Canvas, NoCallWritesOutsideTheBitmap) {
         case 7: canvas.TextOut(pick(), pick(), "Ver.3"); break;
         }
     }
-    for (size_t i = 0; i < b.Pixels().size(); ++i)
-        if (i % size_t(b.Stride()) >= 15) ASSERT_EQ(b.Pixels()[i], 0xA5) << "padding byte " << i << ", seed " << seed;
+    for (size_t i = 0; i < b.Pixels().size(); ++i) {
+        if (i % size_t(b.Stride()) >= 15) {
+            ASSERT_EQ(b.Pixels()[i], 0xA5) << "padding byte " << i << ", seed " << seed;
+        }
+    }
 }
 
 }  // namespace
