@@ -107,6 +107,14 @@ void AddRow(uint8_t* dest, size_t pixels, uint8_t amount, bool keepKey) {
     InPlaceRow(dest, pixels, keepKey, [amount](uint8_t b) { return uint8_t(std::min(b + amount, 255)); });
 }
 
+void InterleaveRow(uint8_t* dest, const uint8_t* blue, const uint8_t* green, const uint8_t* red, size_t pixels) {
+    for (size_t p = 0; p < pixels; ++p, dest += 3) {
+        dest[0] = blue[p];
+        dest[1] = green[p];
+        dest[2] = red[p];
+    }
+}
+
 const KernelSet Reference{
     "reference",
     CopyRow,
@@ -121,6 +129,7 @@ const KernelSet Reference{
     HalveRow,
     ScaleRow,
     AddRow,
+    InterleaveRow,
 };
 
 const KernelSet* active = nullptr;

@@ -50,6 +50,9 @@ using FillRowOp = void (*)(uint8_t* dest, size_t pixels, TColor color);
 using HalveRowOp = void (*)(uint8_t* dest, size_t pixels, bool keepKey);
 using ScaleRowOp = void (*)(uint8_t* dest, size_t pixels, int32_t factor, bool keepKey);  // (b*factor)>>6, factor 0..64
 using AddRowOp = void (*)(uint8_t* dest, size_t pixels, uint8_t amount, bool keepKey);     // saturating
+// Three channel planes of `pixels` bytes woven into a row of blue, green, red pixels.
+using InterleaveOp = void (*)(uint8_t* dest, const uint8_t* blue, const uint8_t* green, const uint8_t* red,
+                              size_t pixels);
 
 struct KernelSet {
     const char* Name;
@@ -66,6 +69,7 @@ struct KernelSet {
     HalveRowOp Halve;
     ScaleRowOp Scale;
     AddRowOp Add;
+    InterleaveOp Interleave;
 };
 
 // Plain per-byte loops, the definition of every result.

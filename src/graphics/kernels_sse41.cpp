@@ -249,6 +249,44 @@ struct AddAmountOp {
     uint8_t Scalar(uint8_t b) const { return uint8_t(b + Amount > 255 ? 255 : b + Amount); }
 };
 
+// Shuffle masks that place the bytes of one channel plane at their positions among 48 bytes of
+// pixels: Weave[r][c] builds register r from channel c (-1 leaves a byte for the other channels).
+struct WeaveTable {
+    int8_t Index[3][3][16];
+};
+constexpr WeaveTable MakeWeave() {
+    WeaveTable t{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 16; ++i) {
+                const int at = 16 * r + i;
+                t.Index[r][c][i] = int8_t(at % 3 == c ? at / 3 : -1);
+            }
+    return t;
+}
+constexpr WeaveTable Weave = MakeWeave();
+
+void InterleaveRow(uint8_t* dest, const uint8_t* blue, const uint8_t* green, const uint8_t* red, size_t pixels) {
+    __m128i index[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) index[r][c] = Load(reinterpret_cast<const uint8_t*>(Weave.Index[r][c]));
+    size_t p = 0;
+    for (; p + 16 <= pixels; p += 16) {
+        const __m128i planes[3] = {Load(blue + p), Load(green + p), Load(red + p)};
+        for (int r = 0; r < 3; ++r) {
+            const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], index[r][0]),
+                                                        _mm_shuffle_epi8(planes[1], index[r][1])),
+                                           _mm_shuffle_epi8(planes[2], index[r][2]));
+            Store(dest + 3 * p + 16 * r, v);
+        }
+    }
+    for (; p < pixels; ++p) {
+        dest[3 * p] = blue[p];
+        dest[3 * p + 1] = green[p];
+        dest[3 * p + 2] = red[p];
+    }
+}
+
 void HalveRow(uint8_t* dest, size_t pixels, bool keepKey) { InPlaceRow(dest, pixels, keepKey, HalveOp{}); }
 void ScaleRow(uint8_t* dest, size_t pixels, int32_t factor, bool keepKey) {
     InPlaceRow(dest, pixels, keepKey, ScaleOp{factor});
@@ -276,6 +314,7 @@ const KernelSet& Sse41Kernels() {
         HalveRow,
         ScaleRow,
         AddRow,
+        InterleaveRow,
     };
     return set;
 }

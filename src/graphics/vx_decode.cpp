@@ -10,8 +10,10 @@
 // opacity plane keeps the rows decoded before a fault in it.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "graphics/bitmap_x.h"
+#include "graphics/kernels.h"
 
 namespace kibbo {
 
@@ -33,6 +35,9 @@ struct RowDecoder {
     size_t MaskLength = 0;
     bool MaskLengthValid = false;
     const char* Fault = nullptr;
+    std::vector<uint8_t> Planes;  // three planes for planar rows, each with 8 bytes of slack
+    size_t PlaneStride() const { return Width + 8; }
+    kernels::InterleaveOp Interleave = nullptr;
 
     size_t Left() const { return Data.size() - Pos; }
 
@@ -80,8 +85,8 @@ struct RowDecoder {
         return true;
     }
 
-    // One channel of a planar row: values go to every third byte.
-    bool Channel(uint8_t* out) {
+    // One channel stream of a planar row into its plane; filled counts the values it gave.
+    bool Channel(uint8_t* plane, size_t& filled) {
         size_t k = 0;
         for (;;) {
             if (Left() < 2) return Fail("a planar stream past the end of the picture");
@@ -90,22 +95,38 @@ struct RowDecoder {
             Pos += 2;
             if (n != 0) {
                 if (k + n > Width) return Fail("a planar run past the end of the row");
-                for (size_t j = 0; j < n; ++j) out[3 * (k + j)] = v;
+                // Runs are short: eight bytes at a time into the plane's slack beat a string store.
+                const uint64_t eight = uint64_t(v) * 0x0101010101010101u;
+                for (size_t i = 0; i < n; i += 8) std::memcpy(plane + k + i, &eight, 8);
                 k += n;
             } else if (v != 0) {
                 if (k + v > Width) return Fail("planar literals past the end of the row");
                 if (Left() < v) return Fail("planar literals past the end of the picture");
-                const uint8_t* src = Data.data() + Pos;
-                for (size_t j = 0; j < v; ++j) out[3 * (k + j)] = src[j];
+                std::memcpy(plane + k, Data.data() + Pos, v);
                 Pos += v;
                 k += v;
             } else {
+                filled = k;
                 return true;
             }
         }
     }
 
-    bool Planar(uint8_t* row) { return Channel(row) && Channel(row + 1) && Channel(row + 2); }
+    // The three channels are unpacked into planes and then woven into the row; a stream that
+    // ends before the row does leaves the rest of its channel as it was.
+    bool Planar(uint8_t* row) {
+        uint8_t* planes[3] = {Planes.data(), Planes.data() + PlaneStride(), Planes.data() + 2 * PlaneStride()};
+        size_t filled[3] = {};
+        for (int c = 0; c < 3; ++c)
+            if (!Channel(planes[c], filled[c])) return false;
+        if (filled[0] == Width && filled[1] == Width && filled[2] == Width) {
+            Interleave(row, planes[0], planes[1], planes[2], Width);
+            return true;
+        }
+        for (int c = 0; c < 3; ++c)
+            for (size_t j = 0; j < filled[c]; ++j) row[3 * j + size_t(c)] = planes[c][j];
+        return true;
+    }
 
     bool Fail(const char* why) {
         Fault = why;
@@ -180,6 +201,8 @@ bool TBitmapX::DecodeVX(std::span<const uint8_t> data, VXDecodeReport* report) {
     rows.Width = size_t(width);
     rows.MaskLength = size_t(std::max(maskLength, 0));
     rows.MaskLengthValid = maskLength >= 0 && rows.MaskLength >= (size_t(width) * 3 + 7) / 8;
+    rows.Planes.resize(rows.PlaneStride() * 3);
+    rows.Interleave = kernels::ActiveKernels().Interleave;
 
     const uint8_t* previous = nullptr;
     for (int32_t y = height - 1; y >= 0; --y) {

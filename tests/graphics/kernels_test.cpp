@@ -380,6 +380,19 @@ TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
         compare("ScaleBrightness " + std::to_string(percent),
                 [&](TBitmapX& d) { ScaleBrightness(d, area, percent, keepKey, nullptr); });
         compare("AddBrightness", [&](TBitmapX& d) { AddBrightness(d, area, amount, keepKey, nullptr); });
+
+        const size_t pixels = size_t(pick(0, 100));
+        std::vector<uint8_t> planes(3 * pixels);
+        for (auto& b : planes) b = uint8_t(pick(0, 255));
+        std::vector<uint8_t> woven(3 * pixels + 1, 0xEE);
+        kernels::ReferenceKernels().Interleave(woven.data(), planes.data(), planes.data() + pixels,
+                                                planes.data() + 2 * pixels, pixels);
+        ASSERT_EQ(woven.back(), 0xEE);
+        for (const kernels::KernelSet* fast : fastSets) {
+            std::vector<uint8_t> fastWoven(3 * pixels + 1, 0xEE);
+            fast->Interleave(fastWoven.data(), planes.data(), planes.data() + pixels, planes.data() + 2 * pixels, pixels);
+            ASSERT_EQ(fastWoven, woven) << "Interleave with " << fast->Name << ", " << pixels << " pixels";
+        }
     }
 }
 

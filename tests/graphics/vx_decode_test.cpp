@@ -71,6 +71,14 @@ TEST(DecodeVX, PlanarRowFillsEachChannelFromItsStream) {
     EXPECT_EQ(PixelAt(s, 1, 0), (Bgr{9, 2, 0}));
     EXPECT_EQ(PixelAt(s, 2, 0), (Bgr{9, 5, 0}));
     EXPECT_EQ(PixelAt(s, 3, 0), (Bgr{9, 5, 0}));
+
+    // A stream that ends before the row does leaves the rest of its channel as it was.
+    TBitmapX reused(2, 1, 0x7F7F7F);
+    VXBytes shortBlue(false, 2, 1);
+    shortBlue.Add({3, 1, 9, 0, 0, 2, 5, 0, 0, 2, 1, 0, 0});
+    ASSERT_TRUE(reused.DecodeVX(shortBlue.Bytes()));
+    EXPECT_EQ(PixelAt(reused, 0, 0), (Bgr{9, 5, 1}));
+    EXPECT_EQ(PixelAt(reused, 1, 0), (Bgr{0x7F, 5, 1}));
 }
 
 TEST(DecodeVX, OpacityRowsStartAtTheirOwnOffset) {
