@@ -80,8 +80,10 @@ public:
     void LoadVXFromFile(const std::string& fileName);
     void LoadVXFromResource(const platform::Module& module, std::string_view resourceName);
     void LoadVXFromArchive(const TQAF* archive, std::string_view entryName);
-    // Decodes a VXC or VXA picture (graphics/vx_decode.cpp). Not a picture: the surface is left as it
-    // was and the answer is false. A damaged picture keeps the rows decoded before the fault.
+    // Decodes a VXC or VXA picture (graphics/vx_decode.cpp). Not a picture (wrong magic, or a header
+    // shorter than 32 bytes): the surface is left as it was and the answer is false. A damaged picture
+    // answers true with report->Damage set: the rows decoded before the fault stand, the faulty row
+    // and those above it are black; a size beyond 16384 a side or 2^26 pixels leaves it empty.
     bool DecodeVX(std::span<const uint8_t> data, VXDecodeReport* report = nullptr);
 
     // Size changes: 24 bits, opacity plane dropped, row table rebuilt. A 0 in either makes it empty.

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "archive/qaf.h"
+#include "graphics/fills.h"
 #include "graphics/kernels.h"
 #include "graphics/surface_util.h"
+#include "platform/form.h"
 #include "platform/module_resources.h"
 #include "runtime/input.h"
 
@@ -301,6 +303,30 @@ TEST(BitmapX, DrawingEndsTheSkipLatch) {
     EXPECT_TRUE(SkipArmed());
     EXPECT_TRUE(screen.Clear(0x010203, nullptr));
     EXPECT_FALSE(SkipArmed());
+}
+
+TEST(BitmapX, TheControlIsRepaintedAfterDrawingAndDrawAndShowReachesTheWindowAtOnce) {
+    platform::Form form(640, 480);
+    int paints = 0;
+    form.OnPaint = [&] { ++paints; };
+    TBitmapX back(640, 480, 0);
+    TBitmapX picture(3, 2, 0x0000FF);
+    back.DrawSurface(5, 5, picture, 0, &form);
+    EXPECT_EQ(paints, 1);
+    back.Clear(0, &form);
+    EXPECT_EQ(paints, 2);
+    FillColor(back, TRect{700, 0, 720, 10}, 0x00FF00, &form);
+    ScaleBrightness(back, back.BoundsRect(), 100, false, &form);
+    EXPECT_EQ(paints, 2) << "operations that do nothing do not repaint";
+    DrawShadow(back, TRect{10, 10, 20, 20}, 3, 40, &form);
+    EXPECT_EQ(paints, 3) << "a shadow repaints once";
+
+    back.DrawAndShow(487, 446, picture, &form);
+    EXPECT_EQ(paints, 3) << "no full repaint";
+    EXPECT_EQ(form.Framebuffer().GetPixel(487, 446), RGBColor(255, 0, 0));
+    EXPECT_EQ(form.Framebuffer().GetPixel(489, 447), RGBColor(255, 0, 0));
+    EXPECT_EQ(form.Framebuffer().GetPixel(490, 447), 0u);
+    EXPECT_EQ(PixelAt(back, 489, 447), (Bgr{0, 0, 255}));
 }
 
 TEST(BitmapX, CopyOutTakesTheRectangleAndRefusesEmptyOnes) {
