@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display_types.h"
+#include "platform/midi_synth.h"
 #include "platform/types.h"
 
 namespace kibbo::raster {
@@ -97,6 +98,12 @@ public:
     virtual int OpenAudio(AudioRender render) = 0;
     virtual void LockAudio() = 0;
     virtual void UnlockAudio() = 0;
+
+    // MIDI output: how many devices there are (0 when no synthesizer can play: the game then
+    // runs without music), and a new synthesizer on the default one (nullptr when none).
+    // One synthesizer exists at a time; the real backend's renders into the audio mixer.
+    virtual int MidiOutputCount() { return 0; }
+    virtual std::unique_ptr<MidiSynth> CreateMidiSynth() { return nullptr; }
 
     // One line of what the game did, already formatted as "MS EVENT ARGS".
     virtual void TraceLine(std::string_view line) = 0;

@@ -35,6 +35,9 @@ struct HeadlessOptions {
     DisplayMode Desktop{1920, 1080, 32};
     std::vector<DisplayMode> Modes;  // empty: only the desktop's own mode
     std::vector<std::string> GameParams;
+    // MIDI output devices: 1 gives a synthesizer that makes no sound, so that music plays on
+    // the virtual clock; 0 is a machine without one.
+    int MidiDevices = 1;
 };
 
 // The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
@@ -132,6 +135,8 @@ public:
     int OpenAudio(AudioRender render) override { return 44100; }
     void LockAudio() override {}
     void UnlockAudio() override {}
+    int MidiOutputCount() override { return options_.MidiDevices; }
+    std::unique_ptr<MidiSynth> CreateMidiSynth() override;
     void TraceLine(std::string_view line) override;
     void Exiting(int status) override;
 
