@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effects/clear_effects.h"
+#include "effects/column_copies.h"
 #include "effects/effect_frame.h"
 #include "effects/fade_kernels.h"
 #include "graphics/effect_tables.h"
@@ -97,25 +99,25 @@ public:
     platform::Form* const Control;
 };
 
-// Vertical lines of the colour every `steps` pixels, one pixel further right each frame.
+// Vertical lines of the colour every `steps` pixels, one pixel further right each frame. (The
+// one-pixel pen lines from Top to Bottom are exactly these columns, set row by row at once.)
 void LineWipe(Transition& t, int32_t steps) {
     if (!t.Control || steps <= 0) {
         t.FillAll(t.Color);
         t.Repaint();
         return;
     }
-    raster::Canvas& canvas = t.Target.GetCanvas();
-    effects::PenBrushSaver tools(canvas);
     const int64_t p = steps;
     const int64_t w = t.Region.Width();
+    std::vector<int32_t> columns;
     t.Frames(p, t.Color, [&](int64_t f) {
-        canvas.GetPen() = raster::Pen{t.Color, 1};
+        columns.clear();
         for (int64_t j = 0; j <= w / p; ++j) {
             const int64_t x = t.Region.Left + f + p * j;
             if (x >= t.Region.Right) break;
-            canvas.MoveTo(int32_t(x), t.Region.Top);
-            canvas.LineTo(int32_t(x), t.Region.Bottom);
+            columns.push_back(int32_t(x));
         }
+        effects::FillColumns(t.Target, columns, t.Region.Top, t.Region.Bottom, t.Color);
     });
 }
 

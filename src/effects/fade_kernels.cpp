@@ -43,57 +43,59 @@ void ScaleLevelFromWhiteReference(std::span<uint8_t> out, std::span<const uint8_
 
 #if defined(__SSE2__)
 
-// Table entry v of level L is v*(L+1) >> 4 for every v in 0..255, so the table can be computed
-// in 16-bit lanes: the product stays below 4096.
+// Table entry v of level L is v*(L+1) >> 4 for every v in 0..255, which is the high half of
+// v * ((L+1) << 12) in 16 bits: one multiply per eight bytes gives the table.
+namespace {
+
+inline __m128i TableOf(__m128i v, __m128i factor) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(v, zero), factor);
+    const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(v, zero), factor);
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i FactorOf(int32_t level) { return _mm_set1_epi16(int16_t(uint16_t((ClampLevel(level) + 1) << 12))); }
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+}  // namespace
+
+// The distance is taken unsigned in both directions (one of them is 0), the table applied to it,
+// and the step added or taken away.
 void MixLevel(std::span<uint8_t> out, std::span<const uint8_t> from, std::span<const uint8_t> to, int32_t level) {
     const size_t n = CommonLength(out.size(), CommonLength(from.size(), to.size()));
-    const __m128i factor = _mm_set1_epi16(int16_t(ClampLevel(level) + 1));
+    const __m128i factor = FactorOf(level);
     const __m128i zero = _mm_setzero_si128();
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from.data() + i));
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to.data() + i));
-        __m128i halves[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m128i b16 = h == 0 ? _mm_unpacklo_epi8(b, zero) : _mm_unpackhi_epi8(b, zero);
-            const __m128i p16 = h == 0 ? _mm_unpacklo_epi8(p, zero) : _mm_unpackhi_epi8(p, zero);
-            const __m128i d = _mm_sub_epi16(p16, b16);
-            const __m128i sign = _mm_srai_epi16(d, 15);
-            const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(d, sign), sign);
-            const __m128i step = _mm_srli_epi16(_mm_mullo_epi16(magnitude, factor), 4);
-            halves[h] = _mm_add_epi16(b16, _mm_sub_epi16(_mm_xor_si128(step, sign), sign));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), _mm_packus_epi16(halves[0], halves[1]));
+        const __m128i b = Load(from.data() + i);
+        const __m128i p = Load(to.data() + i);
+        const __m128i up = _mm_subs_epu8(p, b);
+        const __m128i down = _mm_subs_epu8(b, p);
+        const __m128i step = TableOf(_mm_or_si128(up, down), factor);
+        const __m128i falling = _mm_cmpeq_epi8(up, zero);
+        const __m128i r = _mm_sub_epi8(_mm_add_epi8(b, _mm_andnot_si128(falling, step)), _mm_and_si128(falling, step));
+        Store(out.data() + i, r);
     }
     if (i < n) MixLevelReference(out.subspan(i, n - i), from.subspan(i, n - i), to.subspan(i, n - i), level);
 }
 
 void ScaleLevel(std::span<uint8_t> out, std::span<const uint8_t> in, int32_t level) {
     const size_t n = CommonLength(out.size(), in.size());
-    const __m128i factor = _mm_set1_epi16(int16_t(ClampLevel(level) + 1));
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = FactorOf(level);
     size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
-        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), factor), 4);
-        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), factor), 4);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), _mm_packus_epi16(lo, hi));
-    }
+    for (; i + 16 <= n; i += 16) Store(out.data() + i, TableOf(Load(in.data() + i), factor));
     if (i < n) ScaleLevelReference(out.subspan(i, n - i), in.subspan(i, n - i), level);
 }
 
 void ScaleLevelFromWhite(std::span<uint8_t> out, std::span<const uint8_t> in, int32_t level) {
     const size_t n = CommonLength(out.size(), in.size());
-    const __m128i factor = _mm_set1_epi16(int16_t(ClampLevel(level) + 1));
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = FactorOf(level);
     const __m128i ones = _mm_set1_epi8(char(0xFF));
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i)), ones);
-        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), factor), 4);
-        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), factor), 4);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i),
-                         _mm_xor_si128(_mm_packus_epi16(lo, hi), ones));
+        Store(out.data() + i, _mm_xor_si128(TableOf(_mm_xor_si128(Load(in.data() + i), ones), factor), ones));
     }
     if (i < n) ScaleLevelFromWhiteReference(out.subspan(i, n - i), in.subspan(i, n - i), level);
 }

@@ -135,9 +135,18 @@ void Dither(Stage& stage, int32_t steps, int32_t wait) {
 
 }  // namespace
 
+// The canvas's rectangle (X, Y, W, H), black where it leaves the canvas; read row by row from the
+// canvas's bitmap (a clip region limits drawing, not reading).
 std::unique_ptr<raster::Bitmap> CanvasStage::CopyBackground() {
-    auto background = CopyCanvasRect(Target, Bounds(X, Y, Width(), Height()));
-    if (!background) background = std::make_unique<raster::Bitmap>();
+    auto background = std::make_unique<raster::Bitmap>(Width(), Height());
+    const raster::Bitmap& source = Target.Target();
+    const int32_t left = std::max(X, 0);
+    const int32_t right = std::min(X + Width(), source.Width());
+    if (background->Empty() || right <= left) return background;
+    for (int32_t row = std::max(0, -Y); row < Height() && Y + row < source.Height(); ++row) {
+        std::memcpy(background->Row(row) + 3 * size_t(left - X), source.Row(Y + row) + 3 * size_t(left),
+                    3 * size_t(right - left));
+    }
     return background;
 }
 
@@ -148,6 +157,18 @@ std::unique_ptr<raster::Bitmap> CanvasStage::MakeScratch(int32_t w, int32_t h, T
         FillCanvasRect(canvas, TRect{0, 0, w, h}, color);
     }
     return scratch;
+}
+
+void CanvasStage::CopyColumns(std::vector<ColumnMove>& moves, int32_t height) {
+    if (!Target.Clip()) {
+        effects::CopyColumns(Target.Target(), Y, Pict, height, moves);
+        return;
+    }
+    const int32_t h = std::min(height, Pict.Height());
+    for (const ColumnMove& m : moves) {
+        if (m.From < 0 || m.From >= Pict.Width() || h <= 0) continue;
+        Target.CopyRect(Bounds(m.To, Y, 1, h), Pict, TRect{m.From, 0, m.From + 1, h});
+    }
 }
 
 void CopyPictureToCanvas(raster::Canvas& canvas, int32_t x, int32_t y, const TRect& srcRect,

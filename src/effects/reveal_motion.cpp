@@ -2,6 +2,7 @@
 // 27; on a surface column by column, on a canvas through the stretching copy) and the keyed
 // slides from the four edges (32 to 35, surfaces only).
 #include <cstdint>
+#include <vector>
 
 #include "effects/canvas_effects.h"
 #include "effects/reveal_effects.h"
@@ -13,12 +14,11 @@ namespace kibbo {
 namespace effects {
 namespace {
 
-// One picture column, full height, to a target column on row Y.
-void CopyColumnTo(SurfaceStage& stage, int64_t column, int64_t targetX) {
+// Picture column `column` to target column `targetX`, collected for the frame's copy.
+void AddColumn(std::vector<ColumnMove>& moves, const SurfaceStage& stage, int64_t column, int64_t targetX) {
     if (column < 0 || column >= stage.Width()) return;
-    if (targetX < INT32_MIN / 2 || targetX > INT32_MAX / 2) return;
-    BlitCopy(stage.Target, int32_t(targetX), stage.Y, TRect{int32_t(column), 0, int32_t(column + 1), stage.Height()},
-             stage.Pict);
+    if (targetX < 0 || targetX >= stage.Target.Width()) return;
+    moves.push_back(ColumnMove{int32_t(column), int32_t(targetX)});
 }
 
 enum class Stretch { FromCentre, FromLeft, FromRight };
@@ -46,14 +46,17 @@ void StretchOnSurface(SurfaceStage& stage, Stretch kind, int32_t steps, int32_t 
     const int64_t p = steps < 1 ? 1 : steps;
     const int64_t w = stage.Width();
     const int64_t x = stage.X;
+    std::vector<ColumnMove> moves;
+    auto addColumn = [&](int64_t column, int64_t targetX) { AddColumn(moves, stage, column, targetX); };
     if (kind == Stretch::FromCentre) {
         const int64_t e = w / 2 - 1;
         for (int64_t f = 2; e / p > 1 && f <= e / p; ++f) {
             FrameDeadline frame(wait);
+            moves.clear();
             const int64_t h = p * f;
             const int64_t left = x + e - h + 1;
-            CopyColumnTo(stage, 0, left);
-            CopyColumnTo(stage, w - 1, x + e + h);
+            addColumn(0, left);
+            addColumn(w - 1, x + e + h);
             int64_t m = e / 2;
             int64_t n = 0;
             for (int64_t i = 0; i < e - 1; ++i) {
@@ -61,29 +64,32 @@ void StretchOnSurface(SurfaceStage& stage, Stretch kind, int32_t steps, int32_t 
                 if (m < 0) {
                     ++n;
                     const int64_t o = e * n / h;
-                    CopyColumnTo(stage, o + 1, left + n);
-                    CopyColumnTo(stage, w - o - 2, x + e + h - n);
+                    addColumn(o + 1, left + n);
+                    addColumn(w - o - 2, x + e + h - n);
                     m += e;
                 }
             }
+            stage.CopyColumns(moves, stage.Height());
             if (!EndStretchFrame(stage, frame)) break;
         }
     } else {
         for (int64_t f = 1; f <= w / p - 1; ++f) {
             FrameDeadline frame(wait);
+            moves.clear();
             const int64_t g = p * f;
             const int64_t origin = kind == Stretch::FromLeft ? x : x + w - g;
-            CopyColumnTo(stage, 0, origin);
+            addColumn(0, origin);
             int64_t m = w / 2;
             int64_t n = 0;
             for (int64_t i = 0; i < w - 1; ++i) {
                 m -= g;
                 if (m < 0) {
                     ++n;
-                    CopyColumnTo(stage, w * n / g, origin + n);
+                    addColumn(w * n / g, origin + n);
                     m += w;
                 }
             }
+            stage.CopyColumns(moves, stage.Height());
             if (!EndStretchFrame(stage, frame)) break;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "effects/column_copies.h"
 #include "effects/effect_frame.h"
 #include "graphics/bitmap_x.h"
 #include "graphics/canvas_helpers.h"
@@ -34,6 +35,10 @@ public:
     // picture or the target is dropped by the clipping.
     void Copy(const TRect& part) { BlitCopy(Target, X + part.Left, Y + part.Top, part, Pict); }
     void Blend(const TRect& part) { BlitHalf(Target, X + part.Left, Y + part.Top, part, Pict); }
+    // Picture columns From to target columns To, rows 0..height-1 of the picture at row Y.
+    void CopyColumns(std::vector<ColumnMove>& moves, int32_t height) {
+        effects::CopyColumns(Target, Y, Pict, height, moves);
+    }
     // The whole picture at once (disarms the latch).
     void ShowWhole(platform::Form* control) { Target.DrawSurface(X, Y, Pict, 0, control); }
     void Show(const TBitmapX& frame, platform::Form* control) { Target.DrawSurface(X, Y, frame, 0, control); }
@@ -76,6 +81,8 @@ public:
     int32_t AreaHeight() const { return ClipBox(Target).Height(); }
 
     void Copy(const TRect& part) { CopyPictureToCanvas(Target, X, Y, part, Pict); }
+    // As SurfaceStage's; straight into the canvas's bitmap when no clip region is set.
+    void CopyColumns(std::vector<ColumnMove>& moves, int32_t height);
     void ShowWhole(platform::Form* control) { DrawOnCanvas(Target, X, Y, Pict, control); }
     void Show(const raster::Bitmap& frame, platform::Form* control) { DrawOnCanvas(Target, X, Y, frame, control); }
     void Repaint() { RepaintControl(Control); }

@@ -72,16 +72,21 @@ void Blinds(Stage& stage, bool vertical, int32_t steps, int32_t wait) {
     const int64_t areaH = stage.AreaHeight();
     const int64_t strips = (vertical ? areaW : areaH) / p;
     const int64_t frames = Stage::OnCanvas ? p : 2 * p;
+    std::vector<ColumnMove> columns;
     RunFrames(
         stage, frames, wait,
         [&](int64_t k) {
+            columns.clear();
             for (int64_t h = 0; h <= strips; ++h) {
+                const int64_t c = k + p * h;
+                if (!Near(c)) continue;
                 if (vertical) {
-                    CopyColumn(stage, k + p * h, areaH);
+                    columns.push_back(ColumnMove{int32_t(c), int32_t(stage.X + c)});
                 } else {
-                    CopyLine(stage, k + p * h, areaW);
+                    CopyLine(stage, c, areaW);
                 }
             }
+            if (vertical) stage.CopyColumns(columns, int32_t(areaH));
         },
         FrameRules{.Repaint = !Stage::OnCanvas});
 }
@@ -365,17 +370,25 @@ void SoftBlinds(SurfaceStage& stage, bool vertical, int32_t steps, int32_t wait)
     const int64_t areaW = stage.AreaWidth();
     const int64_t areaH = stage.AreaHeight();
     const int64_t strips = (vertical ? areaW : areaH) / p;
+    // Columns are blended together row by row, in the order the strips name them.
+    std::vector<ColumnMove> columns;
     auto blend = [&](int64_t i) {
         if (!Near(i)) return;
-        stage.Blend(vertical ? Column(i, areaH) : Line(i, areaW));
+        if (vertical) {
+            columns.push_back(ColumnMove{int32_t(i), int32_t(stage.X + i)});
+        } else {
+            stage.Blend(Line(i, areaW));
+        }
     };
     RunFrames(stage, 2 * p, wait, [&](int64_t k) {
+        columns.clear();
         for (int64_t h = 0; h <= strips; ++h) {
             blend(p * h + k);
             for (int64_t i = 0; i <= passes; ++i) {
                 if (k >= offsets[i]) blend(p * h + k - offsets[i]);
             }
         }
+        if (vertical) BlendColumns(stage.Target, stage.Y, stage.Pict, int32_t(areaH), columns);
     });
 }
 

@@ -128,8 +128,11 @@ TEST_F(Reveal, FrameCountsByKind) {
         ResetCounts();
         RevealRoutineFor(c.Kind)(*backBuffer_, 30, 20, *picture, c.Kind == 22 ? 50 : 8, 10, form_.get());
         EXPECT_EQ(Frames(), c.Frames);
-        // Every kind but the soft blinds, the incomplete slides and the overlay ends exact.
-        if (c.Kind != 29 && c.Kind != 30 && c.Kind != 22) EXPECT_TRUE(Shows(*backBuffer_, 30, 20, *picture));
+        // Every kind but the soft blinds and the overlay ends exact (the slides too: 64 and 40
+        // are multiples of the step).
+        if (c.Kind != 29 && c.Kind != 30 && c.Kind != 22) {
+            EXPECT_TRUE(Shows(*backBuffer_, 30, 20, *picture));
+        }
     }
 }
 
