@@ -18,6 +18,7 @@
 
 #include "platform/backends/sdl/sdl_mapping.h"
 #include "platform/backends/sdl/sdl_message_box.h"
+#include "platform/backends/sdl/sdl_midi_synth.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/canvas_font.h"
 
@@ -206,6 +207,8 @@ public:
     int OpenAudio(AudioRender render) override;
     void LockAudio() override;
     void UnlockAudio() override;
+    int MidiOutputCount() override { return FluidMidiOutputCount(); }
+    std::unique_ptr<MidiSynth> CreateMidiSynth() override { return CreateFluidMidiSynth(); }
 
     void TraceLine(std::string_view line) override;
     void Exiting(int status) override;
