@@ -1,0 +1,89 @@
+// kibbo-solve: a shortest solution of a stage, found with the game's own rules.
+//
+//   kibbo-solve STAGE [--out FILE.DID] [--max-states N]
+//
+// STAGE is a text or a binary stage file. The solution has the fewest steps; among those the
+// highest stage score. It is printed as R L U D letters and, with --out, written as a recording
+// that the game's replayed test play can show (the stage file and the recording as its two
+// arguments).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "content/png_io.h"
+#include "rules/stage_replay.h"
+#include "rules/stage_solver.h"
+#include "rules/stage_text.h"
+
+namespace {
+
+using namespace kibbo;
+
+constexpr const char* Usage = "usage: kibbo-solve STAGE [--out FILE.DID] [--max-states N]\n";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kibbo-solve: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string stagePath, outPath;
+    SolveOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc) {
+            outPath = argv[++i];
+        } else if (a == "--max-states" && i + 1 < argc) {
+            char* end = nullptr;
+            const long long n = std::strtoll(argv[++i], &end, 10);
+            if (*end != 0 || n < 1) return Fail("--max-states takes a positive number");
+            options.MaxStates = n;
+        } else if (stagePath.empty() && (a.empty() || a[0] != '-')) {
+            stagePath = a;
+        } else {
+            std::fputs(Usage, stderr);
+            return 2;
+        }
+    }
+    if (stagePath.empty()) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!content::ReadWholeFile(stagePath, bytes, error)) return Fail(error);
+    StageFile stage;
+    if (!ParseStageAny(bytes, stage, error)) return Fail(stagePath + ": " + error);
+    BoardState start;
+    if (!StageStartState(stage, start)) return Fail(stagePath + ": the map has no start cell");
+
+    const SolveResult result = SolveStage(start, options);
+    switch (result.Status) {
+    case SolveStatus::NoSolution:
+        return Fail(stagePath + ": no solution (" + std::to_string(result.StatesStored) + " states searched)");
+    case SolveStatus::LimitReached:
+        return Fail(stagePath + ": no solution within " + std::to_string(result.StatesStored) +
+                    " states (depth " + std::to_string(result.DepthReached) + "); raise --max-states");
+    case SolveStatus::Solved:
+        break;
+    }
+
+    // The recording must replay to the same end on the rules, or it is not written.
+    const ReplayReport replay = ReplayCodes(start, result.Codes);
+    if (!replay.Ok() || replay.Steps != result.Steps || replay.StageScore != result.StageScore)
+        return Fail(stagePath + ": the solution does not replay to its own end: " + replay.Problem);
+
+    std::printf("%s: %d steps, stage score %d, %lld states searched (%lld stored)\n", stagePath.c_str(), result.Steps,
+                result.StageScore, static_cast<long long>(result.StatesSearched),
+                static_cast<long long>(result.StatesStored));
+    std::printf("moves: %s\n", DirectionLetters(result.Codes).c_str());
+    if (!outPath.empty()) {
+        if (!content::WriteWholeFile(outPath, RecordingBytes(result.Codes, result.Steps, result.StageScore), error))
+            return Fail(error);
+    }
+    return 0;
+}
