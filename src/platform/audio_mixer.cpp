@@ -16,8 +16,10 @@ constexpr size_t ReservedFrames = 4096;
 }  // namespace
 
 AudioMixer& AudioMixer::Instance() {
-    static AudioMixer mixer;
-    return mixer;
+    // Never destroyed: the device's thread may pull until the backend closes it, and the
+    // backend outlives every other static of the program.
+    static AudioMixer* const mixer = new AudioMixer();
+    return *mixer;
 }
 
 bool AudioMixer::Open() {
