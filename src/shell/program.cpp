@@ -13,6 +13,7 @@
 #include "runtime/display.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
+#include "runtime/wave_sounds.h"
 #include "shell/game_form.h"
 #include "shell/shell_state.h"
 #include "shell/texts.h"
@@ -83,6 +84,7 @@ int RunProgram(const std::vector<std::string>& params, const std::string& progra
     platform::SetParams(params);
     // 1. Runtime services.
     StartRuntime(programDir);
+    OpenSound();
     int status = 0;
     try {
         status = RunStarted(params);
@@ -92,6 +94,7 @@ int RunProgram(const std::vector<std::string>& params, const std::string& progra
     // Shutdown after the window: the archive and the module, then the runtime services.
     Archive.reset();
     MusicModule.reset();
+    CloseSound();
     EndRuntime();
     platform::Trace("exit", status);
     platform::TheBackend().Exiting(status);
