@@ -165,8 +165,11 @@ uint32_t MidiSong::MicrosToTick(int64_t micros) const {
     auto it = std::upper_bound(Tempos.begin(), Tempos.end(), micros,
                                [](int64_t us, const MidiTempo& tempo) { return us < tempo.AtMicros; });
     const MidiTempo& at = it == Tempos.begin() ? Tempos.front() : *(it - 1);
-    const uint64_t ticks = uint64_t(micros - at.AtMicros) * TicksPerQuarter / at.MicrosPerQuarter;
-    return uint32_t(std::min<uint64_t>(at.Tick + ticks, std::numeric_limits<uint32_t>::max()));
+    // Wide enough for any time a damaged tempo map can reach.
+    const unsigned __int128 ticks =
+        (unsigned __int128)uint64_t(micros - at.AtMicros) * TicksPerQuarter / at.MicrosPerQuarter;
+    const unsigned __int128 tick = ticks + at.Tick;
+    return tick > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(tick);
 }
 
 std::optional<MidiSong> ParseMidiFile(std::span<const uint8_t> data, std::string* error) {

@@ -26,5 +26,7 @@ void RegisterProgramResource(std::string_view type, std::string_view name, std::
 
 // A resource-only module file; nullptr when it cannot be read as one.
 std::unique_ptr<Module> LoadModule(const std::string& path);
+// The same from the file's bytes.
+std::unique_ptr<Module> LoadModuleFromBytes(std::vector<uint8_t> bytes);
 
 }  // namespace kibbo::platform

@@ -315,7 +315,12 @@ std::unique_ptr<Module> LoadModule(const std::string& path) {
     in.seekg(0, std::ios::beg);
     std::vector<uint8_t> data(static_cast<size_t>(length));
     if (!in.read(reinterpret_cast<char*>(data.data()), length)) return nullptr;
-    auto module = std::make_unique<PeModule>(std::move(data));
+    return LoadModuleFromBytes(std::move(data));
+}
+
+std::unique_ptr<Module> LoadModuleFromBytes(std::vector<uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > MaxModuleBytes) return nullptr;
+    auto module = std::make_unique<PeModule>(std::move(bytes));
     if (!module->Open()) return nullptr;
     return module;
 }
