@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <type_traits>
 
 #include "effects/canvas_effects.h"
 #include "effects/fade_kernels.h"
@@ -31,14 +33,89 @@ bool DrawnAtOnce(Stage& stage) {
 
 int32_t ClampSteps(int32_t steps) { return std::clamp(steps, 0, LevelCount - 1); }
 
+// A frame of a fade, computed row by row: op(out, row, firstColumn, columns) writes the frame's
+// pixels of picture row `row` from column firstColumn on. The frame goes straight into the
+// visible part of the picture's rectangle on the target's bitmap, which is what drawing a frame
+// buffer there would leave; only a canvas with a clip region gets a frame buffer that is drawn
+// through the clip.
+template <class Stage>
+class FadeFrame {
+public:
+    explicit FadeFrame(Stage& stage) : stage_(stage) {
+        if constexpr (Stage::OnCanvas) {
+            if (stage.Target.Clip()) buffer_ = CanvasStage::MakeScratch(stage.Width(), stage.Height(), 0);
+        }
+    }
+    template <class RowOp>
+    void Compute(RowOp&& op) {
+        if (buffer_) {
+            for (int32_t row = 0; row < buffer_->Height(); ++row) op(buffer_->Row(row), row, 0, buffer_->Width());
+            return;
+        }
+        raster::Bitmap& target = Bitmap();
+        const int32_t first = std::max(0, -stage_.X);
+        const int32_t last = std::min(stage_.Width(), target.Width() - stage_.X);
+        if (last <= first) return;
+        const int32_t top = std::max(0, -stage_.Y);
+        const int32_t bottom = std::min(stage_.Height(), target.Height() - stage_.Y);
+        for (int32_t row = top; row < bottom; ++row) {
+            op(target.Row(stage_.Y + row) + 3 * size_t(stage_.X + first), row, first, last - first);
+        }
+    }
+    // As showing a frame buffer: the repaint, and the latch disarmed.
+    void Show() {
+        if constexpr (Stage::OnCanvas) {
+            if (buffer_) {
+                stage_.Show(*buffer_, stage_.Control);
+                return;
+            }
+        }
+        if (!stage_.Pict.Empty()) RepaintControl(stage_.Control);
+        DisarmSkip();
+    }
+
+private:
+    raster::Bitmap& Bitmap() {
+        if constexpr (Stage::OnCanvas) {
+            return stage_.Target.Target();
+        } else {
+            return stage_.Target;
+        }
+    }
+
+    Stage& stage_;
+    std::unique_ptr<raster::Bitmap> buffer_;
+};
+
+std::span<uint8_t> Bytes(uint8_t* start, int32_t columns) { return {start, 3 * size_t(columns)}; }
+std::span<const uint8_t> Bytes(const uint8_t* start, int32_t columns) { return {start, 3 * size_t(columns)}; }
+
+// The picture's pixels at `level` of their distance from `from` (a background copy), or from
+// black when there is none.
+template <class Stage>
+auto MixRows(Stage& stage, const raster::Bitmap* from, int32_t& level) {
+    return [&stage, from, &level](uint8_t* out, int32_t row, int32_t first, int32_t columns) {
+        const uint8_t* picture = stage.Pict.Row(row) + 3 * size_t(first);
+        if (from) {
+            MixLevel(Bytes(out, columns), Bytes(from->Row(row) + 3 * size_t(first), columns), Bytes(picture, columns),
+                     level);
+        } else {
+            ScaleLevel(Bytes(out, columns), Bytes(picture, columns), level);
+        }
+    };
+}
+
 // Shared by the fade from black and the cross-fade: the frames of the level schedule, then a pause
 // and the exact picture (no level reproduces it). On a canvas a skip ends the effect at once.
-template <class Stage, class Buffer, class Compute>
-void RunFade(Stage& stage, int32_t steps, int32_t wait, Buffer& frameBuffer, Compute&& compute) {
-    const auto schedule = LevelSchedule(ClampSteps(steps));
-    for (const uint8_t level : schedule) {
+template <class Stage>
+void RunFade(Stage& stage, int32_t steps, int32_t wait, const raster::Bitmap* background) {
+    FadeFrame<Stage> frameBuffer(stage);
+    int32_t level = 0;
+    const auto rows = MixRows(stage, background, level);
+    for (const uint8_t scheduled : LevelSchedule(ClampSteps(steps))) {
         FrameDeadline frame(wait);
-        compute(level);
+        level = scheduled;
+        frameBuffer.Compute(rows);
         if (SkipRequested()) {
             stage.ShowWhole(stage.Control);
             frame.Cancel();
@@ -46,7 +123,7 @@ void RunFade(Stage& stage, int32_t steps, int32_t wait, Buffer& frameBuffer, Com
             break;
         }
         // Showing the frame disarms the latch: these fades can be cut short only in their first frame.
-        stage.Show(frameBuffer, stage.Control);
+        frameBuffer.Show();
         frame.Wait();
     }
     Pause(wait, true);
@@ -57,19 +134,14 @@ void RunFade(Stage& stage, int32_t steps, int32_t wait, Buffer& frameBuffer, Com
 template <class Stage>
 void FadeFromBlack(Stage& stage, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
-    auto frameBuffer = Stage::MakeScratch(stage.Width(), stage.Height(), 0);
-    RunFade(stage, steps, wait, *frameBuffer,
-            [&](int32_t level) { ScaleLevel(frameBuffer->Pixels(), stage.Pict.Pixels(), level); });
+    RunFade(stage, steps, wait, nullptr);
 }
 
 template <class Stage>
 void CrossFade(Stage& stage, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
-    auto frameBuffer = Stage::MakeScratch(stage.Width(), stage.Height(), 0);
-    auto background = stage.CopyBackground();
-    RunFade(stage, steps, wait, *frameBuffer, [&](int32_t level) {
-        MixLevel(frameBuffer->Pixels(), background->Pixels(), stage.Pict.Pixels(), level);
-    });
+    const auto background = stage.CopyBackground();
+    RunFade(stage, steps, wait, background.get());
 }
 
 // The picture mixed into what is there at (e+1)/16, e = steps*14/100, fading in through the
@@ -87,12 +159,15 @@ void Translucent(Stage& stage, int32_t steps, int32_t wait) {
     }
     // Without a control the surface version still makes its frames, only without pumping.
     const bool pump = Stage::OnCanvas || stage.Control != nullptr;
-    auto frameBuffer = Stage::MakeScratch(stage.Width(), stage.Height(), 0);
-    auto background = stage.CopyBackground();
-    for (int64_t level = wait > 0 ? 0 : e; level <= e; ++level) {
+    const auto background = stage.CopyBackground();
+    FadeFrame<Stage> frameBuffer(stage);
+    int32_t level = 0;
+    const auto rows = MixRows(stage, background.get(), level);
+    for (int64_t l = wait > 0 ? 0 : e; l <= e; ++l) {
         FrameDeadline frame(wait);
-        MixLevel(frameBuffer->Pixels(), background->Pixels(), stage.Pict.Pixels(), int32_t(level));
-        stage.Show(*frameBuffer, stage.Control);
+        level = int32_t(l);
+        frameBuffer.Compute(rows);
+        frameBuffer.Show();
         frame.Wait(pump);
     }
     DisarmSkip();

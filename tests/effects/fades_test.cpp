@@ -155,6 +155,21 @@ TEST_F(Fades, CanvasFadesEndWithThePicture) {
     }
 }
 
+TEST_F(Fades, FadesOverTheEdgeOrThroughAClipDrawOnlyWhatIsVisible) {
+    const auto picture = PatternSurface(40, 30);
+    RevealCrossFade(*backBuffer_, 620, 470, *picture, 8, 10, form_.get());
+    EXPECT_TRUE(testing::SameRows(*backBuffer_, 620, 470, *picture, TRect{0, 0, 20, 10}));
+
+    form_->Canvas().FillRect(TRect{0, 0, 640, 480});
+    form_->Canvas().SetClip(raster::Region::FromRect(TRect{0, 0, 20, 20}));
+    for (auto routine : {CanvasCrossFade, CanvasFadeFromBlack, CanvasTranslucent}) {
+        routine(form_->Canvas(), 0, 0, *picture, 50, 10, nullptr);
+        EXPECT_EQ(form_->Framebuffer().GetPixel(25, 25), 0xFFFFFFu);
+        EXPECT_EQ(form_->Framebuffer().GetPixel(39, 5), 0xFFFFFFu);
+    }
+    EXPECT_TRUE(testing::SameRows(form_->Framebuffer(), 0, 0, *picture, TRect{0, 0, 20, 20}));
+}
+
 TEST(FadeKernels, MatchTheTablesForEveryLevelAndLength) {
     std::mt19937 random(20240611);
     for (size_t length : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(1000)}) {
