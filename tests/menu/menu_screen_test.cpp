@@ -26,7 +26,7 @@ protected:
         EffectWindow::SetUp();
         const auto picture = PatternSurface(640, 480);
         backBuffer_->DrawSurface(0, 0, *picture, 0, nullptr);
-        original_ = backBuffer_->CopyOut(backBuffer_->BoundsRect());
+        before_ = backBuffer_->CopyOut(backBuffer_->BoundsRect());
         // Every paint, with its time and the colour of the left edge of each item's frame.
         onPaint_ = [this] {
             Paint paint{Now(), {}};
@@ -49,14 +49,14 @@ protected:
         std::array<TColor, 5> Edge;
     };
     std::vector<Paint> paints;
-    std::unique_ptr<TBitmapX> original_;
+    std::unique_ptr<TBitmapX> before_;
 };
 
 TEST_F(Menu, TitleMenuGivesUpAfterTwelveSeconds) {
     EXPECT_EQ(Run(TitleMenuRecord()), MenuTimedOut);
     EXPECT_GE(Now(), 12000u);
     EXPECT_LT(Now(), 12100u);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
+    EXPECT_TRUE(SameBitmap(*backBuffer_, *before_));
 }
 
 TEST_F(Menu, RightButtonCancelsInMouseMode) {
@@ -90,7 +90,7 @@ TEST_F(Menu, AClickOnTheFirstButtonFlashesThreeTimesThenShowsRedAndPauses) {
     }
     const TColor light = RGBColor(254, 254, 254);
     const TColor red = RGBColor(254, 0, 50);
-    const TColor plain = original_->GetPixel(OriginX + 1, ItemTop(0) + 10);
+    const TColor plain = before_->GetPixel(OriginX + 1, ItemTop(0) + 10);
     std::vector<TColor> colours;
     for (auto [at, colour] : changes) {
         if (at >= 1000) colours.push_back(colour);
@@ -107,7 +107,7 @@ TEST_F(Menu, AClickOnTheFirstButtonFlashesThreeTimesThenShowsRedAndPauses) {
     // Red for 40 ms, then 200 ms before the runner returns.
     EXPECT_GE(Now() - redAt, 240u);
     EXPECT_LT(Now() - redAt, 260u);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
+    EXPECT_TRUE(SameBitmap(*backBuffer_, *before_));
 }
 
 TEST_F(Menu, ButtonsWithoutTheFlashPauseTwoHundredMilliseconds) {
@@ -124,7 +124,7 @@ TEST_F(Menu, ButtonsWithoutTheFlashPauseTwoHundredMilliseconds) {
             EXPECT_GE(Now() - t, 200u);
             EXPECT_LT(Now() - t, 220u);
         }
-        EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
+        EXPECT_TRUE(SameBitmap(*backBuffer_, *before_));
         ReleaseAt(Now(), MouseButton::Left, 0, 0);
         MoveAt(Now(), 0, 0);
         Pump();
@@ -170,13 +170,15 @@ TEST_F(Menu, TheHighlightFollowsTheMouseAgainAfterItMoves) {
     MoveAt(700, ItemX(), ItemY(3));
     ClickAt(900, ItemX(), ItemY(3));
     onFrame_ = nullptr;
+    // The menu's own cursor in keyboard mode, the hand over an item, the default arrow after.
     onPaint_ = [&] {
-        if (Now() >= 400 && Now() < 700 && Framed(1)) keyboardFrame = true;
-        if (Now() >= 700 && Now() < 900 && Framed(3) && !Framed(1)) mouseFrame = true;
+        if (Now() >= 400 && Now() < 700 && Framed(1) && form_->Cursor() == 7) keyboardFrame = true;
+        if (Now() >= 700 && Now() < 900 && Framed(3) && !Framed(1) && form_->Cursor() == -21) mouseFrame = true;
     };
     EXPECT_EQ(Run(menu), 5);
     EXPECT_TRUE(keyboardFrame);
     EXPECT_TRUE(mouseFrame);
+    EXPECT_EQ(form_->Cursor(), 0);
 }
 
 TEST_F(Menu, AClickOutsideEveryItemDoesNothing) {
@@ -207,7 +209,7 @@ TEST_F(Menu, AreasAreRestoredAndGreyedItemsStayDark) {
     const TRect greyed{OriginX, ItemTop(2), OriginX + 140, ItemTop(2) + 40};
     for (int32_t y = 0; y < 480; ++y) {
         for (int32_t x = 0; x < 640; ++x) {
-            TColor expected = original_->GetPixel(x, y);
+            TColor expected = before_->GetPixel(x, y);
             if (x >= greyed.Left && x < greyed.Right && y >= greyed.Top && y < greyed.Bottom) {
                 expected = RGBColor(RedOf(expected) >> 1, GreenOf(expected) >> 1, BlueOf(expected) >> 1);
             }
@@ -240,7 +242,7 @@ TEST_F(Menu, APressedButtonAndAPictureWithItsShadowAreUndone) {
     EXPECT_EQ(Run(menu), 1);
     EXPECT_TRUE(pictureShown);
     EXPECT_TRUE(pressedEdge);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
+    EXPECT_TRUE(SameBitmap(*backBuffer_, *before_));
 }
 
 TEST_F(Menu, TheTimerBarShrinksFromTheRight) {
