@@ -1,0 +1,34 @@
+#include "music/song_table.h"
+
+namespace kibbo {
+
+TSongTable::TSongTable() {
+    entries_[Song::Menu].Name = "Menu";
+    entries_[Song::Visual].Name = "Visual";
+    entries_[Song::Play].Name = "Play";
+}
+
+const TSongEntry& TSongTable::operator[](int32_t index) const {
+    if (index < 0 || index >= Count) return entries_[Song::None];
+    return entries_[size_t(index)];
+}
+
+void TSongTable::SetRepeatValue(int32_t index, int32_t value) {
+    if (index < Song::Menu || index >= Count) return;
+    entries_[size_t(index)].RepeatValue = value;
+}
+
+int32_t TSongTable::RepeatValueFrom(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 4) return 0;
+    return int32_t(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+                   (uint32_t(bytes[3]) << 24));
+}
+
+bool PlaySong(TBGM& player, const TSongTable& table, int32_t index, const platform::Module* module) {
+    const TSongEntry& entry = table[index];
+    return player.Play(entry.RepeatValue, entry.Name, "MIDI", module);
+}
+
+void StopSong(TBGM& player) { player.Stop(1000); }
+
+}  // namespace kibbo
