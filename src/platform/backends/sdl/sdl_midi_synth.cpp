@@ -15,9 +15,10 @@ namespace kibbo::platform::sdl {
 namespace {
 
 constexpr const char* DefaultSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-// FluidSynth's own 0.2 is faint beside full-scale waves; this puts the music just under them
-// with headroom for a full chord before the mixer clamps.
-constexpr double SynthGain = 0.5;
+// FluidSynth's own 0.2 is faint beside full-scale waves. With this one note of the General MIDI
+// piano peaks near -20 dB and a full arrangement stays under the waves, with headroom before
+// the mixer clamps.
+constexpr double SynthGain = 0.8;
 // Frames rendered between two looks at the sequencer: about 1.5 ms at 44.1 kHz.
 constexpr int StretchFrames = 64;
 
