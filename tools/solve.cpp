@@ -1,17 +1,18 @@
 // kibbo-solve: a shortest solution of a stage, found with the game's own rules.
 //
-//   kibbo-solve STAGE [--out FILE.DID] [--max-states N]
+//   kibbo-solve STAGE [--out FILE.DID] [--max-states N] [--show]
 //
 // STAGE is a text or a binary stage file. The solution has the fewest steps; among those the
 // highest stage score. It is printed as R L U D letters and, with --out, written as a recording
 // that the game's replayed test play can show (the stage file and the recording as its two
-// arguments).
+// arguments). --show prints the board after every step of the solution.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "content/png_io.h"
+#include "rules/moves.h"
 #include "rules/stage_replay.h"
 #include "rules/stage_solver.h"
 #include "rules/stage_text.h"
@@ -20,11 +21,34 @@ namespace {
 
 using namespace kibbo;
 
-constexpr const char* Usage = "usage: kibbo-solve STAGE [--out FILE.DID] [--max-states N]\n";
+constexpr const char* Usage = "usage: kibbo-solve STAGE [--out FILE.DID] [--max-states N] [--show]\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "kibbo-solve: %s\n", message.c_str());
     return 1;
+}
+
+// The inner area in the legend's characters, the player as 'P'.
+void PrintBoard(const BoardState& state) {
+    for (int32_t y = InnerTop - 1; y <= InnerBottom + 1; ++y) {
+        std::string row;
+        for (int32_t x = InnerLeft - 1; x <= InnerRight + 1; ++x) {
+            const char c = LegendChar(state.At(x, y));
+            row += (x == state.PlayerX && y == state.PlayerY) ? 'P' : (c != 0 ? c : '?');
+        }
+        std::printf("  |%s|\n", row.c_str());
+    }
+}
+
+void Show(BoardState state, const std::vector<uint8_t>& codes) {
+    PrintBoard(state);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const MoveResult moved = Move(state, Direction(codes[i]));
+        std::printf("step %zu %c: steps %d, stage score %d%s%s\n", i + 1, DirectionLetter(codes[i]), state.Steps,
+                    state.StageScore, moved.Explosion ? ", explosion" : "",
+                    moved.Outcome == MoveOutcome::PushedIntoHole ? ", into the hole" : "");
+        if (moved.Outcome != MoveOutcome::Walked) PrintBoard(state);
+    }
 }
 
 }  // namespace
@@ -32,6 +56,7 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
     std::string stagePath, outPath;
     SolveOptions options;
+    bool show = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
@@ -41,6 +66,8 @@ int main(int argc, char** argv) {
             const long long n = std::strtoll(argv[++i], &end, 10);
             if (*end != 0 || n < 1) return Fail("--max-states takes a positive number");
             options.MaxStates = n;
+        } else if (a == "--show") {
+            show = true;
         } else if (stagePath.empty() && (a.empty() || a[0] != '-')) {
             stagePath = a;
         } else {
@@ -81,6 +108,7 @@ int main(int argc, char** argv) {
                 result.StageScore, static_cast<long long>(result.StatesSearched),
                 static_cast<long long>(result.StatesStored));
     std::printf("moves: %s\n", DirectionLetters(result.Codes).c_str());
+    if (show) Show(start, result.Codes);
     if (!outPath.empty()) {
         if (!content::WriteWholeFile(outPath, RecordingBytes(result.Codes, result.Steps, result.StageScore), error))
             return Fail(error);

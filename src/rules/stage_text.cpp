@@ -438,14 +438,10 @@ bool FormatStageText(const StageFile& stage, std::string& text, std::string& err
 }
 
 bool LooksLikeStageText(std::span<const uint8_t> data) {
-    // A text stage has a line "map" followed by rows; no binary map of 300 bytes or more is
-    // made only of printable bytes and line ends in its first 16 bytes.
-    const size_t n = std::min<size_t>(data.size(), MapHeaderBytes);
-    if (data.size() < 3) return true;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = data[i];
-        if (!(c == '\n' || c == '\r' || c == '\t' || (c >= 0x20 && c < 0x7F) || c >= 0x80)) return false;
-    }
+    // Text never holds control bytes other than line ends and tabs; every real map does, since
+    // empty, floor and the common walls all have codes below 32.
+    for (uint8_t c : data)
+        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') return false;
     return true;
 }
 

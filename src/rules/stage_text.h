@@ -59,8 +59,8 @@ bool ParseStageText(std::string_view text, StageFile& stage, std::string& error)
 // more such codes than there are printable characters left.
 bool FormatStageText(const StageFile& stage, std::string& text, std::string& error);
 
-// Either form, told apart by content: a binary stage file starts with four little-endian words
-// whose bytes are rarely all printable text.
+// Either form, told apart by content: text has no control bytes but line ends and tabs, while
+// the cells of a binary stage file always hold some (empty, floor and walls are codes below 32).
 bool LooksLikeStageText(std::span<const uint8_t> data);
 bool ParseStageAny(std::span<const uint8_t> data, StageFile& stage, std::string& error);
 
