@@ -36,7 +36,7 @@ class IGameWindow {
 public:
     virtual ~IGameWindow() = default;
 
-    virtual GameModeKind GameMode() const = 0;
+    virtual GameModeKind GetGameMode() const = 0;
     virtual void SetGameMode(GameModeKind mode) = 0;
 
     // Cursor `cursor` when show is true, else the default arrow; the pointer is nudged so the
@@ -65,6 +65,9 @@ public:
     virtual void RunIdleHandlerOnce() = 0;
     // The menu's end of the game, which closes the program.
     virtual void EndGame() = 0;
+    // Ends the program at once, from inside any loop, with the ordinary shutdown (used after
+    // the message for a test-play stage file the game cannot use).
+    [[noreturn]] virtual void HaltProgram() = 0;
 
     // The story scenes of a stage: before it with the low four bits, after it with the whole byte.
     virtual void ShowScene(int32_t stage, uint8_t bits, bool after) = 0;
@@ -72,7 +75,7 @@ public:
     virtual void StopSong() = 0;
 
     // Where the rules draw: the 640x480 back buffer, and the window whose canvas shows it.
-    virtual TBitmapX& BackBuffer() = 0;
+    virtual TBitmapX& Back() = 0;
     virtual platform::Form& Window() = 0;
 };
 

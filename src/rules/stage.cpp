@@ -1,10 +1,59 @@
 #include "rules/stage.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include "archive/qaf.h"
+#include "platform/system.h"
+#include "platform/trace.h"
+#include "rules/stage_animator.h"
+#include "rules/stage_map.h"
+#include "runtime/files.h"
 
 namespace kibbo {
 
-TStage::~TStage() = default;
+namespace {
+
+// An archive with no entries, for a game started without one.
+class NoStageSource final : public IStageSource {
+public:
+    bool HasEntry(std::string_view) const override { return false; }
+    std::optional<std::vector<uint8_t>> LoadEntry(std::string_view) const override { return std::nullopt; }
+    int32_t EntryCount() const override { return 0; }
+};
+
+// More than any stage file the editor writes (300 bytes and the author text); a larger file is
+// read only this far.
+constexpr int64_t StageFileReadLimit = 1 << 20;
+
+std::string FileNameOnly(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+}  // namespace
+
+TStage::TStage(IGameWindow& window, const TQAF* archive) : window_(&window), archive_(archive) {
+    animator_ = std::make_unique<StageAnimator>(*this);
+    StageNo = 1;
+    State.TotalScore = 0;
+    Sheets.BPARTS = std::make_unique<TBitmapX>(archive, "BPARTS");
+    Sheets.AParts = std::make_unique<TBitmapX>(archive, "AParts");
+    Sheets.PlayStage = std::make_unique<TBitmapX>(archive, "PlayStage");
+    Sheets.Numeric = std::make_unique<TBitmapX>(archive, "Numeric");
+    Sheets.Numeric2 = std::make_unique<TBitmapX>(archive, "Numeric2");
+    Sheets.Numeric3 = std::make_unique<TBitmapX>(archive, "Numeric3");
+    Sheets.Numeric4 = std::make_unique<TBitmapX>(archive, "Numeric4");
+    Sheets.Key = std::make_unique<TBitmapX>(archive, "Key");
+    if (archive) {
+        LoadStageData(ArchiveStageSource(*archive));
+    } else {
+        LoadStageData(NoStageSource());
+    }
+    HistoryLoaded = LoadHistory();
+}
+
+TStage::~TStage() {
+    if (HistoryLoaded && HasWindow()) SaveHistory();
+    if (RecordFile.Open) DiscardRecording();
+}
 
 void TStage::LoadStageData(const IStageSource& source) {
     const StageData data = ReadStageData(source);
@@ -21,6 +70,34 @@ MapLoadResult TStage::LoadMapData(const IStageSource& source, std::span<const ui
     if (result.MapFound) Author = result.Author;
     if (PlayMode == PlayModeKind::TestRecord || PlayMode == PlayModeKind::TestReplay) VisitedLayer.fill(0);
     return result;
+}
+
+void TStage::LoadMap() {
+    std::vector<uint8_t> stageFile;
+    if (PlayMode == PlayModeKind::TestRecord || PlayMode == PlayModeKind::TestReplay) {
+        const auto& params = platform::Params();
+        const std::string path = params.empty() ? std::string() : params[0];
+        const int64_t length = path.empty() ? -1 : FileLength(path);
+        if (length < 0) {
+            // The editor always passes a file it has just saved; one that is not there gets a
+            // message of its own instead of a failure deep in the platform.
+            platform::MessageBox(UnreadableStageFileMessage(FileNameOnly(path)), "Kibbo");
+            if (window_) window_->HaltProgram();
+            return;
+        }
+        if (length < int64_t(MapMinimumBytes)) {
+            platform::MessageBox(OldStageFileMessage(FileNameOnly(path)), "Kibbo");
+            if (window_) window_->HaltProgram();
+            return;
+        }
+        stageFile.resize(size_t(std::min(length, StageFileReadLimit)));
+        stageFile.resize(size_t(ReadFileAt(path, stageFile, 0)));
+    }
+    if (archive_) {
+        LoadMapData(ArchiveStageSource(*archive_), stageFile);
+    } else {
+        LoadMapData(NoStageSource(), stageFile);
+    }
 }
 
 HistoryData TStage::CollectHistory(bool effectOn) const {
@@ -49,6 +126,11 @@ void TStage::RecordStageClear() {
 uint8_t TStage::SceneFlagsOf(int32_t stage) const {
     if (stage < 0 || size_t(stage) >= SceneFlags.size()) return 0;
     return SceneFlags[size_t(stage)];
+}
+
+const StageRecord* TStage::RecordOf(int32_t stage) const {
+    if (stage < 0 || size_t(stage) >= StageRecords.size()) return nullptr;
+    return &StageRecords[size_t(stage)];
 }
 
 }  // namespace kibbo

@@ -112,4 +112,9 @@ std::string OldStageFileMessage(std::string_view fileName) {
     return std::string(fileName) + "は、Version４以前のファイルです。\r一度LOAD→SAVEしてから、もう一度試してください。";
 }
 
+std::string UnreadableStageFileMessage(std::string_view fileName) {
+    return "ステージファイル " + std::string(fileName) + " を読み込めません。\r"
+           "The stage file " + std::string(fileName) + " could not be read.";
+}
+
 }  // namespace kibbo

@@ -68,5 +68,7 @@ constexpr std::string_view DemoMapEntry = "DEMOMAP";
 
 // The message for a test-play stage file shorter than 300 bytes; fileName without its folder.
 std::string OldStageFileMessage(std::string_view fileName);
+// The message for a test-play stage file that cannot be opened at all.
+std::string UnreadableStageFileMessage(std::string_view fileName);
 
 }  // namespace kibbo

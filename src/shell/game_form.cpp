@@ -13,16 +13,19 @@
 #include "runtime/display.h"
 #include "runtime/flags.h"
 #include "runtime/input.h"
+#include "runtime/wave_sounds.h"
 #include "shell/shell_state.h"
 
 namespace kibbo {
 
 namespace {
 constexpr int HourglassCursor = -11;
+// The title menu's item that switches the display mode (it answers 5).
+constexpr size_t DisplaySwitchItem = 3;
 }  // namespace
 
-TGameMode& TGameMode::operator=(int mode) {
-    if (mode != mode_) platform::Trace("mode", mode);
+TGameMode& TGameMode::operator=(GameModeKind mode) {
+    if (mode != mode_) platform::Trace("mode", int(mode));
     mode_ = mode;
     return *this;
 }
@@ -42,6 +45,7 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
     Form.OnMouseUp = [this](MouseButton b, TShiftState s, int32_t x, int32_t y) { FormMouseTreat(b, s, x, y); };
     Form.OnMouseMove = [this](TShiftState s, int32_t x, int32_t y) { FormMouseMove(s, x, y); };
     Form.OnMessage = [this](platform::Message& message) { return FormMessage(message); };
+    Form.OnMenuChoose = [this](const std::string& name) { ChooseMenuItem(name); };
     application.OnActivate = [this] { FormActivate(); };
     application.OnDeactivate = [this] { FormDeactivate(); };
     AnimCtrl.SetInterval(110);
@@ -62,15 +66,28 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
                                         uint32_t(bytes[3]) << 24);
         }
     }
+    // 4. The title song.
+    PlaySong(1);
+    // 5. The rules object reads HIST.DAT; a rejected file ends the program at the title loop.
+    Stage = std::make_unique<TStage>(*this, Archive.get());
+    if (!Stage->HistoryLoaded) application.Terminate();
     // 6. The back buffer, black.
     BackBuffer = std::make_unique<TBitmapX>(640, 480, 0);
     StaffNext = false;
+    // 7. The title menu. Switching the display needs a mode to switch to; quitting is always
+    // possible, so it is the display item that the availability governs.
+    TitleMenu = TitleMenuRecord();
+    TitleMenu.MenuArchive = Archive.get();
+    TitleMenu.ItemEnabled[DisplaySwitchItem] = !Flags.IsOn(Flag::SwitchUnavailable);
     // 8. Where the demonstration's steps lie in the archive file.
     if (Archive) {
         std::string tag;
         int32_t offset = 0;
         int32_t length = 0;
-        if (Archive->EntryInfo("DEMOSTEP", tag, offset, length) >= 0) DemoStepBase = offset;
+        if (Archive->EntryInfo("DEMOSTEP", tag, offset, length) >= 0) {
+            DemoStepBase = offset;
+            DemoStepLength = length;
+        }
     }
     // 9. The rest of the second, pumping.
     WaitTimer(startSlot, true);
@@ -86,15 +103,20 @@ TGame::~TGame() {
     application.OnIdle = nullptr;
     application.OnActivate = nullptr;
     application.OnDeactivate = nullptr;
+    Form.OnMenuChoose = nullptr;
     AnimCtrl.SetEnabled(false);
+    ReleaseWave();
     if (Flags.IsOn(Flag::DisplaySwitched)) RestoreDisplayMode();
+    StopSong();
+    // The rules write the save data here, while the window they ask about is still whole.
+    Stage.reset();
     BackBuffer.reset();
     if (application.MainForm() == &Form) application.SetMainForm(nullptr);
 }
 
 void TGame::Show() { Form.Show(platform::Application::Instance().Title); }
 
-void TGame::SetWaitCursor(int cursor, bool show) {
+void TGame::SetWaitCursor(int32_t cursor, bool show) {
     Form.SetCursor(show ? cursor : 0);
     if (WindowActive && !(MousePos.X == 0 && MousePos.Y == 0)) {
         // The same client point seen through the one-pixel frame, so the new shape shows at once.
@@ -103,6 +125,25 @@ void TGame::SetWaitCursor(int cursor, bool show) {
     Form.Invalidate();
     platform::Application::Instance().ProcessMessages();
 }
+
+void TGame::SetMenuItemEnabled(GameMenuItem item, bool enabled) {
+    switch (item) {
+        case GameMenuItem::UnDo: SysMenu.SetEnabled("UnDo", enabled); break;
+        case GameMenuItem::BackOne: SysMenu.SetEnabled("BackOne", enabled); break;
+        case GameMenuItem::MapBack: SysMenu.SetEnabled("MapBack", enabled); break;
+    }
+}
+
+void TGame::PostPlayLoop(int32_t wParam, int32_t lParam) {
+    platform::Application::Instance().PostMessage(WmPlayLoop, wParam, lParam);
+}
+
+void TGame::RunIdleHandlerOnce() {
+    bool done = true;
+    MyIdleHandler(done);
+}
+
+void TGame::HaltProgram() { throw ProgramHalt{1}; }
 
 void TGame::FormResize() {
     // The client size is fixed; the frame lies one pixel outside the centred client area.
@@ -161,33 +202,38 @@ void TGame::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
 }
 
 void TGame::FormKey(int key, TShiftState shift) {
-    if (DemoRunning && GameMode == Mode::Play) {
-        GameMode = Mode::Busy;
+    // Any key ends a demonstration.
+    if (DemoRunning && GameMode == GameModeKind::Play) {
+        GameMode = GameModeKind::Busy;
+        GoTitleClick();
         DemoRunning = false;
         return;
     }
-    if (key == Vk::Shift && SysMenuAutoPopup) {
-        // The system menu at the client point (1,1) arrives with the menu commands.
-    }
-    if (GameMode != Mode::Play) ReadKeys();
+    // Shift opens the menu at the client point (1,1) while it may be opened; the popup itself
+    // belongs to the platform's menu.
+    if (GameMode != GameModeKind::Play) ReadKeys();
 }
 
 void TGame::FormClick() {
-    if (WindowActive && GameMode == Mode::Play && params_.size() != 2 && DemoRunning) {
-        GameMode = Mode::Busy;
+    // A click ends a demonstration (a replayed test play is not ended by clicks).
+    if (WindowActive && GameMode == GameModeKind::Play && params_.size() != 2 && DemoRunning) {
+        GameMode = GameModeKind::Busy;
         Flags.SetOff(Flag::LeftButton);
+        GoTitleClick();
         DemoRunning = false;
     }
 }
 
 void TGame::SysKeyDown(int key, TShiftState) {
     if (key == Vk::F4) throw ProgramHalt{0};
-    if (key == Vk::Return) {
-        if (Flags.IsOn(Flag::DisplaySwitched)) {
-            RestoreDisplayMode();
-        } else {
-            SwitchTo640x480();
-        }
+    if (key == Vk::Return) SwitchDisplay();
+}
+
+void TGame::SwitchDisplay() {
+    if (Flags.IsOn(Flag::DisplaySwitched)) {
+        RestoreDisplayMode();
+    } else {
+        SwitchTo640x480();
     }
 }
 
@@ -213,20 +259,8 @@ bool TGame::FormMessage(platform::Message& message) {
     }
 }
 
-void TGame::MyIdleHandler(bool& done) {
-    // The title, play and demonstration flow hangs here; until it lands the window shows the
-    // back buffer and waits.
-    if (!LogoShown) {
-        LogoShown = true;
-        Form.Invalidate();
-    }
-    done = true;
+void TGame::AnimCtrlTimer() {
+    if (GameMode == GameModeKind::Play && Stage) Stage->IdleTick();
 }
-
-void TGame::AnimCtrlTimer() {}
-
-void TGame::TitleLoop() { GameMode = Mode::TitleMenu; }
-
-void TGame::PlayLoopStarter(intptr_t, intptr_t) { GameMode = Mode::Busy; }
 
 }  // namespace kibbo

@@ -1,16 +1,26 @@
 #pragma once
-// TGame: the game window. It owns the back buffer into which every frame is composed, feeds the
-// input flags from the window's mouse and key events, and drives the game through the idle
-// handler and the two messages it posts to itself.
+// TGame: the game window. It owns the back buffer into which every frame is composed, the rules
+// object and the popup menu's state, feeds the input flags from the window's mouse and key
+// events, and drives the game through the idle handler and the two messages it posts to itself.
+//
+// The methods live in one file per topic:
+//   game_form.cpp      creation, destruction, the window's events, what the rules ask of it
+//   game_flow.cpp      the idle handler, the title loop (3024) and the play starter (3025)
+//   menu_commands.cpp  the popup menu's commands
+//   later_screens.cpp  the screens reached from the flow: stage map, scenes, high scores, songs
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/bitmap_x.h"
+#include "menu/menu_screen.h"
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/types.h"
+#include "rules/game_window.h"
+#include "rules/stage.h"
+#include "shell/sys_menu.h"
 
 namespace kibbo {
 
@@ -18,53 +28,46 @@ namespace kibbo {
 constexpr uint32_t WmTitleLoop = 3024;
 constexpr uint32_t WmPlayLoop = 3025;
 
-// Where the flow stands.
-namespace Mode {
-constexpr int TitleIdle = 0;
-constexpr int TitleMenu = 1;
-constexpr int Play = 3;
-constexpr int Busy = 4;
-constexpr int DemoStarting = 5;
-}  // namespace Mode
-
-// The game mode: a plain number whose every change is traced, so scripted runs can follow the flow.
+// The game mode: a plain value whose every change is traced ("mode N"), so scripted runs can
+// follow the flow.
 class TGameMode {
 public:
-    TGameMode& operator=(int mode);
-    operator int() const { return mode_; }
+    TGameMode& operator=(GameModeKind mode);
+    operator GameModeKind() const { return mode_; }
 
 private:
-    int mode_ = Mode::TitleIdle;
+    GameModeKind mode_ = GameModeKind::TitleIdle;
 };
 
-class TGame {
+class TGame final : public IGameWindow {
 public:
     explicit TGame(std::vector<std::string> params);  // FormCreate
-    ~TGame();                                          // FormDestroy
+    ~TGame() override;                                 // FormDestroy
     TGame(const TGame&) = delete;
     TGame& operator=(const TGame&) = delete;
 
     // Opens the window; the message loop follows.
     void Show();
 
-    void SetWaitCursor(int cursor, bool show);
-
     // The window and its components.
     platform::Form Form{640, 480};
     platform::Timer AnimCtrl;
-    bool SysMenuAutoPopup = false;  // whether the system menu may be opened now
+    TSysMenu SysMenu;
 
     bool WindowActive = false;
     bool StaffNext = false;
     bool LogoShown = false;
     std::unique_ptr<TBitmapX> BackBuffer;
+    std::unique_ptr<TStage> Stage;
 
     // Flow state.
     TGameMode GameMode;
     bool DemoRunning = false;
     bool SkipHighScores = false;
     int32_t DemoStepBase = 0;
+    int32_t DemoStepLength = 0;
     int32_t DemoPictureCounter = 0;
+    TDBMenu TitleMenu;
     // Repeat values of the songs "Menu", "Visual" and "Play", from the archive.
     int32_t SongRepeat[4] = {0, 0, 0, 0};
 
@@ -83,10 +86,62 @@ public:
     void MyIdleHandler(bool& done);
     void AnimCtrlTimer();
 
+    // The popup menu's commands (menu_commands.cpp).
+    void BackOneClick();
+    void UnDoClick();
+    void ReTryClick();
+    void MapBackClick();
+    void GoTitleClick();
+    void EndGameClick();
+    void SilenterClick();
+    void ChangeResoMenuClick();
+    void EffectClick();
+    // The command of the item with this component name, when the menu may be opened and the
+    // item is enabled (the scripted choice of headless runs).
+    void ChooseMenuItem(const std::string& name);
+
+    // Screens reached from the flow (later_screens.cpp).
+    int32_t ChooseStage(int32_t x, int32_t y);
+    void ShowHighScores();
+    void ShowStaffRoll();
+
+    // --- IGameWindow ---
+    GameModeKind GetGameMode() const override { return GameMode; }
+    void SetGameMode(GameModeKind mode) override { GameMode = mode; }
+    void SetWaitCursor(int32_t cursor, bool show) override;
+    bool PopupEnabled() const override { return SysMenu.AutoPopup; }
+    void SetPopupEnabled(bool enabled) override { SysMenu.AutoPopup = enabled; }
+    void SetMenuItemEnabled(GameMenuItem item, bool enabled) override;
+    bool EffectOn() const override { return SysMenu.Checked("Effect"); }
+    void SetEffectOn(bool on) override { SysMenu.SetChecked("Effect", on); }
+    void StartAnimTimer() override { AnimCtrl.SetEnabled(true); }
+    void StopAnimTimer() override { AnimCtrl.SetEnabled(false); }
+    void PostPlayLoop(int32_t wParam, int32_t lParam) override;
+    void GoTitle() override { GoTitleClick(); }
+    void RunIdleHandlerOnce() override;
+    void EndGame() override { EndGameClick(); }
+    [[noreturn]] void HaltProgram() override;
+    void ShowScene(int32_t stage, uint8_t bits, bool after) override;
+    void PlaySong(int32_t index) override;
+    void StopSong() override;
+    TBitmapX& Back() override { return *BackBuffer; }
+    platform::Form& Window() override { return Form; }
+
 private:
     void SysKeyDown(int key, TShiftState shift);
+    // game_flow.cpp
     void TitleLoop();
     void PlayLoopStarter(intptr_t stage, intptr_t kind);
+    void ShowOpeningLogo();
+    void ShowTitleScreen();
+    void PlayPass();
+    void ReplayStep();
+    void DemoStep();
+    void RunMove(int32_t code);
+    // The title's "Ver.N Mstgs." line.
+    std::string VersionText() const;
+    // The display-switch answer of the title menu.
+    void SwitchDisplay();
 
     std::vector<std::string> params_;
     TPoint dragStart_;

@@ -1,0 +1,76 @@
+// The recording of a recorded test play: a temporary file beside the stage file, one direction
+// code a step, and at the clear the trailer (-1, Steps, StageScore) and the move to the stage's
+// .DID name.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/system.h"
+#include "rules/stage.h"
+
+namespace kibbo {
+
+namespace {
+
+constexpr const char* RecordingPrefix = "KD";
+
+std::string StageFilePath() {
+    const auto& params = platform::Params();
+    return params.empty() ? std::string() : params[0];
+}
+
+void PutWord(std::ofstream& out, int32_t value) {
+    const uint32_t v = uint32_t(value);
+    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    out.write(bytes, 4);
+}
+
+}  // namespace
+
+void TStage::CreateRecording() {
+    if (RecordFile.Open) DiscardRecording();
+    const std::string stageFile = StageFilePath();
+    const std::string folder = std::filesystem::path(stageFile).parent_path().string();
+    const std::string name = platform::MakeTempFile(folder.empty() ? std::string_view(".") : folder, RecordingPrefix);
+    if (name.empty()) return;  // nothing is recorded
+    RecordFile.Stream.open(name, std::ios::binary | std::ios::trunc);
+    RecordFile.FileName = name;
+    RecordFile.Open = RecordFile.Stream.is_open();
+    if (!RecordFile.Open) std::remove(name.c_str());
+}
+
+void TStage::RewindRecording() {
+    // Not shortened: a longer earlier attempt may follow the trailer; readers stop at it.
+    if (RecordFile.Open) RecordFile.Stream.seekp(0);
+}
+
+void TStage::AppendRecording(uint8_t code) {
+    if (!RecordFile.Open) return;
+    RecordFile.Stream.put(char(code));
+    RecordFile.Stream.flush();
+}
+
+void TStage::DiscardRecording() {
+    if (!RecordFile.Open) return;
+    RecordFile.Stream.close();
+    std::remove(RecordFile.FileName.c_str());
+    RecordFile.Open = false;
+    RecordFile.FileName.clear();
+}
+
+void TStage::FinishRecording() {
+    if (!RecordFile.Open) return;
+    PutWord(RecordFile.Stream, -1);
+    PutWord(RecordFile.Stream, State.Steps);
+    PutWord(RecordFile.Stream, State.StageScore);
+    RecordFile.Stream.close();
+    RecordFile.Open = false;
+    std::filesystem::path did(StageFilePath());
+    did.replace_extension(".DID");
+    std::error_code error;
+    std::filesystem::remove(did, error);
+    std::filesystem::rename(RecordFile.FileName, did, error);
+    RecordFile.FileName.clear();
+}
+
+}  // namespace kibbo

@@ -1,0 +1,82 @@
+#pragma once
+// SysMenu, the game's popup menu during play: its fifteen items in menu order with their
+// captions and initial states, and AutoPopup, the switch that says whether it may be opened now.
+// The window keeps the items' states here; the commands are the window's click handlers.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kibbo {
+
+enum class SysMenuCommand {
+    None,  // Close1 and the separators: choosing it only closes the menu
+    BackOne,
+    UnDo,
+    ReTry,
+    MapBack,
+    GoTitle,
+    EndGame,
+    Silenter,
+    ChangeResoMenu,
+    Effect,
+};
+
+struct TSysMenuItem {
+    std::string_view Name;     // the component name ("-" captions are separators)
+    std::string_view Caption;
+    SysMenuCommand Command;
+    bool Enabled;
+    bool Checked;
+    bool Separator() const { return Caption == "-"; }
+};
+
+constexpr int32_t SysMenuItemCount = 15;
+
+// The items as the window is created.
+constexpr std::array<TSysMenuItem, SysMenuItemCount> SysMenuItems = {{
+    {"Close1", "キャンセル/閉じる", SysMenuCommand::None, true, false},
+    {"N5", "-", SysMenuCommand::None, true, false},
+    {"BackOne", "一歩だけ戻す", SysMenuCommand::BackOne, false, false},
+    {"N7", "-", SysMenuCommand::None, true, false},
+    {"UnDo", "一手戻す(-100)", SysMenuCommand::UnDo, false, false},
+    {"N4", "-", SysMenuCommand::None, true, false},
+    {"ReTry", "面をやりなおす", SysMenuCommand::ReTry, true, false},
+    {"N1", "-", SysMenuCommand::None, true, false},
+    {"MapBack", "一つ前の面に戻る", SysMenuCommand::MapBack, false, false},
+    {"GoTitle", "Kibboタイトルに戻る", SysMenuCommand::GoTitle, true, false},
+    {"EndGame", "ゲームを終える", SysMenuCommand::EndGame, true, false},
+    {"N3", "-", SysMenuCommand::None, true, false},
+    {"Silenter", "ＢＧＭ", SysMenuCommand::Silenter, true, true},
+    {"ChangeResoMenu", "解像度を変える", SysMenuCommand::ChangeResoMenu, true, false},
+    {"Effect", "画面効果", SysMenuCommand::Effect, true, true},
+}};
+
+// The menu's live state.
+struct TSysMenu {
+    bool AutoPopup = false;  // false in the form resource
+    std::array<TSysMenuItem, SysMenuItemCount> Items = SysMenuItems;
+
+    // The item of a component name, or nullptr.
+    TSysMenuItem* Find(std::string_view name) {
+        for (TSysMenuItem& item : Items)
+            if (item.Name == name) return &item;
+        return nullptr;
+    }
+    const TSysMenuItem* Find(std::string_view name) const { return const_cast<TSysMenu*>(this)->Find(name); }
+    bool Enabled(std::string_view name) const {
+        const TSysMenuItem* item = Find(name);
+        return item && item->Enabled;
+    }
+    bool Checked(std::string_view name) const {
+        const TSysMenuItem* item = Find(name);
+        return item && item->Checked;
+    }
+    void SetEnabled(std::string_view name, bool enabled) {
+        if (TSysMenuItem* item = Find(name)) item->Enabled = enabled;
+    }
+    void SetChecked(std::string_view name, bool checked) {
+        if (TSysMenuItem* item = Find(name)) item->Checked = checked;
+    }
+};
+
+}  // namespace kibbo
