@@ -56,6 +56,11 @@ void Application::Route(const InputEvent& event) {
         case Kind::MouseUp: SetKeyHeld(ButtonKey(event.Button), false); break;
         default: break;
     }
+    if (ModalInput) {
+        // A copy: the loop may end and take its filter away while the event is handled.
+        auto filter = ModalInput;
+        if (filter(event)) return;
+    }
     switch (event.Type) {
         case Kind::Activate:
             if (OnActivate) OnActivate();
@@ -181,6 +186,7 @@ void Application::Reset() {
     OnIdle = nullptr;
     OnActivate = nullptr;
     OnDeactivate = nullptr;
+    ModalInput = nullptr;
 }
 
 void Application::AddTimer(Timer* timer) {

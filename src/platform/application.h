@@ -40,6 +40,10 @@ public:
     std::function<void(bool& done)> OnIdle;
     std::function<void()> OnActivate;
     std::function<void()> OnDeactivate;
+    // A modal loop that reads the input itself (the open popup menu) sets this: native input
+    // goes to it first, after the held key state has been updated, and an event it answers
+    // true for goes no further. Posted messages, paint and timers are not affected.
+    std::function<bool(const InputEvent& event)> ModalInput;
 
     void SetMainForm(Form* form) { mainForm_ = form; }
     Form* MainForm() const { return mainForm_; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/popup_menu.h"
 #include "platform/system.h"
 #include "platform/trace.h"
 
@@ -49,15 +50,35 @@ void Form::Repaint() {
 
 void Form::PresentIfChanged() {
     if (!shown_) return;
+    const raster::Bitmap* shown = &framebuffer_;
+    if (overlay_) {
+        composed_ = framebuffer_;
+        // Clipped to the client area; the overlay's own rows are whole.
+        const int32_t left = std::max(0, overlayAt_.X);
+        const int32_t right = std::min(composed_.Width(), overlayAt_.X + overlay_->Width());
+        for (int32_t y = std::max(0, overlayAt_.Y); right > left && y < composed_.Height(); ++y) {
+            const uint8_t* from = overlay_->Row(y - overlayAt_.Y);
+            if (!from) break;
+            std::memcpy(composed_.Row(y) + size_t(left) * 3, from + size_t(left - overlayAt_.X) * 3,
+                        size_t(right - left) * 3);
+        }
+        shown = &composed_;
+    }
     // A plain compare costs a fraction of a millisecond for the whole client area, far less
     // than presenting an unchanged picture again.
-    const auto now = framebuffer_.Pixels();
+    const auto now = shown->Pixels();
     const auto last = presented_.Pixels();
-    const bool same = presented_.Width() == framebuffer_.Width() && presented_.Height() == framebuffer_.Height() &&
+    const bool same = presented_.Width() == shown->Width() && presented_.Height() == shown->Height() &&
                       now.size() == last.size() && std::memcmp(now.data(), last.data(), now.size()) == 0;
     if (same && !presented_.Empty()) return;
-    TheBackend().Present(framebuffer_);
-    presented_ = framebuffer_;
+    TheBackend().Present(*shown);
+    presented_ = *shown;
+}
+
+void Form::SetOverlay(const raster::Bitmap* picture, TPoint at) {
+    overlay_ = picture;
+    overlayAt_ = at;
+    if (!overlay_) composed_ = raster::Bitmap();
 }
 
 void Form::BeginWindowDrag() {
@@ -83,16 +104,22 @@ void Form::Dispatch(const InputEvent& event) {
             break;
         case Kind::MouseDown:
             if (event.Button == MouseButton::Left) leftPressed_ = true;
+            if (event.Button == MouseButton::Right) rightPressed_ = true;
             if (OnMouseDown) OnMouseDown(event.Button, event.Shift, event.X, event.Y);
             break;
         case Kind::MouseUp: {
             // A click is a left press and release on the window; released outside the client
             // area (the pointer was captured) it is no click.
             const bool clicked = event.Button == MouseButton::Left && leftPressed_;
+            const bool rightClicked = event.Button == MouseButton::Right && rightPressed_;
             if (event.Button == MouseButton::Left) leftPressed_ = false;
+            if (event.Button == MouseButton::Right) rightPressed_ = false;
             if (OnMouseUp) OnMouseUp(event.Button, event.Shift, event.X, event.Y);
             const bool inside = event.X >= 0 && event.Y >= 0 && event.X < ClientWidth() && event.Y < ClientHeight();
             if (clicked && inside && OnClick) OnClick();
+            // The automatic popup follows the release, as the platform's context menu does: the
+            // mouse-up handler has seen the button go, so no button state stays behind the menu.
+            if (rightClicked && inside && Popup && Popup->AutoPopup) Popup->Popup(ClientToScreen({event.X, event.Y}));
             break;
         }
         case Kind::MouseMove:

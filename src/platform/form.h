@@ -42,6 +42,10 @@ public:
     void Repaint();
     // Shows the framebuffer now if it changed since it was last shown.
     void PresentIfChanged();
+    // A picture shown over the client area at `at` without becoming part of the framebuffer,
+    // as a window above this one would be (the open popup menu): what is drawn meanwhile lies
+    // under it and shows when it goes. nullptr removes it. The caller keeps it alive.
+    void SetOverlay(const raster::Bitmap* picture, TPoint at);
 
     // Move by caption: the window follows the pointer until the left button is released.
     // The press that began it no longer makes a click.
@@ -51,6 +55,8 @@ public:
     void SetCursor(int number);
     int Cursor() const { return cursor_; }
 
+    // A right click on the client area (press and release) opens it at the pointer while its
+    // AutoPopup is true, after OnMouseUp has run.
     PopupMenu* Popup = nullptr;
 
     std::function<void()> OnPaint;
@@ -65,8 +71,8 @@ public:
     // Messages posted or sent to the window and the system messages it answers; returns true
     // when handled (then Message::Result is the answer).
     std::function<bool(Message& message)> OnMessage;
-    // A scripted choice of the popup item with this component name (headless runs); the
-    // popup menu binds it while it is open.
+    // A scripted choice of a popup item by component name (headless runs) that arrives while
+    // no popup menu is open; an open menu takes the choice itself.
     std::function<void(const std::string& name)> OnMenuChoose;
 
     // Used by Application: route one native event or message, run a pending paint.
@@ -77,12 +83,16 @@ public:
 private:
     raster::Bitmap framebuffer_;
     raster::Bitmap presented_;
+    raster::Bitmap composed_;  // framebuffer with the overlay, while there is one
+    const raster::Bitmap* overlay_ = nullptr;
+    TPoint overlayAt_;
     int32_t left_ = 0;
     int32_t top_ = 0;
     int cursor_ = 0;
     bool invalid_ = false;
     bool shown_ = false;
     bool leftPressed_ = false;
+    bool rightPressed_ = false;
 };
 
 }  // namespace kibbo::platform
