@@ -134,7 +134,8 @@ void PopupMenu::Render() {
     Fill(canvas, {w - 1, 0, w, h}, DarkShadow);
 
     const int32_t textDrop = (RowHeight - canvas.TextHeight()) / 2;
-    for (size_t i = 0; i < items_.size(); ++i) {
+    // Only the rows measured at opening: an item added meanwhile shows at the next opening.
+    for (size_t i = 0; i + 1 < rowTops_.size(); ++i) {
         const MenuItem& item = *items_[i];
         const int32_t top = rowTops_[i];
         if (item.IsSeparator()) {
