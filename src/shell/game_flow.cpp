@@ -87,7 +87,7 @@ void TGame::MyIdleHandler(bool& done) {
         return;
     }
     // 5. Undo is never offered while a test play is recorded.
-    if (params_.size() == 1) SysMenu.SetEnabled("UnDo", false);
+    if (params_.size() == 1) SysMenu["UnDo"].Enabled = false;
     // 6. Nothing runs until the next message.
     if (GameMode != GameModeKind::Play) return;
     // 7. One pass of play.
@@ -97,7 +97,7 @@ void TGame::MyIdleHandler(bool& done) {
 
 void TGame::ShowOpeningLogo() {
     SetWaitCursor(2, true);
-    SysMenu.SetEnabled("UnDo", false);
+    SysMenu["UnDo"].Enabled = false;
     {
         // Without a logo picture the scratch stays black and the opening keeps its time.
         TBitmapX scratch(LogoWidth, LogoHeight, Black);
@@ -115,7 +115,7 @@ std::string TGame::VersionText() const {
 
 void TGame::ShowTitleScreen() {
     SetWaitCursor(2, true);
-    SysMenu.SetEnabled("UnDo", false);
+    SysMenu["UnDo"].Enabled = false;
     PlaySong(1);
     DrawEntryWithEffect(*BackBuffer, 0, 0, Archive.get(), "MVTEST", 0, 0, 0, nullptr);
     raster::Canvas& canvas = BackBuffer->GetCanvas();

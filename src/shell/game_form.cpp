@@ -46,6 +46,7 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
     Form.OnMouseMove = [this](TShiftState s, int32_t x, int32_t y) { FormMouseMove(s, x, y); };
     Form.OnMessage = [this](platform::Message& message) { return FormMessage(message); };
     Form.OnMenuChoose = [this](const std::string& name) { ChooseMenuItem(name); };
+    BuildSysMenu();
     application.OnActivate = [this] { FormActivate(); };
     application.OnDeactivate = [this] { FormDeactivate(); };
     AnimCtrl.SetInterval(110);
@@ -58,15 +59,13 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
     // 2. The cursors again, under the same numbers.
     LoadCursors();
     // 3. The songs' repeat values.
-    const char* repeatEntries[] = {"MAINLOOP", "VISLOOP", "PLAYLOOP"};
-    for (int i = 0; i < 3; ++i) {
+    for (int32_t i = 1; i < TSongTable::Count; ++i) {
         uint8_t bytes[4] = {};
-        if (Archive && Archive->ReadEntry(repeatEntries[i], bytes)) {
-            SongRepeat[i + 1] = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                        uint32_t(bytes[3]) << 24);
-        }
+        if (Archive && Archive->ReadEntry(RepeatValueEntries[size_t(i)], bytes))
+            SongTable.SetRepeatValue(i, TSongTable::RepeatValueFrom(bytes));
     }
-    // 4. The title song.
+    // 4. The music player and the title song.
+    MusicPlayer = std::make_unique<TBGM>(10);
     PlaySong(1);
     // 5. The rules object reads HIST.DAT; a rejected file ends the program at the title loop.
     Stage = std::make_unique<TStage>(*this, Archive.get());
@@ -104,14 +103,40 @@ TGame::~TGame() {
     application.OnActivate = nullptr;
     application.OnDeactivate = nullptr;
     Form.OnMenuChoose = nullptr;
+    Form.Popup = nullptr;
     AnimCtrl.SetEnabled(false);
     ReleaseWave();
     if (Flags.IsOn(Flag::DisplaySwitched)) RestoreDisplayMode();
-    StopSong();
+    if (MusicPlayer) MusicPlayer->Stop(1000);
+    MusicPlayer.reset();
     // The rules write the save data here, while the window they ask about is still whole.
     Stage.reset();
     BackBuffer.reset();
     if (application.MainForm() == &Form) application.SetMainForm(nullptr);
+}
+
+void TGame::BuildSysMenu() {
+    for (const TSysMenuItem& row : SysMenuItems) {
+        platform::MenuItem& item = SysMenu.Add(std::string(row.Name), std::string(row.Caption));
+        item.Enabled = row.Enabled;
+        item.Checked = row.Checked;
+        switch (row.Command) {
+            case SysMenuCommand::None: break;
+            case SysMenuCommand::BackOne: item.OnClick = [this] { BackOneClick(); }; break;
+            case SysMenuCommand::UnDo: item.OnClick = [this] { UnDoClick(); }; break;
+            case SysMenuCommand::ReTry: item.OnClick = [this] { ReTryClick(); }; break;
+            case SysMenuCommand::MapBack: item.OnClick = [this] { MapBackClick(); }; break;
+            case SysMenuCommand::GoTitle: item.OnClick = [this] { GoTitleClick(); }; break;
+            case SysMenuCommand::EndGame: item.OnClick = [this] { EndGameClick(); }; break;
+            case SysMenuCommand::Silenter: item.OnClick = [this] { SilenterClick(); }; break;
+            case SysMenuCommand::ChangeResoMenu: item.OnClick = [this] { ChangeResoMenuClick(); }; break;
+            case SysMenuCommand::Effect: item.OnClick = [this] { EffectClick(); }; break;
+        }
+    }
+    effect_ = SysMenu.Find("Effect");
+    SysMenu.AutoPopup = false;
+    SysMenu.Owner = &Form;
+    Form.Popup = &SysMenu;
 }
 
 void TGame::Show() { Form.Show(platform::Application::Instance().Title); }
@@ -128,9 +153,9 @@ void TGame::SetWaitCursor(int32_t cursor, bool show) {
 
 void TGame::SetMenuItemEnabled(GameMenuItem item, bool enabled) {
     switch (item) {
-        case GameMenuItem::UnDo: SysMenu.SetEnabled("UnDo", enabled); break;
-        case GameMenuItem::BackOne: SysMenu.SetEnabled("BackOne", enabled); break;
-        case GameMenuItem::MapBack: SysMenu.SetEnabled("MapBack", enabled); break;
+        case GameMenuItem::UnDo: SysMenu["UnDo"].Enabled = enabled; break;
+        case GameMenuItem::BackOne: SysMenu["BackOne"].Enabled = enabled; break;
+        case GameMenuItem::MapBack: SysMenu["MapBack"].Enabled = enabled; break;
     }
 }
 
@@ -209,8 +234,8 @@ void TGame::FormKey(int key, TShiftState shift) {
         DemoRunning = false;
         return;
     }
-    // Shift opens the menu at the client point (1,1) while it may be opened; the popup itself
-    // belongs to the platform's menu.
+    // Shift opens the menu at the client point (1,1) while it may be opened.
+    if (key == Vk::Shift && SysMenu.AutoPopup) SysMenu.Popup(Form.ClientToScreen({1, 1}));
     if (GameMode != GameModeKind::Play) ReadKeys();
 }
 

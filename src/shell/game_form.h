@@ -7,16 +7,21 @@
 //   game_form.cpp      creation, destruction, the window's events, what the rules ask of it
 //   game_flow.cpp      the idle handler, the title loop (3024) and the play starter (3025)
 //   menu_commands.cpp  the popup menu's commands
-//   later_screens.cpp  the screens reached from the flow: stage map, scenes, high scores, songs
+//   later_screens.cpp  the screens reached from the flow (stage map, scenes, high scores, staff
+//                      roll) and the songs
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/bitmap_x.h"
 #include "menu/menu_screen.h"
+#include "music/bgm.h"
+#include "music/song_table.h"
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/popup_menu.h"
 #include "platform/types.h"
 #include "rules/game_window.h"
 #include "rules/stage.h"
@@ -52,12 +57,15 @@ public:
     // The window and its components.
     platform::Form Form{640, 480};
     platform::Timer AnimCtrl;
-    TSysMenu SysMenu;
+    // Its AutoPopup doubles as the switch that says whether the menu may be opened now.
+    platform::PopupMenu SysMenu;
 
     bool WindowActive = false;
     bool StaffNext = false;
     bool LogoShown = false;
     std::unique_ptr<TBitmapX> BackBuffer;
+    std::unique_ptr<TBGM> MusicPlayer;
+    TSongTable SongTable;
     std::unique_ptr<TStage> Stage;
 
     // Flow state.
@@ -68,8 +76,8 @@ public:
     int32_t DemoStepLength = 0;
     int32_t DemoPictureCounter = 0;
     TDBMenu TitleMenu;
-    // Repeat values of the songs "Menu", "Visual" and "Play", from the archive.
-    int32_t SongRepeat[4] = {0, 0, 0, 0};
+    // The stage the stage-select map opens on.
+    int32_t LastMapStage = 0;
 
     const std::vector<std::string>& Params() const { return params_; }
 
@@ -97,8 +105,10 @@ public:
     void ChangeResoMenuClick();
     void EffectClick();
     // The command of the item with this component name, when the menu may be opened and the
-    // item is enabled (the scripted choice of headless runs).
+    // item is enabled: a scripted choice while the menu is closed (headless runs).
     void ChooseMenuItem(const std::string& name);
+    bool MenuItemEnabled(std::string_view name) { return SysMenu[name].Enabled; }
+    bool MenuItemChecked(std::string_view name) { return SysMenu[name].Checked; }
 
     // Screens reached from the flow (later_screens.cpp).
     int32_t ChooseStage(int32_t x, int32_t y);
@@ -112,8 +122,8 @@ public:
     bool PopupEnabled() const override { return SysMenu.AutoPopup; }
     void SetPopupEnabled(bool enabled) override { SysMenu.AutoPopup = enabled; }
     void SetMenuItemEnabled(GameMenuItem item, bool enabled) override;
-    bool EffectOn() const override { return SysMenu.Checked("Effect"); }
-    void SetEffectOn(bool on) override { SysMenu.SetChecked("Effect", on); }
+    bool EffectOn() const override { return effect_->Checked; }
+    void SetEffectOn(bool on) override { effect_->Checked = on; }
     void StartAnimTimer() override { AnimCtrl.SetEnabled(true); }
     void StopAnimTimer() override { AnimCtrl.SetEnabled(false); }
     void PostPlayLoop(int32_t wParam, int32_t lParam) override;
@@ -128,6 +138,7 @@ public:
     platform::Form& Window() override { return Form; }
 
 private:
+    void BuildSysMenu();
     void SysKeyDown(int key, TShiftState shift);
     // game_flow.cpp
     void TitleLoop();
@@ -144,6 +155,7 @@ private:
     void SwitchDisplay();
 
     std::vector<std::string> params_;
+    platform::MenuItem* effect_ = nullptr;  // the "画面効果" item
     TPoint dragStart_;
     bool dragArmed_ = false;
 };

@@ -1,24 +1,34 @@
-// The screens the flow reaches between stages and at the title, in their shortest form: each
-// keeps the flow going as its full screen would leave it.
+// The screens the flow reaches between stages and at the title, and the songs: the window's
+// side of each, the screens themselves live in their own files.
+#include <span>
+
 #include "shell/game_form.h"
+#include "shell/high_scores.h"
+#include "shell/scenes.h"
+#include "shell/shell_state.h"
+#include "shell/staff_roll.h"
+#include "shell/stage_select.h"
 
 namespace kibbo {
 
-// The stage-select map: cancelled, so the title menu runs again.
-int32_t TGame::ChooseStage(int32_t, int32_t) { return -1; }
-
-// The high-score table leaves the title idle and turns the attract sequence on to its next part.
-void TGame::ShowHighScores() {
-    GameMode = GameModeKind::TitleIdle;
-    SkipHighScores = !SkipHighScores;
+int32_t TGame::ChooseStage(int32_t x, int32_t y) {
+    return kibbo::ChooseStage(*this, x, y, Stage->StageCount, LastMapStage);
 }
 
-void TGame::ShowStaffRoll() {}
+void TGame::ShowHighScores() {
+    kibbo::ShowHighScores(*this, std::span<const int32_t>(Stage->HighScores).first(HighScoreCount), SkipHighScores);
+}
 
-void TGame::ShowScene(int32_t, uint8_t, bool) {}
+void TGame::ShowStaffRoll() { kibbo::ShowStaffRoll(*this); }
 
-void TGame::PlaySong(int32_t) {}
+void TGame::ShowScene(int32_t stage, uint8_t bits, bool after) { kibbo::ShowScene(*this, stage, bits, after); }
 
-void TGame::StopSong() {}
+void TGame::PlaySong(int32_t index) {
+    if (MusicPlayer) kibbo::PlaySong(*MusicPlayer, SongTable, index, MusicModule.get());
+}
+
+void TGame::StopSong() {
+    if (MusicPlayer) kibbo::StopSong(*MusicPlayer);
+}
 
 }  // namespace kibbo

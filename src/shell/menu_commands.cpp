@@ -8,21 +8,10 @@ namespace kibbo {
 
 void TGame::ChooseMenuItem(const std::string& name) {
     // The menu opens only while play allows it, and greyed items cannot be chosen.
-    if (!SysMenu.AutoPopup) return;
-    const TSysMenuItem* item = SysMenu.Find(name);
-    if (!item || item->Separator() || !item->Enabled) return;
-    switch (item->Command) {
-        case SysMenuCommand::None: break;
-        case SysMenuCommand::BackOne: BackOneClick(); break;
-        case SysMenuCommand::UnDo: UnDoClick(); break;
-        case SysMenuCommand::ReTry: ReTryClick(); break;
-        case SysMenuCommand::MapBack: MapBackClick(); break;
-        case SysMenuCommand::GoTitle: GoTitleClick(); break;
-        case SysMenuCommand::EndGame: EndGameClick(); break;
-        case SysMenuCommand::Silenter: SilenterClick(); break;
-        case SysMenuCommand::ChangeResoMenu: ChangeResoMenuClick(); break;
-        case SysMenuCommand::Effect: EffectClick(); break;
-    }
+    if (!SysMenu.AutoPopup || SysMenu.IsOpen()) return;
+    platform::MenuItem* item = SysMenu.Find(name);
+    if (!item || !item->Selectable()) return;
+    if (item->OnClick) item->OnClick();
 }
 
 void TGame::BackOneClick() { Stage->BackOneStep(); }
@@ -42,7 +31,7 @@ void TGame::MapBackClick() {
     SetWaitCursor(2, true);
     SysMenu.AutoPopup = false;
     AnimCtrl.SetEnabled(false);
-    SysMenu.SetEnabled("MapBack", false);
+    SysMenu["MapBack"].Enabled = false;
     GameMode = GameModeKind::Busy;
     Stage->State.TotalScore = 0;
     Stage->StartStage(Stage->StageNo - 1, PlayModeKind::Normal, true);
@@ -75,11 +64,11 @@ void TGame::SilenterClick() {
     if (Flags.IsOn(Flag::MusicOff)) {
         Flags.SetOff(Flag::MusicOff);
         PlaySong(3);
-        SysMenu.SetChecked("Silenter", true);
+        SysMenu["Silenter"].Checked = true;
     } else {
         StopSong();
         Flags.SetOn(Flag::MusicOff);
-        SysMenu.SetChecked("Silenter", false);
+        SysMenu["Silenter"].Checked = false;
     }
 }
 
@@ -92,6 +81,6 @@ void TGame::ChangeResoMenuClick() {
     AnimCtrl.SetEnabled(true);
 }
 
-void TGame::EffectClick() { SysMenu.SetChecked("Effect", !SysMenu.Checked("Effect")); }
+void TGame::EffectClick() { effect_->Checked = !effect_->Checked; }
 
 }  // namespace kibbo

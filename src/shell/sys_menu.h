@@ -1,7 +1,7 @@
 #pragma once
 // SysMenu, the game's popup menu during play: its fifteen items in menu order with their
-// captions and initial states, and AutoPopup, the switch that says whether it may be opened now.
-// The window keeps the items' states here; the commands are the window's click handlers.
+// captions and initial states. The window builds its platform popup menu from this table; the
+// commands are the window's click handlers.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -50,33 +50,5 @@ constexpr std::array<TSysMenuItem, SysMenuItemCount> SysMenuItems = {{
     {"ChangeResoMenu", "解像度を変える", SysMenuCommand::ChangeResoMenu, true, false},
     {"Effect", "画面効果", SysMenuCommand::Effect, true, true},
 }};
-
-// The menu's live state.
-struct TSysMenu {
-    bool AutoPopup = false;  // false in the form resource
-    std::array<TSysMenuItem, SysMenuItemCount> Items = SysMenuItems;
-
-    // The item of a component name, or nullptr.
-    TSysMenuItem* Find(std::string_view name) {
-        for (TSysMenuItem& item : Items)
-            if (item.Name == name) return &item;
-        return nullptr;
-    }
-    const TSysMenuItem* Find(std::string_view name) const { return const_cast<TSysMenu*>(this)->Find(name); }
-    bool Enabled(std::string_view name) const {
-        const TSysMenuItem* item = Find(name);
-        return item && item->Enabled;
-    }
-    bool Checked(std::string_view name) const {
-        const TSysMenuItem* item = Find(name);
-        return item && item->Checked;
-    }
-    void SetEnabled(std::string_view name, bool enabled) {
-        if (TSysMenuItem* item = Find(name)) item->Enabled = enabled;
-    }
-    void SetChecked(std::string_view name, bool checked) {
-        if (TSysMenuItem* item = Find(name)) item->Checked = checked;
-    }
-};
 
 }  // namespace kibbo
