@@ -1,0 +1,16 @@
+#pragma once
+// The screens around play, one topic a source file. Each writes its pictures under the content
+// folder: the screens into screens/, the demonstration captions (texts from
+// screens/demo_captions.txt) into screens/demo/, the story scenes and their text pages (texts
+// from story/story.txt) into story/pictures/.
+#include <filesystem>
+
+namespace kibbo::art {
+
+void WriteTitleScreen(const std::filesystem::path& contentDir);   // MVTEST
+void WriteStageMapFrame(const std::filesystem::path& contentDir); // STAGER
+void WriteScoreScreens(const std::filesystem::path& contentDir);  // hiscore, hsdeco, STAFF
+void WriteStory(const std::filesystem::path& contentDir);         // Vis_, VisP, Txt_, TxtP
+void WriteDemoCaptions(const std::filesystem::path& contentDir);  // DEMO000...
+
+}  // namespace kibbo::art

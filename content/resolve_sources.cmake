@@ -1,0 +1,67 @@
+# cmake -DIN=LIST -DOUT=LIST -DFIELD=N -DSOURCE=DIR -DMADE=DIR -P resolve_sources.cmake
+#
+# Copies a manifest or resource list with the source file of every line (its field N, counted
+# from 1; in a manifest the source is the rest of the line) made absolute. A source is relative to
+# the list's folder, which lies at some path P inside the content folder SOURCE: the file there if
+# it exists, else the one the build made in MADE/P, else the stand-in in SOURCE/placeholders/P.
+# Comments and blank lines are dropped; a "#" followed by a digit starts a resource type, not a
+# comment.
+file(STRINGS "${IN}" lines ENCODING UTF-8)
+get_filename_component(base "${IN}" DIRECTORY)
+file(RELATIVE_PATH relative "${SOURCE}" "${base}")
+if(NOT relative STREQUAL "")
+  set(relative "${relative}/")
+endif()
+set(out "")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" trimmed)
+  if(trimmed STREQUAL "" OR trimmed MATCHES "^#([^0-9]|$)")
+    continue()
+  endif()
+  string(REGEX MATCHALL "[^ \t]+" fields "${trimmed}")
+  list(LENGTH fields count)
+  math(EXPR index "${FIELD} - 1")
+  if(count LESS_EQUAL index)
+    string(APPEND out "${trimmed}\n")  # left for the tool to report
+    continue()
+  endif()
+  list(SUBLIST fields 0 ${index} head)
+  if(FIELD EQUAL 3)
+    # Manifest: the source is the rest of the line.
+    string(REGEX REPLACE "^[^ \t]+[ \t]+[^ \t]+[ \t]+" "" source "${trimmed}")
+    set(tail "")
+  else()
+    list(GET fields ${index} source)
+    math(EXPR next "${index} + 1")
+    set(tail "")
+    if(next LESS count)
+      list(SUBLIST fields ${next} -1 tail)
+    endif()
+  endif()
+  if(IS_ABSOLUTE "${source}")
+    set(path "${source}")
+  elseif(EXISTS "${base}/${source}")
+    set(path "${base}/${source}")
+  elseif(EXISTS "${MADE}/${relative}${source}")
+    set(path "${MADE}/${relative}${source}")
+  elseif(EXISTS "${SOURCE}/placeholders/${relative}${source}")
+    set(path "${SOURCE}/placeholders/${relative}${source}")
+  else()
+    set(path "${base}/${source}")  # missing: the tool names it
+  endif()
+  list(JOIN head " " head)
+  list(JOIN tail " " tail)
+  string(APPEND out "${head} ${path}")
+  if(NOT tail STREQUAL "")
+    string(APPEND out " ${tail}")
+  endif()
+  string(APPEND out "\n")
+endforeach()
+# Rewrite only on change, so what depends on the list is not rebuilt for nothing.
+set(old "")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+endif()
+if(NOT old STREQUAL out)
+  file(WRITE "${OUT}" "${out}")
+endif()
