@@ -182,6 +182,12 @@ protected:
         }
         return out;
     }
+    // A message box's text as its trace line holds it: line breaks as the two characters \r.
+    static std::string AsTraced(std::string_view text) {
+        std::string out;
+        for (char c : text) out += c == '\r' ? std::string("\\r") : std::string(1, c);
+        return out;
+    }
     TColor BackAt(int32_t x, int32_t y) const { return back_->GetPixel(x, y); }
     TColor WindowAt(int32_t x, int32_t y) { return form_->Framebuffer().GetPixel(x, y); }
 

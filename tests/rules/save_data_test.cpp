@@ -1,0 +1,172 @@
+// HIST.DAT as the game reads and writes it: the first start, damaged and foreign files refused
+// with their messages and left as they are, the effect switch, and saves interrupted at every
+// step by injected faults.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "rules/save_file.h"
+#include "stage_window.h"
+
+namespace kibbo {
+namespace {
+
+constexpr int32_t Stages = 2;  // stages 0..2
+constexpr int64_t FileSize = 56 + 2008 * (Stages + 1);
+constexpr int64_t HighScoresAt = 12 + 8 * (Stages + 1);
+constexpr int64_t MoveRecordsAt = 52 + 8 * (Stages + 1);
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class SaveData : public test::StageWindowTest {
+protected:
+    void SetUp() override {
+        StageWindowTest::SetUp();
+        UseContent({test::MapFromText({"P_"}), test::MapFromText({"P_"}), test::MapFromText({"P_"})});
+    }
+    void TearDown() override {
+        SetSaveFaultHook({});
+        StageWindowTest::TearDown();
+    }
+    // A save data file as the game writes it, with these values.
+    std::vector<uint8_t> Saved(int32_t lastStage, int32_t effect, int32_t bestHighScore) {
+        HistoryData data;
+        data.DataVersion = 3;
+        data.LastStage = lastStage;
+        data.EffectSwitch = effect;
+        data.Stages.assign(Stages + 1, StageRecord{});
+        data.HighScores[0] = bestHighScore;
+        return SerializeHistory(data);
+    }
+};
+
+TEST_F(SaveData, FirstStartWritesTheFileAndAcceptsIt) {
+    ASSERT_FALSE(std::filesystem::exists(HistPath()));
+    TStage& s = MakeStage();
+    EXPECT_TRUE(s.HistoryLoaded);
+    EXPECT_EQ(s.LastStage, 0);
+    EXPECT_EQ(Trace("save"), std::vector<std::string>{"HIST.DAT"});
+    const std::vector<uint8_t> bytes = FileBytes(HistPath());
+    EXPECT_EQ(int64_t(bytes.size()), FileSize);
+    EXPECT_EQ(bytes, Saved(0, 1, 0));
+    EXPECT_FALSE(std::filesystem::exists(ReplacementTempPath(HistPath())));
+    EXPECT_TRUE(Trace("msgbox").empty());
+
+    // The destructor writes what the game holds then.
+    s.LastStage = 2;
+    s.HighScores[0] = 1234;
+    Effect = false;
+    stage_.reset();
+    EXPECT_EQ(FileBytes(HistPath()), Saved(2, 0, 1234));
+}
+
+TEST_F(SaveData, RefusedFilesGiveTheirMessageAndStayAsTheyAre) {
+    struct Case {
+        const char* what;
+        int64_t offset;
+        bool refused;
+        std::string message;
+    } cases[] = {
+        {"a move record", MoveRecordsAt + 10, false, ""},
+        {"a high score", HighScoresAt + 4 * 3, true, std::string(DamagedHistoryMessage)},
+        {"the version", 0, true, VersionMismatchMessage(3 ^ 0x40, 3)},
+        {"the check value", FileSize - 1, true, std::string(DamagedHistoryMessage)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = Saved(1, 1, 500);
+        bytes[size_t(c.offset)] ^= 0x40;
+        WriteBytes(HistPath(), bytes);
+        const auto before = std::filesystem::last_write_time(HistPath());
+        const size_t boxes = Trace("msgbox").size();
+        TStage& s = MakeStage();
+        EXPECT_EQ(s.HistoryLoaded, !c.refused) << c.what;
+        if (c.refused) {
+            ASSERT_EQ(Trace("msgbox").size(), boxes + 1) << c.what;
+            EXPECT_EQ(Trace("msgbox").back(), AsTraced(c.message)) << c.what;
+        } else {
+            EXPECT_EQ(s.HighScores[0], 500) << c.what;
+        }
+        stage_.reset();
+        // A refused file is not written again, so the player can delete it.
+        if (c.refused) {
+            EXPECT_EQ(FileBytes(HistPath()), bytes) << c.what;
+            EXPECT_EQ(std::filesystem::last_write_time(HistPath()), before) << c.what;
+        }
+    }
+
+    // A file shorter than the layout reads short and fails the check.
+    std::vector<uint8_t> shortened = Saved(1, 1, 0);
+    shortened.resize(shortened.size() - 2008);
+    WriteBytes(HistPath(), shortened);
+    EXPECT_FALSE(MakeStage().HistoryLoaded);
+    EXPECT_EQ(Trace("msgbox").back(), AsTraced(DamagedHistoryMessage));
+}
+
+TEST_F(SaveData, EffectSwitch) {
+    struct Case {
+        int32_t stored;
+        bool on;
+    } cases[] = {{1, true}, {0, false}, {7, false}, {-1, false}};
+    for (const Case& c : cases) {
+        WriteBytes(HistPath(), Saved(1, c.stored, 0));
+        Effect = !c.on;
+        EXPECT_TRUE(MakeStage().HistoryLoaded) << c.stored;
+        EXPECT_EQ(Effect, c.on) << c.stored;
+        stage_.reset();
+        // What is written back is the option as it stands: 1 or 0.
+        EXPECT_EQ(FileBytes(HistPath()), Saved(1, c.on ? 1 : 0, 0)) << c.stored;
+    }
+}
+
+TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
+    const SaveStep steps[] = {SaveStep::Create, SaveStep::Write, SaveStep::Flush, SaveStep::Close, SaveStep::Rename};
+    for (const SaveStep step : steps) {
+        for (const SaveFault fault : {SaveFault::Fail, SaveFault::Abandon}) {
+            const std::string what = std::string(SaveStepName(step)) + (fault == SaveFault::Fail ? " fail" : " abandon");
+            WriteBytes(HistPath(), Saved(1, 1, 0));
+            TStage& s = MakeStage();
+            ASSERT_TRUE(s.HistoryLoaded) << what;
+            s.LastStage = 2;
+            SetSaveFaultHook([step, fault](SaveStep at) { return at == step ? fault : SaveFault::None; });
+            EXPECT_FALSE(s.SaveHistory()) << what;
+            EXPECT_EQ(Trace("save-failed").back(), std::string("HIST.DAT ") + SaveStepName(step)) << what;
+            // The old file, whole, whatever the save left beside it.
+            EXPECT_EQ(FileBytes(HistPath()), Saved(1, 1, 0)) << what;
+            SetSaveFaultHook({});
+            stage_.reset();  // the destructor's save goes through
+            EXPECT_EQ(FileBytes(HistPath()), Saved(2, 1, 0)) << what;
+            EXPECT_FALSE(std::filesystem::exists(ReplacementTempPath(HistPath()))) << what;
+            // And the next start accepts it.
+            EXPECT_TRUE(MakeStage().HistoryLoaded) << what;
+            EXPECT_EQ(stage_->LastStage, 2) << what;
+            stage_.reset();
+        }
+    }
+}
+
+TEST_F(SaveData, FirstStartWhereNothingCanBeWritten) {
+    // The very first save fails: the new player still plays, with a fresh record in memory.
+    SetSaveFaultHook([](SaveStep at) { return at == SaveStep::Create ? SaveFault::Fail : SaveFault::None; });
+    TStage& s = MakeStage();
+    EXPECT_TRUE(s.HistoryLoaded);
+    EXPECT_EQ(s.LastStage, 0);
+    EXPECT_FALSE(std::filesystem::exists(HistPath()));
+    EXPECT_TRUE(Trace("msgbox").empty());
+    // Once the folder takes files again, the save of the end is written and accepted later.
+    SetSaveFaultHook({});
+    stage_.reset();
+    EXPECT_TRUE(MakeStage().HistoryLoaded);
+}
+
+}  // namespace
+}  // namespace kibbo
