@@ -177,8 +177,9 @@ bool WaitForClick(bool allowRight) {
     App().ProcessMessages();
     // With no limit, a wait that outlived the application would never end: the window that
     // could deliver the click is gone.
+    LoopPump pump;
     while (!Flags.IsOn(Flag::ClickLatch) && !Flags.IsOn(Flag::AnyGameKey) && !App().Terminated()) {
-        App().WaitAndProcess(std::nullopt);
+        pump(std::nullopt);
         if (allowRight && Flags.IsOn(Flag::RightButton)) return true;
     }
     return false;

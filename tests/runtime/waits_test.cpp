@@ -165,8 +165,10 @@ TEST_F(Waits, WaitForClickTellsARightPressFromALeftOne) {
     EXPECT_TRUE(WaitForClick(true));
     EXPECT_EQ(Now(), 700u);
 
+    // Let go first: a right button still held would answer the next wait at once.
     backend_->ScheduleEvent(800, Release(MouseButton::Right));
     backend_->ScheduleEvent(900, Press(MouseButton::Left));
+    EXPECT_EQ(WaitRelease(false, true, false), 100);
     EXPECT_FALSE(WaitForClick(true));
     EXPECT_EQ(Now(), 900u);
 
@@ -176,6 +178,18 @@ TEST_F(Waits, WaitForClickTellsARightPressFromALeftOne) {
     backend_->ScheduleEvent(1200, Key(Vk::Left, true));
     EXPECT_FALSE(WaitForClick(false));
     EXPECT_EQ(Now(), 1200u);
+}
+
+TEST_F(Waits, WaitForClickAnswersARightButtonAlreadyHeldAtOnce) {
+    // The right button is still down from before the wait: it answers on the first pass, not
+    // after the next event (whose release would hide it).
+    backend_->ScheduleEvent(0, Press(MouseButton::Right));
+    platform::Application::Instance().ProcessMessages();
+    ASSERT_TRUE(Flags.IsOn(Flag::RightButton));
+    backend_->ScheduleEvent(400, Release(MouseButton::Right));
+    backend_->ScheduleEvent(900, Press(MouseButton::Left));
+    EXPECT_TRUE(WaitForClick(true));
+    EXPECT_EQ(Now(), 0u);
 }
 
 TEST_F(Waits, AWaitWithoutLimitEndsWhenTheWindowCloses) {
