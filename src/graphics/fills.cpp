@@ -49,20 +49,24 @@ bool FillColor(TBitmapX& dest, const TRect& rect, TColor color, platform::Form* 
     return Finish(control);
 }
 
+// Halving and brightening have no early way out: a rectangle off the surface changes no pixel
+// but still repaints and ends the latch.
 bool HalveBrightness(TBitmapX& dest, const TRect& rect, bool keepKey, platform::Form* control) {
     TRect area;
-    if (!IntersectSurface(dest, rect, area)) return false;
-    const kernels::HalveRowOp halve = kernels::ActiveKernels().Halve;
-    ForRows(dest, area, [&](uint8_t* row, size_t w) { halve(row, w, keepKey); });
+    if (IntersectSurface(dest, rect, area)) {
+        const kernels::HalveRowOp halve = kernels::ActiveKernels().Halve;
+        ForRows(dest, area, [&](uint8_t* row, size_t w) { halve(row, w, keepKey); });
+    }
     return Finish(control);
 }
 
 bool AddBrightness(TBitmapX& dest, const TRect& rect, int32_t amount, bool keepKey, platform::Form* control) {
     TRect area;
-    if (!IntersectSurface(dest, rect, area)) return false;
-    const kernels::AddRowOp add = kernels::ActiveKernels().Add;
-    const uint8_t clamped = uint8_t(std::clamp(amount, 0, 255));
-    ForRows(dest, area, [&](uint8_t* row, size_t w) { add(row, w, clamped, keepKey); });
+    if (IntersectSurface(dest, rect, area)) {
+        const kernels::AddRowOp add = kernels::ActiveKernels().Add;
+        const uint8_t clamped = uint8_t(std::clamp(amount, 0, 255));
+        ForRows(dest, area, [&](uint8_t* row, size_t w) { add(row, w, clamped, keepKey); });
+    }
     return Finish(control);
 }
 

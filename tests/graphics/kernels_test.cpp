@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "graphics/fills.h"
 #include "graphics/surface_util.h"
+#include "platform/form.h"
 #include "runtime/input.h"
 
 namespace kibbo {
@@ -205,6 +207,40 @@ TEST(Kernels, FillOutsideTheSurfaceDoesNothingAndKeepsTheLatch) {
     EXPECT_TRUE(SkipArmed());
     EXPECT_TRUE(FillColor(s, TRect{0, 0, 1, 1}, 0xFFFFFF, nullptr));
     EXPECT_FALSE(SkipArmed());
+}
+
+// Halving and brightening have no "nothing happens" case: off the surface they change no pixel
+// but still repaint and end the latch, unlike FillColor and darkening.
+TEST(Kernels, HalveAndAddOffTheSurfaceStillRepaintAndEndTheLatch) {
+    platform::Form form(64, 64);
+    int paints = 0;
+    form.OnPaint = [&] { ++paints; };
+    const TRect outside{20, 0, 30, 10};
+    struct Case {
+        const char* What;
+        std::function<bool(TBitmapX&)> Run;
+        bool Acts;
+    };
+    const Case cases[] = {
+        {"HalveBrightness", [&](TBitmapX& s) { return HalveBrightness(s, outside, false, &form); }, true},
+        {"AddBrightness", [&](TBitmapX& s) { return AddBrightness(s, outside, 40, false, &form); }, true},
+        {"ScaleBrightness 50", [&](TBitmapX& s) { return ScaleBrightness(s, outside, 50, false, &form); }, true},
+        {"ScaleBrightness 150", [&](TBitmapX& s) { return ScaleBrightness(s, outside, 150, false, &form); }, true},
+        {"ScaleBrightness 40", [&](TBitmapX& s) { return ScaleBrightness(s, outside, 40, false, &form); }, false},
+        {"FillColor", [&](TBitmapX& s) { return FillColor(s, outside, 0x123456, &form); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TBitmapX s(10, 10, 0x010203);
+        const auto before = test::AllBytes(s);
+        paints = 0;
+        ArmSkip();
+        EXPECT_EQ(c.Run(s), c.Acts);
+        EXPECT_EQ(test::AllBytes(s), before);
+        EXPECT_EQ(paints, c.Acts ? 1 : 0);
+        EXPECT_EQ(SkipArmed(), !c.Acts);
+        DisarmSkip();
+    }
 }
 
 TEST(Kernels, ShadowDarkensTheStripsRightAndBelow) {
