@@ -442,7 +442,7 @@ void DrawWall(Image& image, int ox, int oy, Wall kind) {
             // A cut block: a lit rim and a plate inside it, with a little grain.
             Bevel(image, ox, oy, CellWidth, 36, top[3], top[0]);
             Bevel(image, ox + 3, oy + 3, CellWidth - 6, 30, top[1], top[3]);
-            Speckle(image, ox + 4, oy + 4, CellWidth - 8, 28, top[1], top[3], seed);
+            Speckle(image, ox + 4, oy + 4, CellWidth - 8, 28, top[1], top[3], seed, 0.025);
             if (kind == Wall::Moss) {
                 image.ForRect(ox, oy, CellWidth, 36, [&](int x, int y) {
                     const double d = std::hypot(x - ox - 9.0, y - oy - 8.0), e = std::hypot(x - ox - 27.0, y - oy - 26.0);

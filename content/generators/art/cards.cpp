@@ -50,7 +50,7 @@ Image Plate(int w, int h, int radius) {
 // A recessed box for a figure.
 void Slot(Image& card, int x, int y, int w, int h) {
     card.Fill(x - 3, y - 3, w + 6, h + 6, Hex(0x0A0C18));
-    card.Fill(x - 2, y - 2, w + 4, h + 4, P::NavyDeep);
+    card.Fill(x - 2, y - 2, w + 4, h + 4, P::DigitWell);
     card.Fill(x - 3, y + h + 2, w + 6, 1, P::NavyLight);
     card.Fill(x + w + 2, y - 3, 1, h + 6, P::NavyLight);
 }
@@ -107,7 +107,7 @@ Image ResultCard() {
     }
     // The flag's place, left of the score.
     Slot(card, 20, 280, 40, 40);
-    card.Fill(20, 280, 40, 40, P::NavyDeep);
+    card.Fill(20, 280, 40, 40, P::DigitWell);
     Twinkles(card, {{24, 24}, {298, 22}, {290, 300}, {30, 400}});
     return card;
 }

@@ -49,7 +49,7 @@ const char* const TextFace[95] = {
     "###..|#..#.|#...#|#...#|#...#|#...#|#...#|#..#.|###..",                     // D
     "#####|#....|#....|#....|####.|#....|#....|#....|#####",                     // E
     "#####|#....|#....|#....|####.|#....|#....|#....|#....",                     // F
-    ".####|#....|#....|#....|#.###|#...#|#...#|#...#|.###.",                     // G
+    ".###.|#...#|#...#|#....|#..##|#...#|#...#|#...#|.####",                     // G
     "#...#|#...#|#...#|#...#|#####|#...#|#...#|#...#|#...#",                     // H
     "###|.#.|.#.|.#.|.#.|.#.|.#.|.#.|###",                                       // I
     "..###|...#.|...#.|...#.|...#.|...#.|#..#.|#..#.|.##..",                     // J
@@ -277,8 +277,9 @@ void DrawText(Image& image, int x, int y, std::string_view text, const StripStyl
     }
 }
 
-Image NumberStrip(int glyphWidth, int glyphHeight, int scale, bool bold, const StripStyle& style) {
-    Image strip(14 * glyphWidth, glyphHeight);
+Image NumberStrip(int glyphWidth, int glyphHeight, int scale, bool bold, const StripStyle& style,
+                  Colour background) {
+    Image strip(14 * glyphWidth, glyphHeight, background);
     const char chars[14] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '-', ' ', '%'};
     for (int i = 0; i < 14; ++i) {
         // A plain zero: the slash that tells it from O in text only clutters a figure.

@@ -34,8 +34,11 @@ Image TextStrip(const StripStyle& style);
 void DrawText(Image& image, int x, int y, std::string_view text, const StripStyle& style);
 
 // The 14-glyph number strips: 0-9, ".", "-", blank, "%". scale 1 draws the skeleton as it is,
-// 3 or 4 enlarge it with smoothed diagonals; bold widens every stroke by one pixel first.
-Image NumberStrip(int glyphWidth, int glyphHeight, int scale, bool bold, const StripStyle& style);
+// 3 or 4 enlarge it with smoothed diagonals; bold widens every stroke by one pixel first. The
+// background fills every glyph cell: the game writes figures over the figures before them
+// without clearing, so a digit strip must cover what it replaces.
+Image NumberStrip(int glyphWidth, int glyphHeight, int scale, bool bold, const StripStyle& style,
+                  Colour background);
 
 // A 4x7 digit face for the score pop-ups (14 glyphs as above), each glyph 7x10.
 Image TinyNumberStrip(const StripStyle& style);

@@ -34,8 +34,8 @@ constexpr Colour Teal = Hex(0x2FA6A0);
 constexpr Colour Glow = Hex(0x9AF6E8);
 
 // Walls.
-constexpr Colour StoneTop = Hex(0x98A3BC);
-constexpr Colour StoneFront = Hex(0x66708C);
+constexpr Colour StoneTop = Hex(0x8491B6);
+constexpr Colour StoneFront = Hex(0x535D80);
 constexpr Colour BrickTop = Hex(0xC7694C);
 constexpr Colour BrickFront = Hex(0x9C4A36);
 constexpr Colour SandTop = Hex(0xE2C27C);
@@ -57,5 +57,7 @@ constexpr Colour Navy = Hex(0x1E2440);
 constexpr Colour NavyLight = Hex(0x343E68);
 constexpr Colour NavyDeep = Hex(0x121628);
 constexpr Colour Amber = Hex(0xFFB43A);
+// The wells where figures are written, and the digit strips' own background.
+constexpr Colour DigitWell = Hex(0x0E1020);
 
 }  // namespace kibbo::art::palette

@@ -19,13 +19,11 @@ namespace P = palette;
 
 // A dark recessed well: shadow on its top and left, light on its bottom and right.
 void Well(Image& panel, int x, int y, int w, int h) {
-    panel.Fill(x, y, w, h, P::NavyDeep);
-    panel.Fill(x, y, w, 1, Hex(0x0A0C18));
-    panel.Fill(x, y, 1, h, Hex(0x0A0C18));
+    panel.Fill(x, y, w, h, P::DigitWell);
+    panel.Fill(x, y, w, 1, Hex(0x06070E));
+    panel.Fill(x, y, 1, h, Hex(0x06070E));
     panel.Fill(x, y + h - 1, w, 1, P::NavyLight);
     panel.Fill(x + w - 1, y, 1, h, P::NavyLight);
-    // Faint lines like an old display.
-    for (int j = y + 2; j < y + h - 1; j += 2) panel.Fill(x + 1, j, w - 2, 1, Hex(0x161A30));
 }
 
 void Icon(Image& panel, int x, int y, std::initializer_list<const char*> rows, Colour fill, Colour light) {
@@ -55,8 +53,8 @@ Image PanelPicture() {
     Well(panel, 0, 3, 166, 32);
     Well(panel, 182, 3, 88, 16);
     Well(panel, 182, 19, 88, 16);
-    Well(panel, 288, 3, 84, 32);
-    Well(panel, 372, 19, 50, 16);
+    Well(panel, 288, 3, 83, 32);
+    Well(panel, 371, 19, 51, 16);
     Well(panel, 422, 3, 64, 32);
     Well(panel, 486, 2, 33, 32);
 
@@ -99,10 +97,13 @@ Image KeyIcon(const Image& panel) {
 }
 
 Image BigDigits() {
-    return NumberStrip(24, 40, 4, false, {Hex(0xFFF8C8), Hex(0xF07A18), Hex(0x2A140C), 2});
+    return NumberStrip(24, 40, 4, false, {Hex(0xFFF8C8), Hex(0xF07A18), Hex(0x2A140C), 2}, P::DigitWell);
 }
-Image SmallDigits() { return NumberStrip(12, 14, 1, true, {P::White, Hex(0x8AD0F0), P::Ink}); }
-Image PanelDigits() { return NumberStrip(20, 30, 3, true, {Hex(0xFFF6B0), Hex(0xFF9A20), Hex(0x301808)}); }
+Image SmallDigits() { return NumberStrip(12, 14, 1, true, {P::White, Hex(0x8AD0F0), P::Ink}, P::DigitWell); }
+// Also added over a darkened screen for the bonus figures, where the well colour barely shows.
+Image PanelDigits() {
+    return NumberStrip(20, 30, 3, true, {Hex(0xFFF6B0), Hex(0xFF9A20), Hex(0x301808)}, P::DigitWell);
+}
 Image PopDigits() { return TinyNumberStrip({P::White, Hex(0xFFE08A), P::Ink}); }
 
 }  // namespace kibbo::art
