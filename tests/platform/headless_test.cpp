@@ -58,7 +58,7 @@ TEST(Script, EveryEventWithAbsoluteAndRelativeTimes) {
     for (const auto& e : events) got.push_back(Describe(e));
     EXPECT_EQ(got, (std::vector<std::string>{
                        "100 down 39", "110 down 16", "110 press left 5,-6", "130 up 39", "150 move 1,2",
-                       "200 release left 7,8", "300 press left 320,240", "300 release left 320,240",
+                       "200 release left 7,8", "300 press left 320,240", "330 release left 320,240",
                        "400 menu MNUEffect", "500 shot out/my shot.png", "501 up 90", "600 quit"}));
 }
 

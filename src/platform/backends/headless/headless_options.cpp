@@ -30,7 +30,7 @@ const char* HeadlessUsage() {
            "  --modes LIST       display modes the system lists, e.g. 640x480x16,640x480x32\n"
            "                     (default: only the desktop's own mode)\n"
            "script events: key NAME down|up, tap NAME, move X Y, press left|right X Y,\n"
-           "  release left|right X Y, click X Y, menu NAME, shot FILE, quit\n";
+           "  release left|right X Y, click X Y (released 30 ms later), menu NAME, shot FILE, quit\n";
 }
 
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error) {

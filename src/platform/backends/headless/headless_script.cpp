@@ -168,10 +168,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::s
             parsed.push_back({at, e});
         } else if (event == "click") {
             if (!args(2) || !coordinates(2, e)) return fail("click X Y");
+            // Held for 30 ms as a hand would: the game polls the buttons, so a press and release at
+            // the same instant would pass unseen by every loop that reads the held state.
             e.Type = Kind::MouseDown;
             parsed.push_back({at, e});
             e.Type = Kind::MouseUp;
-            parsed.push_back({at, e});
+            parsed.push_back({at + 30, e});
         } else if (event == "menu") {
             if (!args(1)) return fail("menu NAME");
             e.Type = Kind::MenuChoose;
