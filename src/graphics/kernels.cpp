@@ -249,15 +249,14 @@ void BlitAlpha(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, co
                });
 }
 
+// An empty source is only nothing to draw: the repaint and the end of the latch still follow.
 bool DrawHalf(TBitmapX& dest, int32_t x, int32_t y, const TBitmapX& source, platform::Form* control) {
-    if (source.Empty()) return false;
     BlitHalf(dest, x, y, source.BoundsRect(), source);
     if (control) control->Repaint();
     return DisarmSkip();
 }
 
 bool DrawKeyed(TBitmapX& dest, int32_t x, int32_t y, const TBitmapX& source, platform::Form* control) {
-    if (source.Empty()) return false;
     BlitKeyed(dest, x, y, source.BoundsRect(), source);
     if (control) control->Repaint();
     return DisarmSkip();

@@ -31,7 +31,7 @@ void BlitAlpha(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, co
                int32_t level);
 
 // Whole-source wrappers: draw source.BoundsRect() at (x, y), repaint the control when given and
-// answer DisarmSkip. An empty source draws nothing.
+// answer DisarmSkip. An empty source draws nothing, yet the repaint and DisarmSkip still follow.
 bool DrawHalf(TBitmapX& dest, int32_t x, int32_t y, const TBitmapX& source, platform::Form* control = nullptr);
 bool DrawKeyed(TBitmapX& dest, int32_t x, int32_t y, const TBitmapX& source, platform::Form* control = nullptr);
 

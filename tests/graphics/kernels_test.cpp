@@ -243,6 +243,37 @@ TEST(Kernels, HalveAndAddOffTheSurfaceStillRepaintAndEndTheLatch) {
     }
 }
 
+// An empty source is nothing to draw for DrawHalf and DrawKeyed, which still repaint and end
+// the latch; DrawSurface alone does nothing at all then.
+TEST(Kernels, WrappersOfAnEmptySourceRepaintAndEndTheLatch) {
+    platform::Form form(64, 64);
+    int paints = 0;
+    form.OnPaint = [&] { ++paints; };
+    const TBitmapX empty;
+    struct Case {
+        const char* What;
+        std::function<bool(TBitmapX&)> Run;
+        bool Acts;
+    };
+    const Case cases[] = {
+        {"DrawHalf", [&](TBitmapX& s) { return DrawHalf(s, 0, 0, empty, &form); }, true},
+        {"DrawKeyed", [&](TBitmapX& s) { return DrawKeyed(s, 0, 0, empty, &form); }, true},
+        {"DrawSurface", [&](TBitmapX& s) { return s.DrawSurface(0, 0, empty, DrawMode::Copy, &form); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TBitmapX s(4, 4, 0x010203);
+        const auto before = test::AllBytes(s);
+        paints = 0;
+        ArmSkip();
+        EXPECT_EQ(c.Run(s), c.Acts);
+        EXPECT_EQ(test::AllBytes(s), before);
+        EXPECT_EQ(paints, c.Acts ? 1 : 0);
+        EXPECT_EQ(SkipArmed(), !c.Acts);
+        DisarmSkip();
+    }
+}
+
 TEST(Kernels, ShadowDarkensTheStripsRightAndBelow) {
     TBitmapX s(12, 12, 0);
     test::FillAll(s, {200, 200, 200});
