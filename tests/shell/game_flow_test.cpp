@@ -1,0 +1,219 @@
+// The whole program on the headless backend: the opening, the title and its answers, the play
+// starter, the command-line contract, and the play pass reading keys and the mouse. Each test
+// builds a small archive in a folder of its own and reads the trace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <array>
+#include <iterator>
+
+#include "content/fixtures.h"
+#include "rules/history.h"
+#include "support/game_run.h"
+#include "support/test_content.h"
+
+namespace kibbo {
+namespace {
+
+using testing::GameRun;
+using testing::GameRunOptions;
+using testing::RunGame;
+using testing::TestContent;
+using testing::TraceLine;
+using testing::WalledMap;
+
+// The title menu's first item ("new game") and second ("continue") on the screen, pressed long
+// enough for the menu to see the button held.
+constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 270 57\n";
+constexpr const char* ClickContinue = "6000 press left 270 107\n+100 release left 270 107\n";
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Three stages of open floor in a walled room; the player starts at the room's top-left.
+TestContent ThreeRooms() {
+    TestContent content;
+    for (int i = 0; i < 3; ++i) content.Stages.push_back(WalledMap(3, 3, 12, 9, {"P"}));
+    return content;
+}
+
+class GameFlow : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = std::make_unique<content::TempDir>("kibbo-flow"); }
+    std::string Dir() const { return dir_->Path() + "/"; }
+    std::string File(const std::string& name) const { return dir_->File(name); }
+    GameRun Run(const TestContent& content, const std::string& script, uint32_t until,
+                std::vector<std::string> params = {}) {
+        testing::WriteContent(dir_->Path(), content);
+        GameRunOptions options;
+        options.Script = script;
+        options.UntilMs = until;
+        options.Params = std::move(params);
+        return RunGame(Dir(), options);
+    }
+    // The stage starts of a run, "N MODE" each.
+    static std::vector<std::string> Starts(const GameRun& run) { return run.Args("stage"); }
+
+    std::unique_ptr<content::TempDir> dir_;
+};
+
+TEST_F(GameFlow, FirstStartTitleAndNewGame) {
+    const GameRun run = Run(ThreeRooms(), std::string(ClickNewGame) + "20000 quit\n", 60000);
+    ASSERT_FALSE(run.ReachedEnd) << run.Text();
+    // HIST.DAT is written at once for a new player and accepted; the title follows the logo.
+    ASSERT_FALSE(run.Trace.empty());
+    EXPECT_EQ(run.Args("save").front(), "HIST.DAT");
+    EXPECT_EQ(run.Lines("save").front().At, 0u);
+    EXPECT_TRUE(run.Args("msgbox").empty());
+    EXPECT_EQ(int64_t(FileBytes(File("HIST.DAT")).size()), HistoryFileSize(2));
+    EXPECT_TRUE(run.Has("post", "3024 0 0")) << run.Text();
+    EXPECT_EQ(Starts(run), std::vector<std::string>{"0 0"}) << run.Text();
+    EXPECT_TRUE(run.Has("mode", "3")) << run.Text();
+    // The destructor writes it again when the program closes.
+    EXPECT_EQ(run.Args("save").size(), 2u) << run.Text();
+}
+
+TEST_F(GameFlow, RefusedSaveDataEndTheProgramAndStayOnDisk) {
+    // First a run that writes a good file for this content.
+    Run(ThreeRooms(), "", 3000);
+    const std::vector<uint8_t> good = FileBytes(File("HIST.DAT"));
+    ASSERT_EQ(int64_t(good.size()), HistoryFileSize(2));
+    struct Case {
+        const char* what;
+        size_t offset;
+    } cases[] = {{"a high score", size_t(12 + 8 * 3 + 8)}, {"the version", 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        bad[c.offset] ^= 0x01;
+        WriteBytes(File("HIST.DAT"), bad);
+        const GameRun run = Run(ThreeRooms(), "", 60000);
+        ASSERT_EQ(run.Args("msgbox").size(), 1u) << c.what << "\n" << run.Text();
+        EXPECT_FALSE(run.ReachedEnd) << c.what;  // it ended by itself, long before the limit
+        EXPECT_FALSE(run.Has("post", "3024 0 0")) << c.what;
+        EXPECT_TRUE(run.Args("save").empty()) << c.what;
+        EXPECT_EQ(FileBytes(File("HIST.DAT")), bad) << c.what;
+    }
+}
+
+TEST_F(GameFlow, EffectSwitchOfSevenIsAcceptedAndTurnsTheOptionOff) {
+    HistoryData data;
+    data.DataVersion = 3;
+    data.EffectSwitch = 7;
+    data.Stages.assign(3, StageRecord{});
+    WriteBytes(File("HIST.DAT"), SerializeHistory(data));
+    const GameRun run = Run(ThreeRooms(), "8000 quit\n", 60000);
+    EXPECT_TRUE(run.Args("msgbox").empty()) << run.Text();
+    EXPECT_TRUE(run.Has("post", "3024 0 0")) << run.Text();
+    // Written back as the option stands: off.
+    const std::vector<uint8_t> saved = FileBytes(File("HIST.DAT"));
+    ASSERT_GE(saved.size(), 12u);
+    EXPECT_EQ(saved[8], 0);
+    EXPECT_EQ(ParseHistory(saved, 3, 2).Status, HistoryStatus::Accepted);
+}
+
+TEST_F(GameFlow, ContinueBeyondTheLastStageStartsStageZeroWithoutScenes) {
+    TestContent content = ThreeRooms();
+    // Stage 0 has a scene before it; a scene waits for a click, which never comes here.
+    content.SceneFlags = {0x01, 0, 0};
+    content.ExtraEntries.push_back({"Vis_0000", "BMP", content::MakeBmp(640, 480, 24, [](int32_t, int32_t) {
+                                        return TColor(0x804020);
+                                    })});
+    HistoryData data;
+    data.DataVersion = 3;
+    data.LastStage = 7;
+    data.Stages.assign(3, StageRecord{});
+    WriteBytes(File("HIST.DAT"), SerializeHistory(data));
+    const GameRun cont = Run(content, std::string(ClickContinue) + "20000 quit\n", 60000);
+    EXPECT_TRUE(cont.Has("post", "3025 -1 2")) << cont.Text();
+    EXPECT_EQ(Starts(cont), std::vector<std::string>{"0 0"}) << cont.Text();
+    const TraceLine* start = cont.First("stage", "0 0");
+    ASSERT_NE(start, nullptr);
+    EXPECT_LT(start->At, 8000u) << cont.Text();
+    EXPECT_TRUE(cont.Has("mode", "3")) << cont.Text();
+
+    // A new game shows stage 0's scene first: the stage does not start while it waits for its
+    // click (here only the window's closing ends the wait).
+    const GameRun fresh = Run(content, std::string(ClickNewGame) + "20000 quit\n", 60000);
+    EXPECT_TRUE(fresh.Has("post", "3025 0 0")) << fresh.Text();
+    const TraceLine* freshStart = fresh.First("stage", "0 0");
+    EXPECT_TRUE(freshStart == nullptr || freshStart->At >= 20000u) << fresh.Text();
+}
+
+TEST_F(GameFlow, TheGameFinishedEntersTheTotalAmongTheHighScores) {
+    TestContent content;
+    content.Stages.push_back(testing::WalledMap(3, 3, 8, 5, {"P_E"}));
+    HistoryData data;
+    data.DataVersion = 3;
+    data.Stages.assign(1, StageRecord{});
+    data.HighScores = {5000, 900, 800, 700, 600, 500, 400, 300, 200, 100, 0};
+    WriteBytes(File("HIST.DAT"), SerializeHistory(data));
+    // New game, two steps right into the exit: 1000 points; then the game is finished.
+    const GameRun run =
+        Run(content, std::string(ClickNewGame) + "11000 tap Right\n11400 tap Right\n16000 quit\n", 60000);
+    EXPECT_TRUE(run.Has("post", "3025 1 0")) << run.Text();
+    const HistoryReadResult saved = ParseHistory(FileBytes(File("HIST.DAT")), 3, 0);
+    ASSERT_EQ(saved.Status, HistoryStatus::Accepted);
+    const std::array<int32_t, 10> expected = {5000, 1000, 900, 800, 700, 600, 500, 400, 300, 200};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(saved.Data.HighScores[i], expected[i]) << i;
+    // Back at the title afterwards.
+    const TraceLine* finished = run.First("post", "3025 1 0");
+    ASSERT_NE(finished, nullptr);
+    bool titleAgain = false;
+    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == "3024 0 0" && line.At > finished->At;
+    EXPECT_TRUE(titleAgain) << run.Text();
+    EXPECT_EQ(saved.Data.LastStage, 0);
+}
+
+TEST_F(GameFlow, CommandLine) {
+    // A stage file of the editor beside the recording.
+    const std::string stageFile = File("TRY.STG");
+    WriteBytes(stageFile, testing::MapBytes(testing::WalledMap(3, 3, 10, 5, {"P____E"})));
+
+    // One parameter: never the title; the stage is test-played and recorded.
+    {
+        const GameRun run = Run(ThreeRooms(), "9000 quit\n", 60000, {stageFile});
+        EXPECT_FALSE(run.Has("post", "3024 0 0")) << run.Text();
+        EXPECT_TRUE(run.Has("post", "3025 0 1")) << run.Text();
+        EXPECT_EQ(Starts(run), std::vector<std::string>{"9999 2"}) << run.Text();
+    }
+    // Two parameters with a step file that is not there: the normal title, and no pass of play
+    // reads steps from the missing file.
+    {
+        const GameRun run = Run(ThreeRooms(), std::string(ClickNewGame) + "16000 quit\n", 60000,
+                                {stageFile, File("MISSING.DID")});
+        EXPECT_TRUE(run.Has("post", "3024 0 0")) << run.Text();
+        EXPECT_EQ(Starts(run), std::vector<std::string>{"0 0"}) << run.Text();
+        EXPECT_TRUE(run.Has("mode", "3")) << run.Text();
+        EXPECT_TRUE(run.Args("score").empty()) << run.Text();
+    }
+    // Two parameters with a step file: replayed at once. A recording without its end marker
+    // stops where the file does, as at the marker: two steps, then nothing.
+    {
+        const std::string steps = File("TRY.DID");
+        WriteBytes(steps, {0, 4, 0});
+        const GameRun run = Run(ThreeRooms(), "16000 quit\n", 60000, {stageFile, steps});
+        EXPECT_FALSE(run.Has("post", "3024 0 0")) << run.Text();
+        EXPECT_EQ(Starts(run), std::vector<std::string>{"9999 3"}) << run.Text();
+        EXPECT_EQ(run.Args("score"), (std::vector<std::string>{"0 0 1", "0 0 2"})) << run.Text();
+    }
+    // A complete recording clears the stage, and the replay ends the program.
+    {
+        const std::string steps = File("FULL.DID");
+        WriteBytes(steps, {0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE8, 3, 0, 0});
+        const GameRun run = Run(ThreeRooms(), "", 60000, {stageFile, steps});
+        EXPECT_FALSE(run.ReachedEnd) << run.Text();
+        EXPECT_EQ(run.Args("score").size(), 5u) << run.Text();
+        EXPECT_EQ(run.Args("exit").back(), "0");
+    }
+}
+
+}  // namespace
+}  // namespace kibbo
