@@ -172,6 +172,26 @@ TEST_F(GameFlow, TheGameFinishedEntersTheTotalAmongTheHighScores) {
     EXPECT_EQ(saved.Data.LastStage, 0);
 }
 
+TEST_F(GameFlow, DemonstrationAtTheTitleTimeoutReadsOnlyItsOwnSteps) {
+    TestContent content = ThreeRooms();
+    content.Demo = WalledMap(3, 3, 12, 6, {"P"});
+    // A caption byte without its picture, a step, a pause, a step; the entry stored after it
+    // holds zeros, which must not be taken for more steps to the right.
+    content.ExtraEntries.push_back({"DEMOSTEP", "", {5, 0, 4, 0}});
+    content.ExtraEntries.push_back({"ZEROS", "", std::vector<uint8_t>(64, 0)});
+    // The menu gives up after 12 s; with no high score yet the demonstration comes first.
+    const GameRun run = Run(content, "25000 tap Space\n27000 quit\n", 60000);
+    EXPECT_TRUE(run.Has("post", "3025 10000 0")) << run.Text();
+    EXPECT_EQ(Starts(run), std::vector<std::string>{"10000 1"}) << run.Text();
+    EXPECT_EQ(run.Args("score"), (std::vector<std::string>{"0 0 1", "0 0 2"})) << run.Text();
+    // A key ends it: back to the title.
+    const TraceLine* demo = run.First("stage", "10000 1");
+    ASSERT_NE(demo, nullptr);
+    bool titleAgain = false;
+    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == "3024 0 0" && line.At >= 25000;
+    EXPECT_TRUE(titleAgain) << run.Text();
+}
+
 TEST_F(GameFlow, CommandLine) {
     // A stage file of the editor beside the recording.
     const std::string stageFile = File("TRY.STG");
