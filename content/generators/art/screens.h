@@ -1,8 +1,8 @@
 #pragma once
 // The screens around play, one topic a source file. Each writes its pictures under the content
-// folder: the screens into screens/, the demonstration captions (texts from
-// screens/demo_captions.txt) into screens/demo/, the story scenes and their text pages (texts
-// from story/story.txt) into story/pictures/.
+// folder: the screens and the demonstration captions (their texts from
+// screens/demo_captions.txt) into pictures/, the story scenes and their text pages (the texts
+// from story/story.txt) into scenes/.
 #include <filesystem>
 
 namespace kibbo::art {
