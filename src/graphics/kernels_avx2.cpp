@@ -5,12 +5,11 @@
 // the source regrouped as [bytes 0-47 | bytes 48-95] across the two halves (one group of sixteen
 // pixels in each, exactly as the 128-bit kernels see them), then moved back to memory order.
 // The blend with the destination is byte by byte and needs no regrouping. Kernels not written
-// here (the opacity blend, the fill) come from the SSE4.1 set.
+// here (the copy, the opacity blend, the fill) come from the SSE4.1 set.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "graphics/kernels.h"
 
@@ -25,8 +24,6 @@ namespace {
 
 inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-
-inline bool IsKeyPixel(const uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
 
 // Bytes FF where the pixel of the 96 bytes y0:y1:y2 (memory order) is the key colour; the masks
 // come back in memory order.
@@ -61,24 +58,22 @@ inline void KeyMasks(__m256i y0, __m256i y1, __m256i y2, __m256i& n0, __m256i& n
     n2 = _mm256_permute2x128_si256(m1, m2, 0x31);
 }
 
+// What the wide loops leave over, fewer than 32 pixels, goes to the SSE4.1 kernel of the same
+// operation, so the per-byte tails are written once.
 struct CopyOp {
     static __m256i Vector(__m256i s, __m256i) { return s; }
-    static uint8_t Scalar(uint8_t s, uint8_t) { return s; }
 };
 struct HalfOp {
     // (s>>1) + (d>>1) is the rounded-up average less the carry of the two low bits.
     static __m256i Vector(__m256i s, __m256i d) {
         return _mm256_sub_epi8(_mm256_avg_epu8(s, d), _mm256_and_si256(_mm256_or_si256(s, d), _mm256_set1_epi8(1)));
     }
-    static uint8_t Scalar(uint8_t s, uint8_t d) { return uint8_t((s >> 1) + (d >> 1)); }
 };
 struct AddOp {
     static __m256i Vector(__m256i s, __m256i d) { return _mm256_adds_epu8(s, d); }
-    static uint8_t Scalar(uint8_t s, uint8_t d) { return uint8_t(s + d > 255 ? 255 : s + d); }
 };
 struct XorOp {
     static __m256i Vector(__m256i s, __m256i d) { return _mm256_xor_si256(s, d); }
-    static uint8_t Scalar(uint8_t s, uint8_t d) { return uint8_t(s ^ d); }
 };
 struct MulOp {
     // (s*d)>>8 as the high half of (s<<8)*d; unpacking and packing stay within each half.
@@ -88,18 +83,20 @@ struct MulOp {
         const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, s), _mm256_unpackhi_epi8(d, zero));
         return _mm256_packus_epi16(lo, hi);
     }
-    static uint8_t Scalar(uint8_t s, uint8_t d) { return uint8_t((s * d) >> 8); }
 };
 
-template <class Op>
+template <class Op, RowOp KernelSet::*Tail>
 void PlainRow(uint8_t* dest, const uint8_t* source, size_t pixels) {
-    const size_t bytes = pixels * 3;
-    size_t i = 0;
-    for (; i + 32 <= bytes; i += 32) Store(dest + i, Op::Vector(Load(source + i), Load(dest + i)));
-    for (; i < bytes; ++i) dest[i] = Op::Scalar(source[i], dest[i]);
+    size_t p = 0;
+    for (; p + 32 <= pixels; p += 32) {
+        const uint8_t* s = source + 3 * p;
+        uint8_t* d = dest + 3 * p;
+        for (int r = 0; r < 3; ++r) Store(d + 32 * r, Op::Vector(Load(s + 32 * r), Load(d + 32 * r)));
+    }
+    (Sse41Kernels().*Tail)(dest + 3 * p, source + 3 * p, pixels - p);
 }
 
-template <class Op>
+template <class Op, RowOp KernelSet::*Tail>
 void KeyedRow(uint8_t* dest, const uint8_t* source, size_t pixels) {
     size_t p = 0;
     for (; p + 32 <= pixels; p += 32) {
@@ -113,45 +110,34 @@ void KeyedRow(uint8_t* dest, const uint8_t* source, size_t pixels) {
         Store(d + 32, _mm256_blendv_epi8(Op::Vector(s1, d1), d1, m1));
         Store(d + 64, _mm256_blendv_epi8(Op::Vector(s2, d2), d2, m2));
     }
-    for (; p < pixels; ++p) {
-        const uint8_t* s = source + 3 * p;
-        uint8_t* d = dest + 3 * p;
-        if (IsKeyPixel(s)) continue;
-        for (int c = 0; c < 3; ++c) d[c] = Op::Scalar(s[c], d[c]);
-    }
+    (Sse41Kernels().*Tail)(dest + 3 * p, source + 3 * p, pixels - p);
 }
-
-void CopyRow(uint8_t* dest, const uint8_t* source, size_t pixels) { std::memmove(dest, source, pixels * 3); }
 
 template <class Op>
 void InPlaceRow(uint8_t* dest, size_t pixels, bool keepKey, const Op& op) {
-    if (!keepKey) {
-        const size_t bytes = pixels * 3;
-        size_t i = 0;
-        for (; i + 32 <= bytes; i += 32) Store(dest + i, op.Vector(Load(dest + i)));
-        for (; i < bytes; ++i) dest[i] = op.Scalar(dest[i]);
-        return;
-    }
     size_t p = 0;
-    for (; p + 32 <= pixels; p += 32) {
-        uint8_t* d = dest + 3 * p;
-        const __m256i d0 = Load(d), d1 = Load(d + 32), d2 = Load(d + 64);
-        __m256i m0, m1, m2;
-        KeyMasks(d0, d1, d2, m0, m1, m2);
-        Store(d, _mm256_blendv_epi8(op.Vector(d0), d0, m0));
-        Store(d + 32, _mm256_blendv_epi8(op.Vector(d1), d1, m1));
-        Store(d + 64, _mm256_blendv_epi8(op.Vector(d2), d2, m2));
+    if (!keepKey) {
+        for (; p + 32 <= pixels; p += 32) {
+            uint8_t* d = dest + 3 * p;
+            for (int r = 0; r < 3; ++r) Store(d + 32 * r, op.Vector(Load(d + 32 * r)));
+        }
+    } else {
+        for (; p + 32 <= pixels; p += 32) {
+            uint8_t* d = dest + 3 * p;
+            const __m256i d0 = Load(d), d1 = Load(d + 32), d2 = Load(d + 64);
+            __m256i m0, m1, m2;
+            KeyMasks(d0, d1, d2, m0, m1, m2);
+            Store(d, _mm256_blendv_epi8(op.Vector(d0), d0, m0));
+            Store(d + 32, _mm256_blendv_epi8(op.Vector(d1), d1, m1));
+            Store(d + 64, _mm256_blendv_epi8(op.Vector(d2), d2, m2));
+        }
     }
-    for (; p < pixels; ++p) {
-        uint8_t* d = dest + 3 * p;
-        if (IsKeyPixel(d)) continue;
-        for (int c = 0; c < 3; ++c) d[c] = op.Scalar(d[c]);
-    }
+    op.Tail(dest + 3 * p, pixels - p, keepKey);
 }
 
 struct HalveOp {
     __m256i Vector(__m256i x) const { return _mm256_and_si256(_mm256_srli_epi16(x, 1), _mm256_set1_epi8(0x7F)); }
-    uint8_t Scalar(uint8_t b) const { return uint8_t(b >> 1); }
+    void Tail(uint8_t* d, size_t pixels, bool keepKey) const { Sse41Kernels().Halve(d, pixels, keepKey); }
 };
 struct ScaleOp {
     int32_t Factor;
@@ -162,12 +148,12 @@ struct ScaleOp {
         return _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, x), f),
                                    _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, x), f));
     }
-    uint8_t Scalar(uint8_t b) const { return uint8_t((b * Factor) >> 6); }
+    void Tail(uint8_t* d, size_t pixels, bool keepKey) const { Sse41Kernels().Scale(d, pixels, Factor, keepKey); }
 };
 struct AddAmountOp {
     uint8_t Amount;
     __m256i Vector(__m256i x) const { return _mm256_adds_epu8(x, _mm256_set1_epi8(char(Amount))); }
-    uint8_t Scalar(uint8_t b) const { return uint8_t(b + Amount > 255 ? 255 : b + Amount); }
+    void Tail(uint8_t* d, size_t pixels, bool keepKey) const { Sse41Kernels().Add(d, pixels, Amount, keepKey); }
 };
 
 void HalveRow(uint8_t* dest, size_t pixels, bool keepKey) { InPlaceRow(dest, pixels, keepKey, HalveOp{}); }
@@ -186,13 +172,12 @@ const KernelSet& Avx2Kernels() {
     static const KernelSet set = [] {
         KernelSet s = Sse41Kernels();
         s.Name = "avx2";
-        s.Copy = CopyRow;
-        s.Half = PlainRow<HalfOp>;
-        s.Keyed = KeyedRow<CopyOp>;
-        s.HalfKeyed = KeyedRow<HalfOp>;
-        s.AddKeyed = KeyedRow<AddOp>;
-        s.XorKeyed = KeyedRow<XorOp>;
-        s.MulKeyed = KeyedRow<MulOp>;
+        s.Half = PlainRow<HalfOp, &KernelSet::Half>;
+        s.Keyed = KeyedRow<CopyOp, &KernelSet::Keyed>;
+        s.HalfKeyed = KeyedRow<HalfOp, &KernelSet::HalfKeyed>;
+        s.AddKeyed = KeyedRow<AddOp, &KernelSet::AddKeyed>;
+        s.XorKeyed = KeyedRow<XorOp, &KernelSet::XorKeyed>;
+        s.MulKeyed = KeyedRow<MulOp, &KernelSet::MulKeyed>;
         s.Halve = HalveRow;
         s.Scale = ScaleRow;
         s.Add = AddRow;
