@@ -8,6 +8,7 @@
 
 #include "platform/application.h"
 #include "platform/backend.h"
+#include "platform/builtin_resources.h"
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "runtime/display.h"
@@ -80,6 +81,7 @@ int RunStarted(const std::vector<std::string>& params) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& params, const std::string& programDir) {
+    platform::RegisterBuiltInResources();
     platform::SetProgramDir(programDir);
     platform::SetParams(params);
     // 1. Runtime services.

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "content/fixtures.h"
+#include "content/png_io.h"
 #include "rules/history.h"
 #include "support/game_run.h"
 #include "support/test_content.h"
@@ -79,6 +80,32 @@ TEST_F(GameFlow, FirstStartTitleAndNewGame) {
     EXPECT_TRUE(run.Has("mode", "3")) << run.Text();
     // The destructor writes it again when the program closes.
     EXPECT_EQ(run.Args("save").size(), 2u) << run.Text();
+}
+
+TEST_F(GameFlow, OpeningLogoThenTitle) {
+    testing::WriteContent(dir_->Path(), ThreeRooms());
+    GameRunOptions options;
+    options.UntilMs = 5000;
+    options.Shots = {{2200, File("logo.png")}, {4900, File("title.png")}};
+    const GameRun run = RunGame(Dir(), options);
+    content::RgbaImage logo, title;
+    std::string error;
+    ASSERT_TRUE(content::ReadPngFile(File("logo.png"), logo, error)) << error;
+    ASSERT_TRUE(content::ReadPngFile(File("title.png"), title, error)) << error;
+    auto at = [](const content::RgbaImage& image, int32_t x, int32_t y) {
+        const uint8_t* p = image.Pixel(x, y);
+        return RGBColor(p[0], p[1], p[2]);
+    };
+    // The logo faded in at (0, 168), the rest of the window black.
+    EXPECT_EQ(at(logo, 20, 168 + 10), testing::LogoColour);
+    EXPECT_EQ(at(logo, 20, 100), TColor(0));
+    // Then the title with its version line: black at (561, 465) under white at (560, 464).
+    EXPECT_NE(at(title, 20, 178), testing::LogoColour);
+    bool white = false;
+    for (int32_t y = 464; y < 478; ++y)
+        for (int32_t x = 560; x < 640; ++x) white |= at(title, x, y) == TColor(0xFFFFFF);
+    EXPECT_TRUE(white);
+    EXPECT_TRUE(run.Has("post", "3024 0 0"));
 }
 
 TEST_F(GameFlow, RefusedSaveDataEndTheProgramAndStayOnDisk) {

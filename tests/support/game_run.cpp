@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/backend.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/builtin_resources.h"
 #include "platform/system.h"
 #include "runtime/runtime.h"
 #include "shell/program.h"
@@ -79,6 +80,10 @@ GameRun RunGame(const std::string& programDir, const GameRunOptions& options) {
     // The single-instance lock lives in the runtime folder: one of the run's own lets test
     // programs run side by side.
     ::setenv("XDG_RUNTIME_DIR", programDir.c_str(), 1);
+
+    // RunProgram registers them too; asking here keeps the test programs' own definition linked
+    // (the program's resources are a library the game programs link, the tests do not).
+    platform::RegisterBuiltInResources();
 
     GameRun run;
     try {

@@ -51,5 +51,7 @@ void WriteContent(const std::string& dir, const TestContent& content);
 TColor PieceColour(uint8_t code);
 // The colour of the player's body in the test sheets.
 constexpr TColor PlayerColour = 0xF0F0F0;
+// The lighter squares of the test programs' logo (a program resource, see program_resources.cpp).
+constexpr TColor LogoColour = 0x40C0F0;
 
 }  // namespace kibbo::testing
