@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/fixtures.h"
+#include "content/png_io.h"
 #include "support/game_run.h"
 #include "support/test_content.h"
 
@@ -42,6 +43,16 @@ protected:
         return testing::RunGame(dir_->Path() + "/", options);
     }
     void ShotAt(uint32_t at, const std::string& name) { shots_.push_back({at, dir_->File(name)}); }
+    content::RgbaImage Shot(const std::string& name) {
+        content::RgbaImage image;
+        std::string error;
+        EXPECT_TRUE(content::ReadPngFile(dir_->File(name), image, error)) << error;
+        return image;
+    }
+    static TColor PixelOf(const content::RgbaImage& image, int32_t x, int32_t y) {
+        const uint8_t* p = image.Pixel(x, y);
+        return RGBColor(p[0], p[1], p[2]);
+    }
     static bool PlayerAt(const GameRun& run, TPoint centre) {
         return run.LastFrame.GetPixel(centre.X, centre.Y) == testing::PlayerColour;
     }
@@ -66,8 +77,19 @@ TEST_F(Play, AWholeStageFromTheScript) {
     script += Tap(s1 + 2000, "Left");  // walk back
     script += Menu(s1 + 2600, "BackOne");
     ShotAt(7500, "card.png");
+    ShotAt(7900, "drop.png");
     const GameRun run = Run(content, script, s1 + 4000);
     ASSERT_FALSE(run.ReachedEnd) << run.Text();
+
+    // The start card of stage 0, then the player falling onto it above its cell (4, 4).
+    const content::RgbaImage card = Shot("card.png");
+    EXPECT_EQ(PixelOf(card, 240, 180), TColor(0x804020));
+    const content::RgbaImage drop = Shot("drop.png");
+    const TPoint cell = PlayerCentre(4, 4, 342 - 18 * (3 + 8));
+    bool falling = false;
+    for (int32_t y = 0; y < 100; ++y) falling |= PixelOf(drop, cell.X, y) == testing::PlayerColour;
+    EXPECT_TRUE(falling);
+    EXPECT_NE(PixelOf(drop, cell.X, cell.Y), testing::PlayerColour);
 
     EXPECT_EQ(run.Args("stage"), (std::vector<std::string>{"0 0", "1 0"})) << run.Text();
     const std::vector<std::string> scores = run.Args("score");
