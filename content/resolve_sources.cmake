@@ -5,8 +5,28 @@
 # the list's folder, which lies at some path P inside the content folder SOURCE: the file there if
 # it exists, else the one the build made in MADE/P, else the stand-in in SOURCE/placeholders/P.
 # Comments and blank lines are dropped; a "#" followed by a digit starts a resource type, not a
-# comment.
-file(STRINGS "${IN}" lines ENCODING UTF-8)
+# comment. A line "include FILE" (FILE relative to the list's folder) takes FILE's lines in its
+# place, their sources relative to the including list's folder, so a generator can keep its own
+# part of a list.
+# Lines as a CMake list: a ';' in a line would split it, so it travels as a marker.
+function(read_lines path out)
+  file(READ "${path}" text)
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "\r" "" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+read_lines("${IN}" raw)
+set(lines "")
+foreach(line IN LISTS raw)
+  if(line MATCHES "^[ \t]*include[ \t]+([^ \t]+)[ \t]*$")
+    get_filename_component(listdir "${IN}" DIRECTORY)
+    read_lines("${listdir}/${CMAKE_MATCH_1}" included)
+    list(APPEND lines ${included})
+  else()
+    list(APPEND lines "${line}")
+  endif()
+endforeach()
 get_filename_component(base "${IN}" DIRECTORY)
 file(RELATIVE_PATH relative "${SOURCE}" "${base}")
 if(NOT relative STREQUAL "")
@@ -57,6 +77,7 @@ foreach(line IN LISTS lines)
   endif()
   string(APPEND out "\n")
 endforeach()
+string(REPLACE "<semicolon>" ";" out "${out}")
 # Rewrite only on change, so what depends on the list is not rebuilt for nothing.
 set(old "")
 if(EXISTS "${OUT}")

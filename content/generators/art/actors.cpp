@@ -218,7 +218,7 @@ Image ChainBurst(int i) {
             break;
         }
         default:
-            Puffs(f, Ring(18, 29, 11, 5, 6, 0.8), MakeRamp(Hex(0x8AA2C8)));
+            Puffs(f, Ring(18, 29, 11, 5, 6, 0.8), MakeRamp(Mix(Hex(0x8AA2C8), Hex(0xC8B08A), 0.5)));
             Embers(f, 0.3, 19, 6);
             break;
     }

@@ -683,16 +683,19 @@ void DrawExit(Image& image, int ox, int oy, double open, bool lit) {
     Image layer(CellWidth, CellHeight);
     layer.Fill(x0, y0, w, h, iron[2]);
     Bevel(layer, x0, y0, w, h, iron[4], iron[0]);
-    // The way down: steps lit from a glow at the far end.
+    // The way down: steps that narrow as they go deeper, lit by a glow at the far end.
+    layer.Fill(ix, iy, iw, ih, Hex(0x1A2030));
     for (int y = 0; y < ih; ++y) {
+        const int step = (ih - 1 - y) / 4;  // 0 the nearest
+        const int row = (ih - 1 - y) % 4;   // 3 the step's front edge
         const double depth = 1.0 - double(y) / ih;  // 1 at the far end
-        const bool riser = (y % 5) < 2;
-        Colour c = Mix(riser ? Hex(0x2A3448) : Hex(0x4A5A72), P::Glow, depth * depth * 0.9);
-        if (y < 3) c = Mix(P::Glow, P::White, 0.5 - y * 0.15);
-        layer.Fill(ix, iy + y, iw, 1, c);
+        const int inset = std::min(step, 5);
+        Colour c = row == 3 ? Hex(0x8AA0B8) : row == 2 ? Hex(0x5A6C88) : Hex(0x3C4A62);
+        c = Mix(c, P::Glow, depth * depth * 0.85);
+        layer.Fill(ix + inset, iy + y, iw - 2 * inset, 1, c);
     }
-    layer.Fill(ix, iy, 1, ih, Hex(0x202838));
-    layer.Fill(ix + iw - 1, iy, 1, ih, Hex(0x202838));
+    layer.Fill(ix + 5, iy, iw - 10, 3, Mix(P::Glow, P::White, 0.6));
+    layer.Fill(ix + 7, iy, iw - 14, 1, P::White);
     // Two doors slide apart under the frame as the exit opens.
     const int doorWidth = int(std::lround(iw / 2.0 * (1 - open)));
     if (doorWidth > 0) {

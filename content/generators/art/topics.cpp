@@ -11,6 +11,7 @@
 #include "pieces.h"
 #include "placeholders.h"
 #include "program_art.h"
+#include "screens.h"
 
 namespace kibbo::art {
 namespace {
@@ -67,18 +68,16 @@ void WriteProgram(const fs::path& dir) {
     if (!content::WriteWholeFile(Program(dir, "nonowav.wav"), wave, error)) throw std::runtime_error(error);
 }
 
-// Not a source: a look at the sheets together, written only when asked for by name.
-void WritePreview(const fs::path& dir) {
-    SavePng((dir / "preview.png").string(), ComposePreview(BoardPieceSheet(), ActorSheet(), PanelPicture()).Keyed());
-}
-
 }  // namespace
 
 std::span<const Topic> Topics() {
     static const Topic topics[] = {
         {"pieces", WriteBoardPieces, true}, {"actors", WriteActors, true}, {"panel", WritePanel, true},
         {"fonts", WriteFonts, true},        {"cards", WriteCards, true},   {"program", WriteProgram, true},
-        {"placeholders", WritePlaceholders, true}, {"preview", WritePreview, false},
+        {"placeholders", WritePlaceholders, true}, {"preview", WritePreviews, false},
+        // The screens around play and the story.
+        {"title", WriteTitleScreen, true}, {"stagemap", WriteStageMapFrame, true}, {"scores", WriteScoreScreens, true},
+        {"story", WriteStory, true},       {"demo", WriteDemoCaptions, true},
     };
     return topics;
 }

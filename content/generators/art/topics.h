@@ -16,7 +16,7 @@ struct Topic {
 
 std::span<const Topic> Topics();
 
-// A 640x480 look at the board pieces, the player and the panel together (preview.cpp).
-Image ComposePreview(const Image& pieces, const Image& actors, const Image& panel);
+// Looks at the pictures put together the way the game does (preview.cpp); not sources.
+void WritePreviews(const std::filesystem::path& dir);
 
 }  // namespace kibbo::art
