@@ -356,7 +356,9 @@ Song ComposeVisual() {
         const auto tones = Voicing(h.Value, 50, 6);  // from D3
         for (uint32_t t = 0, i = 0; t < h.Length; t += Quarter / 2, ++i) {
             const size_t step = i % 8 < 6 ? i % 8 : 8 - i % 8 + 2;  // up five, then fall back a little
-            harp.Note(h.Tick + t, 1, tones[step % tones.size()], Humanise(58, h.Tick + t, 1), Quarter);
+            // Each note rings a quarter, cut at the chord's end so none hangs over into the next.
+            harp.Note(h.Tick + t, 1, tones[step % tones.size()], Humanise(58, h.Tick + t, 1),
+                      std::min(Quarter, h.Length - t));
         }
     }
 
