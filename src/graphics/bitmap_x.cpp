@@ -252,8 +252,9 @@ void TBitmapX::Assign(const raster::Bitmap& source) {
 
 bool TBitmapX::Clear(TColor color, platform::Form* control) {
     if (color != 0 && color != 0xFFFFFF) return FillColor(*this, boundsRect_, color, control);
+    // An empty surface has no pixel memory at all, not even an address to write nothing to.
     const std::span<uint8_t> pixels = Pixels();
-    std::memset(pixels.data(), color == 0 ? 0 : 0xFF, pixels.size());
+    if (!pixels.empty()) std::memset(pixels.data(), color == 0 ? 0 : 0xFF, pixels.size());
     if (control) control->Repaint();
     return false;
 }

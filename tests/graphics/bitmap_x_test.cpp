@@ -107,6 +107,14 @@ TEST(BitmapX, CreateWithColourZeroClearsEveryByteWhiteLeavesThemAndClearWhiteSet
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 5; ++x) ASSERT_EQ(PixelAt(coloured, x, y), (Bgr{0x12, 0x34, 0x56}));
     EXPECT_EQ(coloured.Pixels()[15], 0) << "a fill leaves the padding alone";
+
+    // A side of 0 gives an empty surface, which clearing leaves empty: there is no memory to write.
+    for (TColor colour : {TColor(0), TColor(0xFFFFFF)}) {
+        TBitmapX none(0, 3, colour);
+        EXPECT_TRUE(none.Empty());
+        none.Clear(colour, nullptr);
+        EXPECT_TRUE(none.Pixels().empty());
+    }
 }
 
 TEST(BitmapX, RowLayoutBottomRowFirstWithPaddedStride) {
