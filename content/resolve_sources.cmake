@@ -5,9 +5,9 @@
 # the list's folder, which lies at some path P inside the content folder SOURCE: the file there if
 # it exists, else the one the build made in MADE/P, else the stand-in in SOURCE/placeholders/P.
 # Comments and blank lines are dropped; a "#" followed by a digit starts a resource type, not a
-# comment. A line "include FILE" (FILE relative to the list's folder) takes FILE's lines in its
-# place, their sources relative to the including list's folder, so a generator can keep its own
-# part of a list.
+# comment. A line "include FILE" takes the lines of FILE (relative to the list's folder, or to
+# MADE for a list the build makes) in its place, their sources relative to the including list's
+# folder, so a generator can keep its own part of a list.
 # Lines as a CMake list: a ';' in a line would split it, so it travels as a marker.
 function(read_lines path out)
   file(READ "${path}" text)
@@ -21,7 +21,14 @@ set(lines "")
 foreach(line IN LISTS raw)
   if(line MATCHES "^[ \t]*include[ \t]+([^ \t]+)[ \t]*$")
     get_filename_component(listdir "${IN}" DIRECTORY)
-    read_lines("${listdir}/${CMAKE_MATCH_1}" included)
+    set(part "${listdir}/${CMAKE_MATCH_1}")
+    if(NOT EXISTS "${part}")
+      set(part "${MADE}/${CMAKE_MATCH_1}")
+    endif()
+    if(NOT EXISTS "${part}")
+      message(FATAL_ERROR "${IN}: cannot include ${CMAKE_MATCH_1}: not in ${listdir} nor in ${MADE}")
+    endif()
+    read_lines("${part}" included)
     list(APPEND lines ${included})
   else()
     list(APPEND lines "${line}")
