@@ -60,13 +60,15 @@ void Rock(Image& image, int x, int y, int w, int h, const Ramp& ramp, uint32_t s
                     second = d;
                 }
             }
-        if (second - best < 1.2) {
-            image.Set(px, py, Mix(ramp[0], Hex(0x000000), 0.3));
+        // Cracks where two stones meet, broken here and there so the face reads as rock.
+        if (second - best < 1.1 && Smooth(px, py, 6, seed + 11) > 0.3) {
+            image.Set(px, py, ramp[0]);
             return;
         }
         // Brighter toward the stone's upper left, each stone a little different.
         const double nx = (px - bestX) / cell, ny = (py - bestY) / cell;
-        double v = light + 0.2 - 0.35 * (nx + ny) + (Noise(int(bestId), 3, seed) - 0.5) * 0.3;
+        double v = light + 0.15 - 0.3 * (nx + ny) + (Noise(int(bestId), 3, seed) - 0.5) * 0.2 +
+                   (Smooth(px, py, 40, seed + 5) - 0.5) * 0.35;
         v += (Bayer(px, py) - 0.5) * 0.15;
         image.Set(px, py, ramp[size_t(std::clamp(int(v * 4.2), 0, 4))]);
     });
