@@ -4,7 +4,7 @@
 //
 //   sounds_synth OUTPUT_FOLDER
 //
-// Short sounds that play often are 8-bit, the rest 16-bit. Noise comes from a seeded generator,
+// The push, short and noisy, is 8-bit; the rest, with ringing tails, 16-bit. Noise comes from a seeded generator,
 // so every run writes the same files. Two of the sounds are also written with the scrambled
 // header the game undoes before playing (NAME.scrambled), which the archive stores, so that the
 // game's restoring path is exercised by the content itself.
@@ -77,8 +77,12 @@ void AddBell(Signal& s, double start, double frequency, double level, double hal
     for (size_t i = 0; i < size_t(length * Rate) && from + i < s.size(); ++i) {
         const double t = double(i) / Rate;
         double v = 0;
-        for (const Partial& p : partials)
+        for (const Partial& p : partials) {
+            // A partial above the highest frequency the rate can carry would fold back as a
+            // stray, out-of-tune tone.
+            if (frequency * p.Ratio > Rate * 0.45) continue;
             v += p.Level * std::sin(2 * Pi * frequency * p.Ratio * t) * Envelope(t, 0.002, halfLife * p.Decay, length);
+        }
         s[from + i] += level * v / 1.85;
     }
 }
@@ -271,7 +275,7 @@ int main(int argc, char** argv) {
         Write(folder, "GETKEY", GetKey(), 16, true);
         Write(folder, "BOMB", Bomb(), 16, true);
         Write(folder, "clear", Clear(), 16);
-        Write(folder, "DANG", Dang(), 8);
+        Write(folder, "DANG", Dang(), 16);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sounds_synth: %s\n", e.what());
         return 1;
