@@ -3,7 +3,6 @@
 // clip region is put back however the effect ends.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 #include "effects/canvas_effects.h"
@@ -68,8 +67,11 @@ void ShardReveal(Stage& stage, int32_t wait) {
             return;
         }
     }
-    const float scaleX = float(stage.Width()) / 640.0f;
-    const float scaleY = float(stage.Height()) / 480.0f;
+    // The vertices are scaled exactly, x*W/640 and y*H/480 truncated. Factors W/640 and H/480 in
+    // single precision fall a hair short for most sizes (61/640, 7/640 ...), so an edge at 640 or
+    // 480 landed one pixel in and the last column or line of the picture was never shown.
+    const int64_t w = stage.Width();
+    const int64_t h = stage.Height();
     const bool skippable = !Stage::OnCanvas || stage.Control != nullptr;
     raster::Canvas& canvas = stage.Canvas();
     ClipSaver clip(canvas);
@@ -81,8 +83,7 @@ void ShardReveal(Stage& stage, int32_t wait) {
         TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (int32_t v = 0; v < shard.Count; ++v) {
             const TPoint& p = shard.Points[size_t(v)];
-            points[size_t(v)] = TPoint{int32_t(std::trunc(double(p.X) * scaleX)) + stage.X,
-                                       int32_t(std::trunc(double(p.Y) * scaleY)) + stage.Y};
+            points[size_t(v)] = TPoint{int32_t(p.X * w / 640) + stage.X, int32_t(p.Y * h / 480) + stage.Y};
             box.Left = std::min(box.Left, points[size_t(v)].X);
             box.Top = std::min(box.Top, points[size_t(v)].Y);
             box.Right = std::max(box.Right, points[size_t(v)].X);

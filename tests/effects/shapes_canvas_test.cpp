@@ -25,8 +25,11 @@ TEST_F(Shapes, RingsAndShardsCoverTheWholePictureAndLeaveNoClip) {
         int32_t Width, Height;
         int Frames;
     };
-    // 640x480 with rings of 8: round(sqrt(40^2 + 30^2)) = 50 rings and one more.
-    for (const Case& c : {Case{7, 640, 480, 51}, Case{31, 640, 480, 16}, Case{31, 320, 240, 16}, Case{7, 100, 30, 8}}) {
+    // 640x480 with rings of 8: round(sqrt(40^2 + 30^2)) = 50 rings and one more. The shards of
+    // 61x37 and 7x300 reach the last column and line although 61/640 and 7/640 are not exact in
+    // binary.
+    for (const Case& c : {Case{7, 640, 480, 51}, Case{31, 640, 480, 16}, Case{31, 320, 240, 16}, Case{7, 100, 30, 8},
+                          Case{31, 61, 37, 16}, Case{31, 7, 300, 16}}) {
         SCOPED_TRACE(::testing::Message() << "kind " << int(c.Kind) << " " << c.Width << "x" << c.Height);
         const auto picture = PatternSurface(c.Width, c.Height);
         backBuffer_->Clear(0);
