@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "music/bgm.h"
 #include "platform/application.h"
 #include "platform/backend.h"
 #include "platform/builtin_resources.h"
@@ -87,6 +88,7 @@ int RunProgram(const std::vector<std::string>& params, const std::string& progra
     // 1. Runtime services.
     StartRuntime(programDir);
     OpenSound();
+    ReadMidiDeviceCount();
     int status = 0;
     try {
         status = RunStarted(params);
