@@ -158,12 +158,50 @@ Image TextPicture(TextSetter& setter, const std::string& utf8, const TextStyle& 
 }
 
 Image TitleLetters(TextSetter& setter, const std::string& utf8, int size, int factor, Colour top, Colour bottom,
-                   Colour outline, Colour shadow) {
+                   Colour outline, Colour shadow, std::vector<Point>* dots) {
     TextStyle style;
     style.Size = size;
     style.Bold = true;
     style.Ink = palette::White;
-    const Image small = TextPicture(setter, utf8, style);
+    Image small = TextPicture(setter, utf8, style);
+    const int margin = factor + 1;
+    if (dots) {
+        // Each group of touching pixels; a small one wholly in the top third is a dot.
+        std::vector<int> group(size_t(small.Width()) * size_t(small.Height()), -1);
+        int groups = 0;
+        for (int y = 0; y < small.Height(); ++y)
+            for (int x = 0; x < small.Width(); ++x) {
+                if (!small.Opaque(x, y) || group[size_t(y) * size_t(small.Width()) + size_t(x)] >= 0) continue;
+                std::vector<std::pair<int, int>> stack{{x, y}}, members;
+                group[size_t(y) * size_t(small.Width()) + size_t(x)] = groups;
+                while (!stack.empty()) {
+                    const auto [px, py] = stack.back();
+                    stack.pop_back();
+                    members.push_back({px, py});
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (!small.Opaque(nx, ny)) continue;
+                        int& g = group[size_t(ny) * size_t(small.Width()) + size_t(nx)];
+                        if (g < 0) {
+                            g = groups;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+                }
+                ++groups;
+                int lowest = 0;
+                double sx = 0, sy = 0;
+                for (const auto& [mx, my] : members) {
+                    lowest = std::max(lowest, my);
+                    sx += mx + 0.5;
+                    sy += my + 0.5;
+                }
+                if (members.size() < size_t(size) && lowest < small.Height() / 3) {
+                    for (const auto& [mx, my] : members) small.Set(mx, my, Clear);
+                    dots->push_back({margin + sx / double(members.size()) * factor, margin + sy / double(members.size()) * factor});
+                }
+            }
+    }
     Image letters = Upscale(small, factor);
     const int h = letters.Height();
     for (int y = 0; y < h; ++y)
@@ -177,7 +215,6 @@ Image TitleLetters(TextSetter& setter, const std::string& utf8, int size, int fa
             else if (!small.Opaque(ax, ay + 1) && y % factor >= factor - std::max(1, factor / 2)) c = Scale(c, 0.7);
             letters.Set(x, y, c);
         }
-    const int margin = factor + 1;
     Image out(letters.Width() + 2 * margin + factor, letters.Height() + 2 * margin + factor);
     Image ring(out.Width(), out.Height());
     ring.Draw(letters, margin, margin);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "art.h"
 #include "screens_text.h"
@@ -50,8 +51,11 @@ void Rays(Image& image, int cx, int cy, int count, Colour c, double strength, do
 Image TextPicture(TextSetter& setter, const std::string& utf8, const TextStyle& style);
 // Chunky title letters: text set small in two levels, scaled by factor, shaded from light at
 // the top to dark at the bottom, outlined and dropped onto a shadow.
+// With dots given, the dots over letters (small separate marks in the top third) are left out
+// and their centres, in the returned picture's coordinates, are put there for something else to
+// take their place.
 Image TitleLetters(TextSetter& setter, const std::string& utf8, int size, int factor, Colour top, Colour bottom,
-                   Colour outline, Colour shadow);
+                   Colour outline, Colour shadow, std::vector<Point>* dots = nullptr);
 
 // Picture files of the screen topics.
 void Save(const std::filesystem::path& path, const Image& image);

@@ -3,6 +3,7 @@
 // (200, 37), each 140x40, one every 50 rows.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "palette.h"
 #include "player.h"
@@ -197,8 +198,14 @@ void WriteTitleScreen(const std::filesystem::path& dir) {
     screen.Draw(Upscale(DrawPlayer(pose), 3), 390, 290);
 
     // The name, in chunky gold letters, and what the game is.
-    const Image title = TitleLetters(setter, "Kibbo", 30, 3, Hex(0xFFE27A), Hex(0xE07020), P::Outline, P::Ink);
-    screen.Draw(title, 500 - title.Width() / 2, 28);
+    // The i goes without its dot: a red bomb takes its place.
+    std::vector<Point> dots;
+    const Image title =
+        TitleLetters(setter, "Kibbo", 30, 3, Hex(0xFFE27A), Hex(0xE07020), P::Outline, P::Ink, &dots);
+    const int titleX = 500 - title.Width() / 2, titleY = 28;
+    screen.Draw(title, titleX, titleY);
+    // The ball of a bomb's cell sits at (18, 30) of its 36x48 picture.
+    for (const Point& dot : dots) DrawBomb(screen, titleX + int(dot.X) - 18, titleY + int(dot.Y) - 30, 0);
     TextStyle subtitle;
     subtitle.Size = 16;
     subtitle.Ink = P::Cream;
