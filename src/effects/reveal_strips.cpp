@@ -286,7 +286,10 @@ void StripsFromMiddle(Stage& stage, int32_t steps, int32_t wait) {
     const int64_t p = steps < 1 ? DefaultStrip : steps;
     const int64_t w = stage.Width();
     const int64_t h = stage.Height();
-    const int64_t frames = (p + w / 2 - 1) / p;
+    // Counted over the right half, which an odd width makes one column wider: counted over the
+    // left half the last column stayed undrawn whenever that half was a whole number of strips
+    // (always with strips of 1), and a picture one pixel wide got no frame at all.
+    const int64_t frames = (p + (w - w / 2) - 1) / p;
     auto draw = [&](int64_t k) {
         for (const int64_t left : {w / 2 + p * k, w / 2 - p - p * k}) {
             if (Near(left)) stage.Copy(TRect{int32_t(left), 0, int32_t(left + p), int32_t(h)});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/qaf.h"
+#include "effects/canvas_effects.h"
 #include "content/fixtures.h"
 #include "effects/effect_test_window.h"
 #include "effects/reveal_effects.h"
@@ -106,6 +107,32 @@ TEST_F(Reveal, StretchFromCentreOfAnEightPixelPictureMakesTwoFrames) {
     RevealStretchFromCentre(*backBuffer_, 0, 0, *picture, 1, 10, form_.get());
     EXPECT_EQ(Frames(), 2);
     EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture));
+}
+
+// The strips are counted over the right half, which an odd width makes one column wider than
+// the left: counted over the left half, 17 wide with strips of 8 (and any odd width with strips
+// of 1) never showed the last column, and a picture one pixel wide showed nothing.
+TEST_F(Reveal, StripsFromTheMiddleReachBothEdgesOfAnOddWidth) {
+    struct Case {
+        int32_t Width;
+        int32_t Steps;
+        int Frames;
+    };
+    for (const Case& c : {Case{17, 8, 2}, Case{61, 1, 31}, Case{1, 8, 1}, Case{64, 8, 4}}) {
+        SCOPED_TRACE(::testing::Message() << c.Width << " wide, steps " << c.Steps);
+        const auto picture = PatternSurface(c.Width, 20);
+        backBuffer_->Clear(0);
+        ResetCounts();
+        RevealStripsFromMiddle(*backBuffer_, 3, 2, *picture, c.Steps, 10, form_.get());
+        EXPECT_EQ(Frames(), c.Frames);
+        EXPECT_TRUE(Shows(*backBuffer_, 3, 2, *picture));
+
+        form_->Canvas().FillRect(TRect{0, 0, 640, 480});
+        ResetCounts();
+        CanvasStripsFromMiddle(form_->Canvas(), 3, 2, *picture, c.Steps, 10, nullptr);
+        EXPECT_EQ(Frames(), c.Frames);
+        EXPECT_TRUE(Shows(form_->Framebuffer(), 3, 2, *picture));
+    }
 }
 
 // Frame counts of the kinds whose count the picture's size fixes, on a 64x40 picture with steps 8.
