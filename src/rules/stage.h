@@ -12,7 +12,8 @@
 //   save_data.cpp     HIST.DAT: LoadHistory, SaveHistory
 //   board_drawing.cpp the board, the panel, the waiting animation, RollNumber
 //   player_moves.cpp  the four moves, the pointer, Undo, BackOneStep, the walk and push frames
-//   stage_events.cpp  keys, holes, explosions, the stage clear and the result (their animations)
+//   stage_events.cpp  keys, holes, explosions and the stage clear (their animations)
+//   result_screen.cpp ShowResult: the result screen, the stage record, the save, the next stage
 //   stage_start.cpp   StartStage, DropIn, ResetCounters, EndPlay
 //   recording.cpp     the recording of a recorded test play
 #include <array>
@@ -166,6 +167,8 @@ public:
     void AnimateExplosionEnd(const ExplosionResult& result);
     void AnimateStageClear();
     void AnimateClearBonus(const ClearResult& clear);
+    // The stage clear of the stage in play, as walking into the open exit runs it.
+    void StageClear();
     // Ends the stage in every play mode; in normal play the next stage is posted.
     void ShowResult(bool discard);
     // The result screen of a cleared stage in normal play.

@@ -227,6 +227,15 @@ void TGame::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
 }
 
 void TGame::FormKey(int key, TShiftState shift) {
+    // Ctrl+Delete while the menu may be opened clears the stage at once; no menu lists it.
+    if (SysMenu.AutoPopup && (shift & Shift::Ctrl) && key == Vk::Delete) {
+        SysMenu.AutoPopup = false;
+        ReadKeys();
+        Stage->ResetCounters();
+        Stage->StageClear();
+        Stage->ShowResult(true);
+        return;
+    }
     // Any key ends a demonstration.
     if (DemoRunning && GameMode == GameModeKind::Play) {
         GameMode = GameModeKind::Busy;

@@ -195,6 +195,8 @@ TEST_F(StageStart, TestPlayReadsTheStageFileAndRecords) {
     S().MoveRight();
     EXPECT_EQ(LayerAt(S().VisitedLayer, 4, 3), 1);
     const std::string temp = S().RecordFile.FileName;
+    // The clear shows the visited cells until a click.
+    ClickAt(Now() + 3000);
     S().MoveRight();
     EXPECT_EQ(EndGames, 1);
     EXPECT_FALSE(std::filesystem::exists(temp));

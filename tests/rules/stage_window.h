@@ -127,6 +127,26 @@ protected:
             auto from = back_->Pixels();
             if (to.size() == from.size()) std::memcpy(to.data(), from.data(), to.size());
         };
+        // Buttons and keys feed the flags as the game window does, so waits see scheduled input.
+        auto mouse = [](MouseButton, TShiftState shift, int32_t x, int32_t y) {
+            if (shift & Shift::Left) {
+                Flags.SetOn(Flag::LeftButton);
+                Flags.SetOn(Flag::ClickLatch);
+            } else {
+                Flags.SetOff(Flag::LeftButton);
+            }
+            if (shift & Shift::Right) {
+                Flags.SetOn(Flag::RightButton);
+            } else {
+                Flags.SetOff(Flag::RightButton);
+            }
+            MouseShift = shift;
+            MousePos = {x, y};
+        };
+        form_->OnMouseDown = mouse;
+        form_->OnMouseUp = mouse;
+        form_->OnKeyDown = [](int, TShiftState) { ReadKeys(); };
+        form_->OnKeyUp = [](int, TShiftState) { ReadKeys(); };
         platform::Application::Instance().SetMainForm(form_.get());
         form_->Show("stage test");
         dir_ = std::make_unique<content::TempDir>("kibbo-stage");
@@ -187,6 +207,18 @@ protected:
         std::string out;
         for (char c : text) out += c == '\r' ? std::string("\\r") : std::string(1, c);
         return out;
+    }
+    // A left click (pressed, released 30 ms later) at a virtual time.
+    void ClickAt(uint32_t at, int32_t x = 600, int32_t y = 20) {
+        platform::InputEvent press;
+        press.Type = platform::InputEvent::Kind::MouseDown;
+        press.Button = MouseButton::Left;
+        press.X = x;
+        press.Y = y;
+        backend_->ScheduleEvent(at, press);
+        platform::InputEvent release = press;
+        release.Type = platform::InputEvent::Kind::MouseUp;
+        backend_->ScheduleEvent(at + 30, release);
     }
     TColor BackAt(int32_t x, int32_t y) const { return back_->GetPixel(x, y); }
     TColor WindowAt(int32_t x, int32_t y) { return form_->Framebuffer().GetPixel(x, y); }

@@ -182,9 +182,12 @@ TEST_F(GameFlow, TheGameFinishedEntersTheTotalAmongTheHighScores) {
     data.Stages.assign(1, StageRecord{});
     data.HighScores = {5000, 900, 800, 700, 600, 500, 400, 300, 200, 100, 0};
     WriteBytes(File("HIST.DAT"), SerializeHistory(data));
-    // New game, two steps right into the exit: 1000 points; then the game is finished.
-    const GameRun run =
-        Run(content, std::string(ClickNewGame) + "11000 tap Right\n11400 tap Right\n16000 quit\n", 60000);
+    // New game, two steps right into the exit: 1000 points; then the game is finished. A click
+    // ends the waiting player on the result screen, another the enlarged total.
+    const GameRun run = Run(content,
+                            std::string(ClickNewGame) +
+                                "11000 tap Right\n11400 tap Right\n19000 click 320 240\n21000 click 320 240\n24000 quit\n",
+                            60000);
     EXPECT_TRUE(run.Has("post", "3025 1 0")) << run.Text();
     const HistoryReadResult saved = ParseHistory(FileBytes(File("HIST.DAT")), 3, 0);
     ASSERT_EQ(saved.Status, HistoryStatus::Accepted);

@@ -67,9 +67,10 @@ TEST_F(Play, AWholeStageFromTheScript) {
     content.Stages.push_back(WalledMap(3, 3, 8, 5, {"P_E"}));
     // Stage 1: a wall right of the first cell, a bomb below it.
     content.Stages.push_back(WalledMap(3, 3, 9, 8, {"P_#", "_r__", "____", "____"}));
-    const uint32_t s1 = 17000;  // stage 1 is in play by then
+    const uint32_t s1 = 22000;  // stage 1 is in play by then
     std::string script = ClickNewGame;
     script += Tap(PlayFrom, "Right") + Tap(PlayFrom + 400, "Right");
+    script += "18000 click 320 240\n";  // the result screen's waiting player
     script += Tap(s1, "Right");        // walk
     script += Tap(s1 + 400, "Right");  // blocked by the wall: only turns
     script += Tap(s1 + 800, "Down");   // push the bomb down
