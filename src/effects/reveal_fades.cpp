@@ -20,17 +20,6 @@ namespace kibbo {
 namespace effects {
 namespace {
 
-template <class Stage>
-bool DrawnAtOnce(Stage& stage) {
-    if constexpr (!Stage::OnCanvas) {
-        if (!stage.Control) {
-            stage.ShowWhole(nullptr);
-            return true;
-        }
-    }
-    return false;
-}
-
 int32_t ClampSteps(int32_t steps) { return std::clamp(steps, 0, LevelCount - 1); }
 
 // A frame of a fade, computed row by row: op(out, row, firstColumn, columns) writes the frame's

@@ -39,10 +39,7 @@ bool EndStretchFrame(Stage& stage, FrameDeadline& frame) {
 
 // The picture's columns squeezed into a widening band, picked by a stepping error term.
 void StretchOnSurface(SurfaceStage& stage, Stretch kind, int32_t steps, int32_t wait) {
-    if (!stage.Control) {
-        stage.ShowWhole(nullptr);
-        return;
-    }
+    if (DrawnAtOnce(stage)) return;
     const int64_t p = steps < 1 ? 1 : steps;
     const int64_t w = stage.Width();
     const int64_t x = stage.X;

@@ -23,12 +23,7 @@ int32_t RadiusWithin(int64_t r, int64_t limit) { return int32_t(std::clamp<int64
 
 template <class Stage>
 void Ring(Stage& stage, int32_t steps, int32_t wait) {
-    if constexpr (!Stage::OnCanvas) {
-        if (!stage.Control) {
-            stage.ShowWhole(nullptr);
-            return;
-        }
-    }
+    if (DrawnAtOnce(stage)) return;
     const int64_t p = steps < 1 ? DefaultRingWidth : steps;
     const int32_t w = stage.Width();
     const int32_t h = stage.Height();
@@ -61,12 +56,7 @@ void Ring(Stage& stage, int32_t steps, int32_t wait) {
 
 template <class Stage>
 void ShardReveal(Stage& stage, int32_t wait) {
-    if constexpr (!Stage::OnCanvas) {
-        if (!stage.Control) {
-            stage.ShowWhole(nullptr);
-            return;
-        }
-    }
+    if (DrawnAtOnce(stage)) return;
     // The vertices are scaled exactly, x*W/640 and y*H/480 truncated. Factors W/640 and H/480 in
     // single precision fall a hair short for most sizes (61/640, 7/640 ...), so an edge at 640 or
     // 480 landed one pixel in and the last column or line of the picture was never shown.

@@ -96,6 +96,19 @@ public:
     platform::Form* Control;
 };
 
+// The surface routines draw the whole picture at once when there is no control to show the
+// frames; the canvas routines always run their frames. True when it was drawn.
+template <class Stage>
+bool DrawnAtOnce(Stage& stage) {
+    if constexpr (!Stage::OnCanvas) {
+        if (!stage.Control) {
+            stage.ShowWhole(nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
 struct FrameRules {
     bool Repaint = true;  // repaint the control after the skip test
     bool Pump = true;     // the waits pump messages

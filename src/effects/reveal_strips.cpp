@@ -29,18 +29,6 @@ void CopyLine(auto& stage, int64_t r, int64_t width) {
     if (Near(r)) stage.Copy(Line(r, width));
 }
 
-// Surface routines draw at once without a control; canvas routines always run their frames.
-template <class Stage>
-bool DrawnAtOnce(Stage& stage) {
-    if constexpr (!Stage::OnCanvas) {
-        if (!stage.Control) {
-            stage.ShowWhole(nullptr);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The strip size: on a surface the default replaces a value below 1; on a canvas such a value
 // draws nothing (0 answered).
 template <class Stage>
@@ -174,6 +162,26 @@ void RunCascade(Stage& stage, Cascade kind, int32_t steps, int32_t wait) {
         FrameRules{.Pump = pump});
 }
 
+// The surface form of the random strips and the bands: the window is repainted only after the
+// frames repaintAfter(k) names and once at the end, and a skip shows the picture without a
+// repaint of its own (the one at the end follows).
+template <class Draw, class RepaintWhen>
+void RunSparseFrames(SurfaceStage& stage, int64_t count, int32_t wait, Draw&& draw, RepaintWhen&& repaintAfter) {
+    for (int64_t k = 0; k < count; ++k) {
+        FrameDeadline frame(wait);
+        draw(k);
+        if (SkipRequested()) {
+            stage.ShowWhole(nullptr);
+            frame.Cancel();
+            break;
+        }
+        if (repaintAfter(k)) stage.Repaint();
+        frame.Wait();
+    }
+    stage.Repaint();
+    DisarmSkip();
+}
+
 // One strip per frame in random order. On a surface the window is repainted only after frames
 // 1, 13, 25, ... and once at the end, and a skip shows the picture without a repaint of its own.
 template <class Stage>
@@ -199,19 +207,7 @@ void RandomStrips(Stage& stage, bool lines, int32_t steps, int32_t wait) {
     if constexpr (Stage::OnCanvas) {
         RunFrames(stage, order.Count(), wait, drawStrip);
     } else {
-        for (int64_t k = 0; k < order.Count(); ++k) {
-            FrameDeadline frame(wait);
-            drawStrip(k);
-            if (SkipRequested()) {
-                stage.ShowWhole(nullptr);
-                frame.Cancel();
-                break;
-            }
-            if ((k + 1) % 12 == 1) stage.Repaint();
-            frame.Wait();
-        }
-        stage.Repaint();
-        DisarmSkip();
+        RunSparseFrames(stage, order.Count(), wait, drawStrip, [](int64_t k) { return (k + 1) % 12 == 1; });
     }
 }
 
@@ -234,19 +230,7 @@ void BandsBothWays(Stage& stage, int32_t steps, int32_t wait) {
     if constexpr (Stage::OnCanvas) {
         RunFrames(stage, frames, wait, draw);
     } else {
-        for (int64_t k = 0; k < frames; ++k) {
-            FrameDeadline frame(wait);
-            draw(k);
-            if (SkipRequested()) {
-                stage.ShowWhole(nullptr);
-                frame.Cancel();
-                break;
-            }
-            if (k % 12 == 3) stage.Repaint();
-            frame.Wait();
-        }
-        stage.Repaint();
-        DisarmSkip();
+        RunSparseFrames(stage, frames, wait, draw, [](int64_t k) { return k % 12 == 3; });
     }
 }
 
@@ -259,22 +243,11 @@ void BandsTwoPasses(Stage& stage, int32_t steps, int32_t wait) {
     // Frame j of 2*half: the first pass counts k up, the second n down.
     auto bandOf = [&](int64_t j) { return j < half ? 2 * j : 2 * (2 * half - 1 - j) + 1; };
     auto numberOf = [&](int64_t j) { return j < half ? j : 2 * half - 1 - j; };
+    auto draw = [&](int64_t j) { CopyBand(stage, p, bandOf(j)); };
     if constexpr (Stage::OnCanvas) {
-        RunFrames(stage, 2 * half, wait, [&](int64_t j) { CopyBand(stage, p, bandOf(j)); });
+        RunFrames(stage, 2 * half, wait, draw);
     } else {
-        for (int64_t j = 0; j < 2 * half; ++j) {
-            FrameDeadline frame(wait);
-            CopyBand(stage, p, bandOf(j));
-            if (SkipRequested()) {
-                stage.ShowWhole(nullptr);
-                frame.Cancel();
-                break;
-            }
-            if (numberOf(j) % 12 == 3) stage.Repaint();
-            frame.Wait();
-        }
-        stage.Repaint();
-        DisarmSkip();
+        RunSparseFrames(stage, 2 * half, wait, draw, [&](int64_t j) { return numberOf(j) % 12 == 3; });
     }
 }
 
