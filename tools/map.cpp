@@ -4,12 +4,16 @@
 //   kibbo-map to-text IN.map OUT.txt        and back (binary -> text -> binary is exact)
 //   kibbo-map check STAGE...                parse each stage (text or binary) and list its problems
 //   kibbo-map thumbnail STAGE OUT.png [--parts BPARTS.png]
-//                                           the 180x120 stage-select picture: 10x10 a cell
+//                                           the 180x120 stage-select picture: a miniature of
+//                                           the board, or 10x10 blocks of colour a cell
 //   kibbo-map demo SCRIPT MAP OUT           demonstration steps from a script, checked on MAP
-//   kibbo-map build-stages OUTDIR [--version N] [--parts BPARTS.png] [--manifest FILE] STAGE...
+//   kibbo-map build-stages MADE [--version N] [--parts BPARTS.png] [--manifest FILE] STAGE...
 //                                           the archive entries of a whole game: stage n is the
-//                                           n-th STAGE; writes MAPnnn.map, MMAPnnn.png,
-//                                           VISUALMAP.bin, STAGENUM.bin and A_VERSION.bin
+//                                           n-th STAGE (a file named stageNNN.txt must be the
+//                                           NNN-th); writes MADE/stages/mapNNN.map,
+//                                           MADE/pictures/mmapNNN.png and MADE/data/A_VERSION,
+//                                           STAGENUM and VISUALMAP; --manifest FILE lists those
+//                                           entries as archive manifest lines
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -140,44 +144,62 @@ void PlainColour(uint8_t code, uint8_t rgb[3]) {
     }
 }
 
-// The stage as the stage-select map shows it: the inner 18x12 cells, 10x10 pixels each, either
-// in plain colours or as a miniature of the piece's 36x36 top square (averaged, the key colour
-// left out). Exits hidden in blocks stay hidden; the start shows a small marker.
+// The stage as the stage-select map shows it, 180x120: the inner 18x12 cells. With the piece
+// sheet the board is composed as the game draws it (each 36x48 piece at its cell, lower rows over
+// the front faces of the row above, the key colour left out) and scaled down; without it each
+// cell is a 10x10 block of plain colour. Exits hidden in blocks stay hidden; the start shows a
+// small marker.
 RgbaImage Thumbnail(const StageFile& stage, const RgbaImage* parts) {
     const LoadedMap loaded = TranslateMap(ParseStageMap(StageBinary(stage)));
     RgbaImage image(ThumbWidth, ThumbHeight);
-    for (int32_t y = InnerTop; y <= InnerBottom; ++y) {
-        for (int32_t x = InnerLeft; x <= InnerRight; ++x) {
-            const uint8_t code = CellAt(loaded.Board, x, y);
-            const int32_t ox = (x - InnerLeft) * ThumbCell, oy = (y - InnerTop) * ThumbCell;
-            const int32_t sx0 = (code & 15) * 36, sy0 = (code >> 4) * 48;
-            const bool fromSheet = parts && code != 0 && sx0 + 36 <= parts->Width && sy0 + 36 <= parts->Height;
-            uint8_t plain[3];
-            PlainColour(code, plain);
-            for (int32_t py = 0; py < ThumbCell; ++py) {
-                for (int32_t px = 0; px < ThumbCell; ++px) {
-                    uint8_t* out = image.Pixel(ox + px, oy + py);
-                    out[3] = 255;
-                    if (!fromSheet) {
-                        std::memcpy(out, plain, 3);
-                        continue;
+    if (parts) {
+        constexpr int32_t BoardW = 18 * 36, BoardH = 12 * 36 + 12;
+        RgbaImage board(BoardW, BoardH);
+        for (int32_t y = InnerTop; y <= InnerBottom; ++y) {
+            for (int32_t x = InnerLeft; x <= InnerRight; ++x) {
+                const uint8_t code = CellAt(loaded.Board, x, y);
+                const int32_t sx0 = (code & 15) * 36, sy0 = (code >> 4) * 48;
+                if (code == 0 || sx0 + 36 > parts->Width || sy0 + 48 > parts->Height) continue;
+                const int32_t ox = (x - InnerLeft) * 36, oy = (y - InnerTop) * 36;
+                for (int32_t py = 0; py < 48; ++py)
+                    for (int32_t px = 0; px < 36; ++px) {
+                        const uint8_t* in = parts->Pixel(sx0 + px, sy0 + py);
+                        if ((in[0] == 255 && in[1] == 0 && in[2] == 255) || (parts->HasAlpha && in[3] < 128)) continue;
+                        uint8_t* out = board.Pixel(ox + px, oy + py);
+                        std::memcpy(out, in, 3);
+                        out[3] = 255;
                     }
-                    // Source span of this output pixel: 3.6 sheet pixels a side.
-                    const int32_t ax = px * 36 / ThumbCell, bx = (px + 1) * 36 / ThumbCell;
-                    const int32_t ay = py * 36 / ThumbCell, by = (py + 1) * 36 / ThumbCell;
-                    uint32_t sum[3] = {0, 0, 0}, count = 0;
-                    for (int32_t sy = ay; sy < by; ++sy)
-                        for (int32_t sx = ax; sx < bx; ++sx) {
-                            const uint8_t* in = parts->Pixel(sx0 + sx, sy0 + sy);
-                            if (in[0] == 255 && in[1] == 0 && in[2] == 255) continue;
-                            if (parts->HasAlpha && in[3] < 128) continue;
-                            for (int k = 0; k < 3; ++k) sum[k] += in[k];
-                            ++count;
-                        }
-                    for (int k = 0; k < 3; ++k) out[k] = count ? uint8_t(sum[k] / count) : 0;
-                }
             }
         }
+        // Box filter: each thumbnail pixel averages the board pixels it covers.
+        for (int32_t ty = 0; ty < ThumbHeight; ++ty) {
+            for (int32_t tx = 0; tx < ThumbWidth; ++tx) {
+                const int32_t ax = tx * BoardW / ThumbWidth, bx = (tx + 1) * BoardW / ThumbWidth;
+                const int32_t ay = ty * BoardH / ThumbHeight, by = (ty + 1) * BoardH / ThumbHeight;
+                uint32_t sum[3] = {0, 0, 0}, count = 0;
+                for (int32_t sy = ay; sy < by; ++sy)
+                    for (int32_t sx = ax; sx < bx; ++sx) {
+                        const uint8_t* in = board.Pixel(sx, sy);
+                        for (int k = 0; k < 3; ++k) sum[k] += in[k];
+                        ++count;
+                    }
+                uint8_t* out = image.Pixel(tx, ty);
+                for (int k = 0; k < 3; ++k) out[k] = uint8_t(sum[k] / count);
+                out[3] = 255;
+            }
+        }
+    } else {
+        for (int32_t y = InnerTop; y <= InnerBottom; ++y)
+            for (int32_t x = InnerLeft; x <= InnerRight; ++x) {
+                uint8_t plain[3];
+                PlainColour(CellAt(loaded.Board, x, y), plain);
+                for (int32_t py = 0; py < ThumbCell; ++py)
+                    for (int32_t px = 0; px < ThumbCell; ++px) {
+                        uint8_t* out = image.Pixel((x - InnerLeft) * ThumbCell + px, (y - InnerTop) * ThumbCell + py);
+                        std::memcpy(out, plain, 3);
+                        out[3] = 255;
+                    }
+            }
     }
     if (loaded.HasStart && IsInner(loaded.StartX, loaded.StartY)) {
         const int32_t ox = (loaded.StartX - InnerLeft) * ThumbCell, oy = (loaded.StartY - InnerTop) * ThumbCell;
@@ -235,42 +257,58 @@ bool WriteWord(const fs::path& path, int32_t value, std::string& error) {
     return WriteWholeFile(path.string(), bytes, error);
 }
 
-int BuildStages(const std::string& outDir, int32_t version, const std::optional<std::string>& partsPath,
+// The number in a file name of the form stageNNN.txt, or -1.
+int32_t StageFileNumber(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    if (name.size() < 9 || name.rfind("stage", 0) != 0) return -1;
+    int32_t number = 0;
+    size_t i = 5;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) number = number * 10 + (name[i] - '0');
+    if (i == 5 || name.substr(i) != ".txt") return -1;
+    return number;
+}
+
+int BuildStages(const std::string& made, int32_t version, const std::optional<std::string>& partsPath,
                 const std::optional<std::string>& manifestPath, const std::vector<std::string>& stages) {
     if (stages.empty()) return Fail("build-stages needs at least one stage");
     std::string error;
     std::optional<RgbaImage> parts;
     if (!LoadParts(partsPath, parts, error)) return Fail(error);
-    std::error_code ec;
-    fs::create_directories(outDir, ec);
-    if (ec) return Fail(outDir + ": " + ec.message());
+    const fs::path root(made);
+    for (const char* folder : {"stages", "pictures", "data"}) {
+        std::error_code ec;
+        fs::create_directories(root / folder, ec);
+        if (ec) return Fail((root / folder).string() + ": " + ec.message());
+    }
 
     std::vector<uint8_t> scenes;
-    std::string manifest = "# Generated by kibbo-map build-stages: name, tag, file.\n";
-    char name[32];
+    std::string manifest = "# Made by kibbo-map build-stages: entry name, type tag, file (relative to the content folder).\n";
+    manifest += "A_VERSION - data/A_VERSION\nSTAGENUM - data/STAGENUM\nVISUALMAP - data/VISUALMAP\n";
+    char name[40];
     for (size_t n = 0; n < stages.size(); ++n) {
+        const int32_t number = StageFileNumber(stages[n]);
+        if (number >= 0 && number != int32_t(n))
+            return Fail(stages[n] + " is stage " + std::to_string(n) + " in the list; its name says " +
+                        std::to_string(number) + " (is a stage file missing?)");
         StageFile stage;
         if (!LoadStage(stages[n], stage, error)) return Fail(error);
         const std::vector<std::string> problems = StageProblems(stage);
         if (!problems.empty()) return Fail(stages[n] + ": " + problems.front());
         scenes.push_back(stage.Scene.value_or(0));
 
-        const std::string mapName = MapEntryName(int32_t(n));
-        std::snprintf(name, sizeof name, "MMAP%3.3d", int(n));
-        const std::string thumbName = name;
-        if (!WriteWholeFile((fs::path(outDir) / (mapName + ".map")).string(), StageBinary(stage), error) ||
-            !WritePngFile((fs::path(outDir) / (thumbName + ".png")).string(), Thumbnail(stage, parts ? &*parts : nullptr),
-                          false, error))
+        std::snprintf(name, sizeof name, "%3.3d", int(n));
+        const std::string mapFile = std::string("stages/map") + name + ".map";
+        const std::string thumbFile = std::string("pictures/mmap") + name + ".png";
+        if (!WriteWholeFile((root / mapFile).string(), StageBinary(stage), error) ||
+            !WritePngFile((root / thumbFile).string(), Thumbnail(stage, parts ? &*parts : nullptr), false, error))
             return Fail(error);
-        manifest += mapName + " - " + mapName + ".map\n";
-        manifest += thumbName + " VXC " + thumbName + ".png\n";
+        manifest += MapEntryName(int32_t(n)) + " - " + mapFile + "\n";
+        manifest += std::string("MMAP") + name + " VXC " + thumbFile + "\n";
     }
-    const fs::path dir(outDir);
-    if (!WriteWholeFile((dir / "VISUALMAP.bin").string(), scenes, error) ||
-        !WriteWord(dir / "STAGENUM.bin", int32_t(stages.size()) - 1, error) ||
-        !WriteWord(dir / "A_VERSION.bin", version, error))
+    if (!WriteWholeFile((root / "data/VISUALMAP").string(), scenes, error) ||
+        !WriteWord(root / "data/STAGENUM", int32_t(stages.size()) - 1, error) ||
+        !WriteWord(root / "data/A_VERSION", version, error))
         return Fail(error);
-    manifest += "A_VERSION - A_VERSION.bin\nSTAGENUM - STAGENUM.bin\nVISUALMAP - VISUALMAP.bin\n";
     if (manifestPath && !WriteWholeFile(*manifestPath, AsBytes(manifest), error)) return Fail(error);
     return 0;
 }

@@ -28,13 +28,13 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The inner area in the legend's characters, the player as 'P'.
+// The board in the legend's characters, the player as '@'.
 void PrintBoard(const BoardState& state) {
     for (int32_t y = InnerTop - 1; y <= InnerBottom + 1; ++y) {
         std::string row;
         for (int32_t x = InnerLeft - 1; x <= InnerRight + 1; ++x) {
             const char c = LegendChar(state.At(x, y));
-            row += (x == state.PlayerX && y == state.PlayerY) ? 'P' : (c != 0 ? c : '?');
+            row += (x == state.PlayerX && y == state.PlayerY) ? '@' : (c != 0 ? c : '?');
         }
         std::printf("  |%s|\n", row.c_str());
     }
@@ -46,7 +46,9 @@ void Show(BoardState state, const std::vector<uint8_t>& codes) {
         const MoveResult moved = Move(state, Direction(codes[i]));
         std::printf("step %zu %c: steps %d, stage score %d%s%s\n", i + 1, DirectionLetter(codes[i]), state.Steps,
                     state.StageScore, moved.Explosion ? ", explosion" : "",
-                    moved.Outcome == MoveOutcome::PushedIntoHole ? ", into the hole" : "");
+                    moved.Outcome == MoveOutcome::PushedIntoHole ? ", into the hole"
+                    : moved.Outcome == MoveOutcome::TookKey     ? ", key taken"
+                                                                : "");
         if (moved.Outcome != MoveOutcome::Walked) PrintBoard(state);
     }
 }
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
         } else if (a == "--max-states" && i + 1 < argc) {
             char* end = nullptr;
             const long long n = std::strtoll(argv[++i], &end, 10);
-            if (*end != 0 || n < 1) return Fail("--max-states takes a positive number");
+            if (*end != 0 || n < 1 || n > 2000000000) return Fail("--max-states takes a number from 1 to 2000000000");
             options.MaxStates = n;
         } else if (a == "--show") {
             show = true;

@@ -42,7 +42,8 @@ uint64_t HashBytes(const uint8_t* p, size_t n) {
     return h;
 }
 
-// The states met so far: their keys side by side, and an open-addressing table of indices.
+// The states met so far: their keys side by side, and an open-addressing table of indices
+// (32-bit: the search is capped well below two thousand million states).
 class StateStore {
 public:
     explicit StateStore(size_t keySize) : keySize_(keySize) { Rehash(1u << 16); }
@@ -55,7 +56,7 @@ public:
         const uint64_t h = HashBytes(key, keySize_);
         size_t slot = size_t(h) & mask_;
         for (;;) {
-            const int64_t at = slots_[slot];
+            const int32_t at = slots_[slot];
             if (at < 0) break;
             if (hashes_[size_t(at)] == h && std::memcmp(Key(size_t(at)), key, keySize_) == 0) {
                 added = false;
@@ -66,7 +67,7 @@ public:
         const size_t index = hashes_.size();
         hashes_.push_back(h);
         keys_.insert(keys_.end(), key, key + keySize_);
-        slots_[slot] = int64_t(index);
+        slots_[slot] = int32_t(index);
         added = true;
         if (hashes_.size() * 2 > slots_.size()) Rehash(slots_.size() * 2);
         return index;
@@ -79,14 +80,14 @@ private:
         for (size_t i = 0; i < hashes_.size(); ++i) {
             size_t slot = size_t(hashes_[i]) & mask_;
             while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
-            slots_[slot] = int64_t(i);
+            slots_[slot] = int32_t(i);
         }
     }
 
     size_t keySize_;
     std::vector<uint8_t> keys_;
     std::vector<uint64_t> hashes_;
-    std::vector<int64_t> slots_;
+    std::vector<int32_t> slots_;
     size_t mask_ = 0;
 };
 
@@ -94,6 +95,7 @@ private:
 
 SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
     SolveResult result;
+    const int64_t maxStates = std::clamp<int64_t>(options.MaxStates, 1, 2'000'000'000);
 
     std::vector<size_t> cells;
     for (size_t i = 0; i < size_t(BoardCells); ++i)
@@ -106,7 +108,7 @@ SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
     const size_t keySize = cells.size() + 3;
 
     StateStore store(keySize);
-    std::vector<int64_t> parent;
+    std::vector<int32_t> parent;
     std::vector<uint8_t> via;
     std::vector<int32_t> score;
 
@@ -167,13 +169,13 @@ SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
                 encode(work);
                 const size_t at = store.FindOrAdd(key.data(), added);
                 if (added) {
-                    parent.push_back(int64_t(i));
+                    parent.push_back(int32_t(i));
                     via.push_back(d);
                     score.push_back(work.StageScore);
-                    if (int64_t(store.Size()) >= options.MaxStates) limit = true;
+                    if (int64_t(store.Size()) >= maxStates) limit = true;
                 } else if (at >= levelEnd && work.StageScore > score[at]) {
                     // Met again at the same depth with a better score.
-                    parent[at] = int64_t(i);
+                    parent[at] = int32_t(i);
                     via[at] = d;
                     score[at] = work.StageScore;
                 }

@@ -16,7 +16,7 @@
 namespace kibbo {
 
 struct SolveOptions {
-    // Stop when this many states are stored.
+    // Stop when this many states are stored (at most 2'000'000'000).
     int64_t MaxStates = 8'000'000;
 };
 

@@ -22,25 +22,41 @@ constexpr LegendEntry Legend[] = {
     {'E', 3, "open exit"},
     {'e', 6, "closed exit (opens when the key is taken)"},
     {'k', 7, "key"},
-    {'%', 9, "breakable wall, stone (only a chain breaks it)"},
-    {'&', 10, "breakable wall, brick (only a chain breaks it)"},
+    {'%', 9, "cracked brick wall (only a chain breaks it)"},
+    {'&', 10, "cracked stone wall (only a chain breaks it)"},
     {'b', 24, "breakable block"},
     {'X', 25, "exit block"},
     {'K', 26, "key block"},
-    {'1', 28, "bomb, colour 1"},
-    {'2', 29, "bomb, colour 2"},
-    {'3', 30, "bomb, colour 3"},
-    {'4', 31, "bomb, colour 4"},
-    {'5', 32, "bomb, colour 5"},
+    {'1', 28, "bomb, colour 1 (red)"},
+    {'2', 29, "bomb, colour 2 (blue)"},
+    {'3', 30, "bomb, colour 3 (green)"},
+    {'4', 31, "bomb, colour 4 (yellow)"},
+    {'5', 32, "bomb, colour 5 (purple)"},
     {'*', 36, "chain bomb"},
+    // Solid pieces: walls and decorations with no rule of their own.
     {'#', 1, "stone wall"},
     {'=', 8, "brick wall"},
     {'H', 11, "hedge"},
     {'~', 12, "water"},
-    {'T', 13, "tree"},
-    {'A', 14, "rock"},
-    {'I', 15, "pillar"},
-    {'W', 16, "crystal wall"},
+    {'F', 13, "fence"},
+    {'I', 14, "pillar"},
+    {'T', 15, "tree"},
+    {'S', 16, "steel wall"},
+    {'C', 17, "crystal"},
+    {'B', 18, "barrel"},
+    {'p', 19, "potted plant"},
+    {'R', 20, "boulder"},
+    {'L', 21, "lava"},
+    {'i', 22, "ice wall"},
+    {'Q', 23, "castle wall"},
+    {'s', 27, "sand wall"},
+    {'m', 33, "mushroom"},
+    {'!', 34, "signpost"},
+    {'l', 35, "lamp"},
+    {'w', 37, "plank wall"},
+    {'M', 38, "marble wall"},
+    {'g', 39, "mossy wall"},
+    {'c', 40, "cliff"},
 };
 
 constexpr std::string_view MapLine = "map";
@@ -225,10 +241,9 @@ char LegendChar(uint8_t code) {
 }
 
 bool IsLegendWall(uint8_t code) {
-    switch (code) {
-    case 1: case 8: case 11: case 12: case 13: case 14: case 15: case 16: return true;
-    default: return false;
-    }
+    for (const LegendEntry& e : Legend)
+        if (e.Code == code) return code == 1 || code == 8 || (code >= 11 && code <= 23) || code == 27 || code >= 33;
+    return false;
 }
 
 bool ShiftJisToUtf8(std::string_view sjis, std::string& utf8) { return Convert("UTF-8", "CP932", sjis, utf8); }

@@ -134,7 +134,7 @@ TEST(StageText, RefusesBadTextWithTheLine) {
         const char* expected;  // a part of the message
     } cases[] = {
         {"short row", head + withRow(3, Ring.substr(0, 19)), "line 6: map row 3 has 19"},
-        {"unknown character", head + withRow(2, "....Q..............."), "line 5: unknown cell character 'Q' in column 4"},
+        {"unknown character", head + withRow(2, "....Z..............."), "line 5: unknown cell character 'Z' in column 4"},
         {"no map", "author: A\n", "\"map\""},
         {"13 rows", head + Grid(std::vector<std::string>(13, Ring)), "13 rows"},
         {"no author", "map\n" + Grid(rows), "author line is missing"},
@@ -145,7 +145,7 @@ TEST(StageText, RefusesBadTextWithTheLine) {
         {"not a header line", "author: A\nhello\nmap\n" + Grid(rows), "line 2: expected"},
         {"row after the map", head + Grid(rows) + Ring + "\n", "line 17: only comments"},
         {"char taken", "author: A\nchar: # 200\nmap\n" + Grid(rows), "already has a meaning"},
-        {"char code", "author: A\nchar: Q 300\nmap\n" + Grid(rows), "char takes one character"},
+        {"char code", "author: A\nchar: Z 300\nmap\n" + Grid(rows), "char takes one character"},
         {"lone backslash", "author: A\\q\nmap\n" + Grid(rows), "lone backslash"},
     };
     for (const Case& c : cases) {
@@ -158,8 +158,8 @@ TEST(StageText, RefusesBadTextWithTheLine) {
 
 TEST(StageText, DeclaredCharactersAndEscapes) {
     std::vector<std::string> rows(14, Ring);
-    rows[1] = "Q...................";
-    const std::string text = "author: \\x83\\x65\\\\ok\nchar: Q 200\nunused: 5 0x10\nmap\n" + Grid(rows);
+    rows[1] = "Z...................";
+    const std::string text = "author: \\x83\\x65\\\\ok\nchar: Z 200\nunused: 5 0x10\nmap\n" + Grid(rows);
     StageFile stage;
     std::string error;
     ASSERT_TRUE(ParseStageText(text, stage, error)) << error;
