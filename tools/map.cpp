@@ -39,7 +39,7 @@ constexpr const char* Usage =
     "       kibbo-map check STAGE...\n"
     "       kibbo-map thumbnail STAGE OUT.png [--parts BPARTS.png]\n"
     "       kibbo-map demo SCRIPT MAP OUT\n"
-    "       kibbo-map build-stages OUTDIR [--version N] [--parts BPARTS.png] [--manifest FILE] STAGE...\n";
+    "       kibbo-map build-stages MADE [--version N] [--parts BPARTS.png] [--manifest FILE] STAGE...\n";
 
 constexpr int32_t ThumbWidth = 180;
 constexpr int32_t ThumbHeight = 120;
