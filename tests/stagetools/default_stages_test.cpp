@@ -61,6 +61,23 @@ TEST(DefaultStages, NumberedFromZeroWithoutGapsAndAllDifferent) {
         EXPECT_TRUE(maps.insert(std::vector<uint8_t>(stage.Cells.begin(), stage.Cells.end())).second)
             << files[n] << " repeats an earlier map";
     }
+    // The archive takes exactly these stages: a map and a thumbnail each.
+    std::set<std::string> listed;
+    std::istringstream manifest(ReadText(ContentDir() / "stages" / "stages.manifest"));
+    for (std::string line; std::getline(manifest, line);) {
+        std::istringstream fields(line);
+        std::string entry;
+        if (fields >> entry && entry[0] != '#') listed.insert(entry);
+    }
+    for (size_t n = 0; n < files.size() + 1; ++n) {
+        std::snprintf(name, sizeof name, "%3.3zu", n);
+        const bool expected = n < files.size();
+        EXPECT_EQ(listed.count(std::string("Map") + name), expected ? 1u : 0u) << "Map" << name;
+        EXPECT_EQ(listed.count(std::string("MMAP") + name), expected ? 1u : 0u) << "MMAP" << name;
+    }
+    for (const char* entry : {"A_VERSION", "STAGENUM", "VISUALMAP", "DEMOMAP", "DEMOSTEP"})
+        EXPECT_EQ(listed.count(entry), 1u) << entry;
+
     // The story is told before the first stage and after the last.
     EXPECT_NE(ReadStage(files.front()).Scene.value_or(0) & 15, 0);
     EXPECT_GT(ReadStage(files.back()).Scene.value_or(0), 15);
