@@ -57,10 +57,13 @@ bool StageStartState(const StageFile& stage, BoardState& state) {
 std::vector<std::string> StageProblems(const StageFile& stage) {
     std::vector<std::string> problems;
     int32_t starts = 0;
+    bool keys = false, exitCell = false;
     for (int32_t x = 0; x < BoardWidth; ++x) {
         for (int32_t y = 0; y < BoardHeight; ++y) {
             const uint8_t code = CellAt(stage.Cells, x, y);
             if (code == CellCode::Start) ++starts;
+            if (code == CellCode::Key || code == CellCode::KeyBlock) keys = true;
+            if (code == CellCode::ClosedExit || code == CellCode::ExitBlock) exitCell = true;
             const bool ring = !IsInner(x, y);
             const bool open = code == CellCode::Start || code == CellCode::Floor || code == CellCode::Hole ||
                               code == CellCode::OpenExit || code == CellCode::ClosedExit || code == CellCode::Key ||
@@ -71,6 +74,11 @@ std::vector<std::string> StageProblems(const StageFile& stage) {
         }
     }
     if (starts == 0) problems.push_back("the map has no start cell");
+    // The exit cell is only known from a closed exit or an exit block; without one it stays where
+    // the stage before had it, and taking a key puts an exit block there.
+    if (keys && !exitCell)
+        problems.push_back("the map has a key but no closed exit or exit block: taking the key would put an exit "
+                           "block where the previous stage's exit was");
     if (starts > 1) problems.push_back("the map has " + std::to_string(starts) + " start cells; the last one in column order is used");
     return problems;
 }

@@ -22,7 +22,8 @@ bool StageStartState(const StageFile& stage, BoardState& state);
 
 // What keeps a stage from being played as meant: no start cell; a cell of the outer ring that
 // the player could enter or a bomb could be pushed onto (the rules look two cells beyond the
-// player, so the ring must be solid); more than one start (the last one in column order wins).
+// player, so the ring must be solid); more than one start (the last one in column order wins); a
+// key without a closed exit or exit block (the exit cell would be the previous stage's).
 std::vector<std::string> StageProblems(const StageFile& stage);
 
 std::vector<uint8_t> RecordingBytes(std::span<const uint8_t> codes, int32_t steps, int32_t stageScore);

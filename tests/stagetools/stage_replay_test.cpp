@@ -126,12 +126,15 @@ TEST(StageChecks, StartsAndTheOuterRing) {
     std::string leaking = Grid(Room);
     // Floor on the outer ring at (0, 2): the rules would look past the board.
     leaking.replace(leaking.find("\n.#@") + 1, 1, " ");
+    std::vector<std::string> keyOnly = Room;
+    keyOnly[2][3] = 'k';
     struct Case {
         const char* what;
         std::string text;
         const char* expected;
     } cases[] = {
         {"no start", Grid(noStart), "no start"},
+        {"key with an open exit only", Grid(keyOnly), "previous stage's exit"},
         {"two starts", Grid(twoStarts), "2 start cells"},
         {"open ring", leaking, "outer ring"},
     };
