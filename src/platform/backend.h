@@ -72,6 +72,11 @@ public:
     // handler that polls keeps seeing time move and the scripted input arrive.
     virtual void BusyIdlePass() {}
 
+    // Whether someone sits at the machine to watch the window and close it. A real machine has
+    // a player; the headless backend has none, so what would wait for the player to close the
+    // window (a replayed recording that has run out) ends the program instead.
+    virtual bool PlayerPresent() { return true; }
+
     // The window: a client area of the given size with a one-pixel frame around it.
     virtual void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void CloseWindow() = 0;

@@ -54,6 +54,8 @@ bool IsDirectory(const char* path) {
 
 uint32_t NowMs() { return TheBackend().NowMs(); }
 
+bool PlayerPresent() { return TheBackend().PlayerPresent(); }
+
 void SleepMs(uint32_t ms) {
     // Drawing on the window shows at once on the original platform, also while the program
     // sleeps without pumping; here the window shows what was presented, so present first.

@@ -18,6 +18,9 @@ namespace kibbo::platform {
 uint32_t NowMs();
 void SleepMs(uint32_t ms);
 
+// False when no one is at the machine to close the window (the headless runner).
+bool PlayerPresent();
+
 // Per-key held state, kept from the key events the application has dispatched.
 // High bit set (negative) while the key is held, as GetKeyState answers.
 int16_t GetKeyState(int virtualKey);

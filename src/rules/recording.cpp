@@ -1,6 +1,7 @@
 // The recording of a recorded test play: a temporary file beside the stage file, one direction
 // code a step, and at the clear the trailer (-1, Steps, StageScore) and the move to the stage's
 // .DID name.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -44,8 +45,13 @@ void TStage::RewindRecording() {
     if (RecordFile.Open) RecordFile.Stream.seekp(0);
 }
 
+// The code of step n lies at offset n - 1, so the recording follows the step counter: a step
+// taken back with BackOneStep is overwritten by the next step, and the trailer lands right after
+// the last step that stands. Every recording thus replays to the end that was played.
 void TStage::AppendRecording(uint8_t code) {
     if (!RecordFile.Open) return;
+    // Called once the step is counted: MoveIndex already points past it.
+    RecordFile.Stream.seekp(std::max<int32_t>(0, State.MoveIndex - 2));
     RecordFile.Stream.put(char(code));
     RecordFile.Stream.flush();
 }
@@ -60,6 +66,7 @@ void TStage::DiscardRecording() {
 
 void TStage::FinishRecording() {
     if (!RecordFile.Open) return;
+    RecordFile.Stream.seekp(std::max<int32_t>(0, State.MoveIndex - 1));
     PutWord(RecordFile.Stream, -1);
     PutWord(RecordFile.Stream, State.Steps);
     PutWord(RecordFile.Stream, State.StageScore);

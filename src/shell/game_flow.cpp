@@ -147,6 +147,8 @@ void TGame::RunMove(int32_t code) {
 }
 
 void TGame::PlayPass() {
+    // A command chosen while the last move still animated comes before the next move.
+    if (RunPendingCommand()) return;
     if (Stage->PlayMode == PlayModeKind::TestReplay) {
         ReplayStep();
         GameMode = GameModeKind::Play;
@@ -185,13 +187,39 @@ void TGame::ReplayStep() {
     // replay stands still, whether the marker is there or the file simply stops.
     uint8_t action = 0xFF;
     const int64_t offset = int64_t(Stage->State.MoveIndex) - 1;
-    if (ReadFileAt(params_[1], std::span<uint8_t>(&action, 1), offset) != 1) return;
-    if (action == ActionPause) {
+    const bool read = ReadFileAt(params_[1], std::span<uint8_t>(&action, 1), offset) == 1;
+    if (read && action == ActionPause) {
         Pause(300, true);
         Stage->State.MoveIndex += 1;
         return;
     }
-    RunMove(action);
+    if (read && action <= 3) {
+        const int32_t before = Stage->State.MoveIndex;
+        RunMove(action);
+        // A move that only turns the player is read again on every pass, as the end marker is.
+        if (Stage->State.MoveIndex != before) return;
+    }
+    ReplayRanOut();
+}
+
+void TGame::ReplayRanOut() {
+    if (replayVerdict_.empty()) {
+        replayVerdict_ = "not-cleared";
+        replayVerdictArgs_ = std::to_string(Stage->State.Steps) + " " + std::to_string(Stage->State.StageScore);
+    }
+    // With a player the replay stands still until the window is closed; without one nothing
+    // would ever close it, so the program ends here and its status says the stage was not
+    // cleared.
+    if (!platform::PlayerPresent()) throw ProgramHalt{1};
+}
+
+void TGame::EndGame() {
+    // The rules end a test play here once its stage is cleared.
+    if (Stage && Stage->PlayMode == PlayModeKind::TestReplay && replayVerdict_.empty()) {
+        replayVerdict_ = "cleared";
+        replayVerdictArgs_ = std::to_string(Stage->State.Steps) + " " + std::to_string(Stage->State.StageScore);
+    }
+    EndGameClick();
 }
 
 void TGame::DemoStep() {
@@ -300,6 +328,8 @@ void TGame::TitleLoop() {
 
 void TGame::PlayLoopStarter(intptr_t stage, intptr_t kind) {
     GameMode = GameModeKind::Busy;
+    // A command chosen during the move that ended the last stage is not for the next one.
+    pendingCommand_ = nullptr;
     if (kind == KindTestRecord) {
         Stage->StartStage(TestPlayStageNo, PlayModeKind::TestRecord, false);
         return;

@@ -45,7 +45,6 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
     Form.OnMouseUp = [this](MouseButton b, TShiftState s, int32_t x, int32_t y) { FormMouseTreat(b, s, x, y); };
     Form.OnMouseMove = [this](TShiftState s, int32_t x, int32_t y) { FormMouseMove(s, x, y); };
     Form.OnMessage = [this](platform::Message& message) { return FormMessage(message); };
-    Form.OnMenuChoose = [this](const std::string& name) { ChooseMenuItem(name); };
     BuildSysMenu();
     application.OnActivate = [this] { FormActivate(); };
     application.OnDeactivate = [this] { FormDeactivate(); };
@@ -102,8 +101,8 @@ TGame::~TGame() {
     application.OnIdle = nullptr;
     application.OnActivate = nullptr;
     application.OnDeactivate = nullptr;
-    Form.OnMenuChoose = nullptr;
     Form.Popup = nullptr;
+    pendingCommand_ = nullptr;
     AnimCtrl.SetEnabled(false);
     ReleaseWave();
     if (Flags.IsOn(Flag::DisplaySwitched)) RestoreDisplayMode();
@@ -113,6 +112,8 @@ TGame::~TGame() {
     Stage.reset();
     BackBuffer.reset();
     if (application.MainForm() == &Form) application.SetMainForm(nullptr);
+    // Last, so that a verifier finds the verdict of a replay just before the exit line.
+    if (!replayVerdict_.empty()) platform::Trace(replayVerdict_, replayVerdictArgs_);
 }
 
 void TGame::BuildSysMenu() {
@@ -120,18 +121,20 @@ void TGame::BuildSysMenu() {
         platform::MenuItem& item = SysMenu.Add(std::string(row.Name), std::string(row.Caption));
         item.Enabled = row.Enabled;
         item.Checked = row.Checked;
+        std::function<void()> command;
         switch (row.Command) {
             case SysMenuCommand::None: break;
-            case SysMenuCommand::BackOne: item.OnClick = [this] { BackOneClick(); }; break;
-            case SysMenuCommand::UnDo: item.OnClick = [this] { UnDoClick(); }; break;
-            case SysMenuCommand::ReTry: item.OnClick = [this] { ReTryClick(); }; break;
-            case SysMenuCommand::MapBack: item.OnClick = [this] { MapBackClick(); }; break;
-            case SysMenuCommand::GoTitle: item.OnClick = [this] { GoTitleClick(); }; break;
-            case SysMenuCommand::EndGame: item.OnClick = [this] { EndGameClick(); }; break;
-            case SysMenuCommand::Silenter: item.OnClick = [this] { SilenterClick(); }; break;
-            case SysMenuCommand::ChangeResoMenu: item.OnClick = [this] { ChangeResoMenuClick(); }; break;
-            case SysMenuCommand::Effect: item.OnClick = [this] { EffectClick(); }; break;
+            case SysMenuCommand::BackOne: command = [this] { BackOneClick(); }; break;
+            case SysMenuCommand::UnDo: command = [this] { UnDoClick(); }; break;
+            case SysMenuCommand::ReTry: command = [this] { ReTryClick(); }; break;
+            case SysMenuCommand::MapBack: command = [this] { MapBackClick(); }; break;
+            case SysMenuCommand::GoTitle: command = [this] { GoTitleClick(); }; break;
+            case SysMenuCommand::EndGame: command = [this] { EndGameClick(); }; break;
+            case SysMenuCommand::Silenter: command = [this] { SilenterClick(); }; break;
+            case SysMenuCommand::ChangeResoMenu: command = [this] { ChangeResoMenuClick(); }; break;
+            case SysMenuCommand::Effect: command = [this] { EffectClick(); }; break;
         }
+        if (command) item.OnClick = [this, &item, command] { RunMenuCommand(item, command); };
     }
     effect_ = SysMenu.Find("Effect");
     SysMenu.AutoPopup = false;

@@ -10,6 +10,7 @@
 //   later_screens.cpp  the screens reached from the flow (stage map, scenes, high scores, staff
 //                      roll) and the songs
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,9 +105,6 @@ public:
     void SilenterClick();
     void ChangeResoMenuClick();
     void EffectClick();
-    // The command of the item with this component name, when the menu may be opened and the
-    // item is enabled: a scripted choice while the menu is closed (headless runs).
-    void ChooseMenuItem(const std::string& name);
     bool MenuItemEnabled(std::string_view name) { return SysMenu[name].Enabled; }
     bool MenuItemChecked(std::string_view name) { return SysMenu[name].Checked; }
 
@@ -129,7 +127,7 @@ public:
     void PostPlayLoop(int32_t wParam, int32_t lParam) override;
     void GoTitle() override { GoTitleClick(); }
     void RunIdleHandlerOnce() override;
-    void EndGame() override { EndGameClick(); }
+    void EndGame() override;
     [[noreturn]] void HaltProgram() override;
     void ShowScene(int32_t stage, uint8_t bits, bool after) override;
     void PlaySong(int32_t index) override;
@@ -153,8 +151,21 @@ private:
     std::string VersionText() const;
     // The display-switch answer of the title menu.
     void SwitchDisplay();
+    // A chosen menu command: at once while play waits for input, else (a move still animates
+    // under the menu) when the play loop next waits for input.
+    void RunMenuCommand(platform::MenuItem& item, std::function<void()> command);
+    // The command chosen during a move, now that play waits for input; false when none ran.
+    bool RunPendingCommand();
+    // A replayed recording that can go no further: its verdict, and no player to close the
+    // window ends the program.
+    void ReplayRanOut();
 
     std::vector<std::string> params_;
+    std::function<void()> pendingCommand_;
+    platform::MenuItem* pendingItem_ = nullptr;
+    // The last line of a replayed test play's trace: "cleared STEPS SCORE" or "not-cleared ...".
+    std::string replayVerdict_;
+    std::string replayVerdictArgs_;
     platform::MenuItem* effect_ = nullptr;  // the "画面効果" item
     TPoint dragStart_;
     bool dragArmed_ = false;

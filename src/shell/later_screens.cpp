@@ -2,6 +2,7 @@
 // side of each, the screens themselves live in their own files.
 #include <span>
 
+#include "platform/trace.h"
 #include "shell/game_form.h"
 #include "shell/high_scores.h"
 #include "shell/scenes.h"
@@ -16,10 +17,14 @@ int32_t TGame::ChooseStage(int32_t x, int32_t y) {
 }
 
 void TGame::ShowHighScores() {
+    platform::Trace("screen", "high-scores");
     kibbo::ShowHighScores(*this, std::span<const int32_t>(Stage->HighScores).first(HighScoreCount), SkipHighScores);
 }
 
-void TGame::ShowStaffRoll() { kibbo::ShowStaffRoll(*this); }
+void TGame::ShowStaffRoll() {
+    platform::Trace("screen", "staff-roll");
+    kibbo::ShowStaffRoll(*this);
+}
 
 void TGame::ShowScene(int32_t stage, uint8_t bits, bool after) { kibbo::ShowScene(*this, stage, bits, after); }
 

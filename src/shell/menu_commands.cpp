@@ -1,4 +1,6 @@
 // The commands of the popup menu SysMenu, each a click handler of the window.
+#include <utility>
+
 #include "platform/application.h"
 #include "runtime/display.h"
 #include "runtime/flags.h"
@@ -6,12 +8,29 @@
 
 namespace kibbo {
 
-void TGame::ChooseMenuItem(const std::string& name) {
-    // The menu opens only while play allows it, and greyed items cannot be chosen.
-    if (!SysMenu.AutoPopup || SysMenu.IsOpen()) return;
-    platform::MenuItem* item = SysMenu.Find(name);
-    if (!item || !item->Selectable()) return;
-    if (item->OnClick) item->OnClick();
+void TGame::RunMenuCommand(platform::MenuItem& item, std::function<void()> command) {
+    // The menu stays available while an ordinary move animates, so a command can be chosen in
+    // the middle of one. Run there, a retry or a return to the title would start inside the
+    // move's own wait and the move would then finish over the new screen; instead the command
+    // waits for the move to end and runs when play next waits for input.
+    if (GameMode == GameModeKind::Play) {
+        command();
+    } else {
+        pendingItem_ = &item;
+        pendingCommand_ = std::move(command);
+    }
+}
+
+bool TGame::RunPendingCommand() {
+    if (!pendingCommand_) return false;
+    auto command = std::move(pendingCommand_);
+    pendingCommand_ = nullptr;
+    // The move may have ended the stage meanwhile (then the menu is off), or the item may have
+    // been greyed since (undo in a recorded test play): the command is dropped as the menu
+    // would refuse it now.
+    if (!SysMenu.AutoPopup || !pendingItem_->Selectable()) return false;
+    command();
+    return true;
 }
 
 void TGame::BackOneClick() { Stage->BackOneStep(); }

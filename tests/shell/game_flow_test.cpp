@@ -72,7 +72,8 @@ TEST_F(GameFlow, FirstStartTitleAndNewGame) {
     // HIST.DAT is written at once for a new player and accepted; the title follows the logo.
     ASSERT_FALSE(run.Trace.empty());
     EXPECT_EQ(run.Args("save").front(), "HIST.DAT");
-    EXPECT_EQ(run.Lines("save").front().At, 0u);
+    // During the window's creation, within its first second (the music player takes its time).
+    EXPECT_LT(run.Lines("save").front().At, 1000u);
     EXPECT_TRUE(run.Args("msgbox").empty());
     EXPECT_EQ(int64_t(FileBytes(File("HIST.DAT")).size()), HistoryFileSize(2));
     EXPECT_TRUE(run.Has("post", "3024 0 0")) << run.Text();
@@ -245,7 +246,8 @@ TEST_F(GameFlow, CommandLine) {
         EXPECT_TRUE(run.Args("score").empty()) << run.Text();
     }
     // Two parameters with a step file: replayed at once. A recording without its end marker
-    // stops where the file does, as at the marker: two steps, then nothing.
+    // stops where the file does, as at the marker: two steps, then nothing (and with no player
+    // at a headless run, the end of the program).
     {
         const std::string steps = File("TRY.DID");
         WriteBytes(steps, {0, 4, 0});

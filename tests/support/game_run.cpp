@@ -66,6 +66,9 @@ GameRun RunGame(const std::string& programDir, const GameRunOptions& options) {
     o.UntilMs = options.UntilMs;
     o.Shots = options.Shots;
     o.GameParams = options.Params;
+    o.Desktop = options.Desktop;
+    o.Modes = options.Modes;
+    o.PlayerPresent = options.PlayerPresent;
     std::vector<headless::ScriptEvent> events;
     std::string error;
     if (!headless::ParseScript(options.Script, events, error)) throw std::invalid_argument("script: " + error);
@@ -99,6 +102,7 @@ GameRun RunGame(const std::string& programDir, const GameRunOptions& options) {
     for (const std::string& text : raw.TraceLines()) run.Trace.push_back(ParseLine(text));
     run.LastFrame = raw.LastFrame();
     run.EndMs = raw.Now();
+    run.WindowPosition = raw.WindowPosition();
     platform::Application::Instance().Reset();
     return run;
 }

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display_types.h"
 #include "platform/raster/bitmap.h"
+#include "platform/types.h"
 
 namespace kibbo::testing {
 
@@ -20,6 +22,11 @@ struct GameRunOptions {
     std::optional<uint32_t> UntilMs;    // virtual end of the run
     std::vector<std::pair<uint32_t, std::string>> Shots;  // PNG files at virtual times
     uint32_t Seed = 1;
+    // The simulated desktop and the display modes the system lists (empty: the desktop's own).
+    platform::DisplayMode Desktop{1920, 1080, 32};
+    std::vector<platform::DisplayMode> Modes;
+    // A player at the machine: what would wait for one to close the window waits.
+    bool PlayerPresent = false;
 };
 
 struct TraceLine {
@@ -34,6 +41,7 @@ struct GameRun {
     std::vector<TraceLine> Trace;
     raster::Bitmap LastFrame;
     uint32_t EndMs = 0;
+    TPoint WindowPosition;  // the frame's top-left on the screen at the end
 
     // Arguments of every line of one event, in order.
     std::vector<std::string> Args(std::string_view event) const;

@@ -7,6 +7,7 @@
 
 #include "content/archive_writer.h"
 #include "content/bmp_writer.h"
+#include "content/midi_writer.h"
 #include "content/surface_image.h"
 #include "graphics/bitmap_x.h"
 #include "graphics/fills.h"
@@ -313,13 +314,35 @@ std::vector<content::FixtureEntry> ContentEntries(const TestContent& content) {
     return entries;
 }
 
-void WriteContent(const std::string& dir, const TestContent& content) {
-    const std::vector<uint8_t> bytes = content::MakeArchive(ContentEntries(content));
-    std::FILE* file = std::fopen((dir + "/KIBBO.QAF").c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot write " + dir + "/KIBBO.QAF");
+namespace {
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write " + path);
     const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    if (written != bytes.size()) throw std::runtime_error("short write of KIBBO.QAF");
+    if (written != bytes.size()) throw std::runtime_error("short write of " + path);
+}
+
+// Eight quarter notes at 120 beats a minute, on a key of the song's own.
+std::vector<uint8_t> SongBytes(int key) {
+    content::MidiWriter writer(480);
+    content::MidiTrack& track = writer.AddTrack("tune");
+    track.Tempo(0, 500000);
+    track.ProgramChange(0, 0, 0);
+    for (uint32_t i = 0; i < 8; ++i) track.Note(i * 480, 0, key + int(i % 4), 90, 400);
+    return writer.Build();
+}
+
+}  // namespace
+
+void WriteContent(const std::string& dir, const TestContent& content) {
+    WriteFile(dir + "/KIBBO.QAF", content::MakeArchive(ContentEntries(content)));
+    if (content.Songs) {
+        WriteFile(dir + "/Menu", SongBytes(60));
+        WriteFile(dir + "/Visual", SongBytes(64));
+        WriteFile(dir + "/Play", SongBytes(67));
+    }
 }
 
 }  // namespace kibbo::testing

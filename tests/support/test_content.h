@@ -37,6 +37,9 @@ struct TestContent {
     std::vector<uint8_t> DemoSteps;       // DEMOSTEP
     std::vector<content::FixtureEntry> ExtraEntries;  // added after everything else
     bool Pictures = true;                 // the sheets, fonts and screens
+    // The three songs as MIDI files "Menu", "Visual" and "Play" beside the archive (where the
+    // game looks for them without MDAT.DLL): a few seconds of notes each, looped by the game.
+    bool Songs = false;
 };
 
 // A ring of walls around columns x0..x1, rows y0..y1 with floor inside and the given rows put
@@ -44,7 +47,7 @@ struct TestContent {
 TestMap WalledMap(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<std::string>& inside);
 
 std::vector<content::FixtureEntry> ContentEntries(const TestContent& content);
-// Writes dir/KIBBO.QAF.
+// Writes dir/KIBBO.QAF, and the song files when the content has them.
 void WriteContent(const std::string& dir, const TestContent& content);
 
 // The colour a test piece of this code shows at the middle of its square.

@@ -38,6 +38,8 @@ struct HeadlessOptions {
     // MIDI output devices: 1 gives a synthesizer that makes no sound, so that music plays on
     // the virtual clock; 0 is a machine without one.
     int MidiDevices = 1;
+    // No one watches a headless run; tests that show what a player would see set it.
+    bool PlayerPresent = false;
 };
 
 // The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
@@ -124,6 +126,7 @@ public:
     void Present(const raster::Bitmap& client) override;
     void BeginWindowDrag() override;
     void BusyIdlePass() override;
+    bool PlayerPresent() override { return options_.PlayerPresent; }
     DisplayMode Desktop() override { return current_; }
     void SetCursorPos(int32_t screenX, int32_t screenY) override;
     void SetCursorShape(int number, const CursorImage* image) override;

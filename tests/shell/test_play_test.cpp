@@ -1,0 +1,217 @@
+// Test play for the stage editor through the whole program: a recorded test play writes its
+// .DID beside the stage file, and a replay of a recording ends with its verdict.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "content/fixtures.h"
+#include "rules/history.h"
+#include "rules/stage_replay.h"
+#include "support/game_run.h"
+#include "support/test_content.h"
+
+namespace kibbo {
+namespace {
+
+using testing::GameRun;
+using testing::GameRunOptions;
+using testing::RunGame;
+using testing::TestContent;
+using testing::TraceLine;
+using testing::WalledMap;
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A room of 16 by 10 with a bomb that is never touched (so no bonus: the stage score stays 0)
+// and the exit 37 steps away: 15 right, 9 down, 13 left.
+testing::TestMap LongWalk() {
+    return WalledMap(1, 1, 18, 12, {"P", "", "", "", "", "r", "", "", "", "__E"});
+}
+
+std::string Taps(uint32_t from, const std::string& key, int count, uint32_t every = 400) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += std::to_string(from + uint32_t(i) * every) + " tap " + key + "\n";
+    return out;
+}
+
+class TestPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::make_unique<content::TempDir>("kibbo-testplay");
+        content_.Stages.push_back(WalledMap(3, 3, 12, 9, {"P"}));
+        testing::WriteContent(dir_->Path(), content_);
+        stageFile_ = dir_->File("LONG.STG");
+        WriteBytes(stageFile_, testing::MapBytes(LongWalk()));
+    }
+    GameRun Run(const std::string& script, std::vector<std::string> params, uint32_t until = 120000) {
+        GameRunOptions options;
+        options.Script = script;
+        options.UntilMs = until;
+        options.Params = std::move(params);
+        return RunGame(dir_->Path() + "/", options);
+    }
+
+    std::unique_ptr<content::TempDir> dir_;
+    TestContent content_;
+    std::string stageFile_;
+};
+
+// The 37 steps of LongWalk, spaced so that each begins after the last has ended.
+std::string WalkToTheExit(uint32_t from) {
+    return Taps(from, "Right", 15) + Taps(from + 6000, "Down", 9) + Taps(from + 9600, "Left", 13);
+}
+// The walk's codes as the recording holds them.
+std::vector<uint8_t> WalkCodes() {
+    std::vector<uint8_t> codes(15, 0);
+    codes.insert(codes.end(), 9, 3);
+    codes.insert(codes.end(), 13, 1);
+    return codes;
+}
+// After the clear a recorded test play shows the visited cells until a click.
+constexpr const char* ClickPastTheClear = "+2500 click 320 240\n";
+// The popup menu opened with a right click over the board, then an item chosen.
+std::string Menu(uint32_t at, const std::string& item) {
+    return std::to_string(at) + " press right 600 420\n+50 release right 600 420\n+100 menu " + item + "\n";
+}
+
+// The trace line just before "exit".
+std::string Verdict(const GameRun& run) {
+    if (run.Trace.size() < 2 || run.Trace.back().Event != "exit") return "";
+    const auto& line = run.Trace[run.Trace.size() - 2];
+    return line.Event + " " + line.Args;
+}
+
+TEST_F(TestPlay, ARecordedClearLeavesItsDidBesideTheStageAndTheVerifierReplaysIt) {
+    HistoryData saved;
+    saved.DataVersion = 3;
+    saved.LastStage = 0;
+    saved.Stages.assign(1, StageRecord{});
+    WriteBytes(dir_->File("HIST.DAT"), SerializeHistory(saved));
+
+    const GameRun run = Run(WalkToTheExit(5000) + "22100 click 320 240\n", {stageFile_});
+    EXPECT_FALSE(run.ReachedEnd) << run.Text();
+    EXPECT_EQ(run.Args("exit"), std::vector<std::string>{"0"});
+    // 37 codes, the end marker, Steps 37 and StageScore 0.
+    const std::vector<uint8_t> did = FileBytes(dir_->File("LONG.DID"));
+    ASSERT_EQ(did.size(), 49u) << run.Text();
+    EXPECT_EQ(std::vector<uint8_t>(did.end() - 12, did.end()),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0x25, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(did, RecordingBytes(WalkCodes(), 37, 0));
+    // No temporary file stays behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_->Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"HIST.DAT", "KIBBO.QAF", "LONG.DID", "LONG.STG", "VELMOR_KIBBO.lock"}));
+    // HIST.DAT only by the closing program, not by the result, and the stage to continue from
+    // is still the player's own.
+    const TraceLine* result = run.First("result", "9999 37 0 0");
+    ASSERT_NE(result, nullptr) << run.Text();
+    EXPECT_EQ(run.Lines("save").size(), 1u) << run.Text();
+    const HistoryReadResult after = ParseHistory(FileBytes(dir_->File("HIST.DAT")), 3, 0);
+    ASSERT_EQ(after.Status, HistoryStatus::Accepted);
+    EXPECT_EQ(after.Data.LastStage, 0);
+
+    // The verifier: the same program with the stage and the recording, on its own.
+    const GameRun replay = Run("", {stageFile_, dir_->File("LONG.DID")});
+    EXPECT_FALSE(replay.ReachedEnd) << replay.Text();
+    EXPECT_EQ(Verdict(replay), "cleared 37 0") << replay.Text();
+    EXPECT_EQ(replay.Args("exit"), std::vector<std::string>{"0"});
+}
+
+TEST_F(TestPlay, StepsTakenBackAreTakenOutOfTheRecording) {
+    struct Case {
+        const char* what;
+        std::string prelude;  // before the walk to the exit from 8000
+    } cases[] = {
+        // Two steps right, one taken back; the walk's last step right then only turns the
+        // player at the wall, so 37 steps stand, and the next step overwrites the taken-back one.
+        {"BackOne", Taps(5000, "Right", 2) + Menu(6000, "BackOne")},
+        // A longer attempt given up: the recording starts again from its beginning.
+        {"ReTry", Taps(4000, "Down", 3) + Menu(5500, "ReTry")},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir_->File("LONG.DID"));
+        const GameRun run = Run(c.prelude + WalkToTheExit(11000) + "28100 click 320 240\n", {stageFile_});
+        EXPECT_TRUE(run.Has("menu", c.what)) << c.what << "\n" << run.Text();
+        Recording recording;
+        std::string error;
+        ASSERT_TRUE(ParseRecording(FileBytes(dir_->File("LONG.DID")), recording, error)) << c.what << ": " << error;
+        EXPECT_EQ(recording.Codes, WalkCodes()) << c.what;
+        EXPECT_EQ(recording.Steps, 37) << c.what;
+        const GameRun replay = Run("", {stageFile_, dir_->File("LONG.DID")});
+        EXPECT_EQ(Verdict(replay), "cleared 37 0") << c.what << "\n" << replay.Text();
+    }
+}
+
+TEST_F(TestPlay, TheVerifierEndsWithTheVerdictAndItsStatus) {
+    // Five steps right to the exit; no bomb, so the clear adds 1000 to the stage score.
+    const std::string stage = dir_->File("SHORT.STG");
+    WriteBytes(stage, testing::MapBytes(WalledMap(3, 3, 10, 5, {"P____E"})));
+    const std::vector<uint8_t> trailer = {0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE8, 3, 0, 0};
+    auto with = [&](std::vector<uint8_t> codes, bool marked) {
+        if (marked) codes.insert(codes.end(), trailer.begin(), trailer.end());
+        return codes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> recording;
+        std::string verdict;
+        int status;
+    } cases[] = {
+        {"complete", with({0, 0, 0, 0, 0}, true), "cleared 5 1000", 0},
+        {"a pause on the way", with({0, 4, 0, 0, 0, 0}, true), "cleared 5 1000", 0},
+        {"the marker too early", with({0, 0}, true), "not-cleared 2 0", 1},
+        {"no marker, the file ends", with({0, 4, 0}, false), "not-cleared 2 0", 1},
+        {"a step into the wall", with({0, 2, 0, 0, 0}, true), "not-cleared 1 0", 1},
+        {"a byte that is no action", with({0, 9, 0, 0, 0}, true), "not-cleared 1 0", 1},
+        {"empty", {}, "not-cleared 0 0", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string did = dir_->File("SHORT.DID");
+        WriteBytes(did, c.recording);
+        const GameRun run = Run("", {stage, did});
+        EXPECT_FALSE(run.ReachedEnd) << c.what << "\n" << run.Text();
+        EXPECT_EQ(Verdict(run), c.verdict) << c.what << "\n" << run.Text();
+        EXPECT_EQ(run.Status, c.status) << c.what;
+        EXPECT_EQ(run.Args("exit"), std::vector<std::string>{std::to_string(c.status)}) << c.what;
+        // Ended at once: no waiting for a player who is not there.
+        EXPECT_LT(run.EndMs, 20000u) << c.what;
+    }
+}
+
+TEST_F(TestPlay, WithAPlayerAReplayThatRanOutStandsStillUntilTheWindowCloses) {
+    const std::string stage = dir_->File("SHORT.STG");
+    WriteBytes(stage, testing::MapBytes(WalledMap(3, 3, 10, 5, {"P____E"})));
+    const std::string did = dir_->File("SHORT.DID");
+    WriteBytes(did, {0, 4, 0});
+    GameRunOptions options;
+    options.Script = "5000 click 320 240\n6000 tap Right\n30000 quit\n";
+    options.UntilMs = 60000;
+    options.Params = {stage, did};
+    options.PlayerPresent = true;
+    const GameRun run = RunGame(dir_->Path() + "/", options);
+    EXPECT_FALSE(run.ReachedEnd) << run.Text();
+    // Two steps and then nothing, neither from the file's end nor from the player's keys and
+    // clicks; the window closes when the player closes it.
+    EXPECT_EQ(run.Args("score"), (std::vector<std::string>{"0 0 1", "0 0 2"})) << run.Text();
+    EXPECT_GE(run.EndMs, 30000u);
+    EXPECT_EQ(Verdict(run), "not-cleared 2 0") << run.Text();
+    EXPECT_EQ(run.Status, 0);
+}
+
+}  // namespace
+}  // namespace kibbo
