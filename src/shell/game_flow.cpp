@@ -268,6 +268,10 @@ void TGame::TitleLoop() {
     };
     for (;;) {
         const int32_t answer = RunMenuScreen(*BackBuffer, 200, 37, TitleMenu, &Form, 0);
+        // The window was closed while the menu ran: the menu answers as cancelled, and the
+        // high-score table that a cancel shows would keep a closing program up for its ten
+        // seconds.
+        if (platform::Application::Instance().Terminated()) return;
         switch (answer) {
             case 0:
                 clearToPlay();

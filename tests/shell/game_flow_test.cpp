@@ -109,6 +109,13 @@ TEST_F(GameFlow, OpeningLogoThenTitle) {
     EXPECT_TRUE(run.Has("post", "3024 0 0"));
 }
 
+TEST_F(GameFlow, ClosingTheWindowAtTheTitleMenuEndsTheProgramAtOnce) {
+    const GameRun run = Run(ThreeRooms(), "6000 quit\n", 60000);
+    EXPECT_FALSE(run.ReachedEnd) << run.Text();
+    EXPECT_TRUE(run.Args("screen").empty()) << run.Text();
+    EXPECT_LT(run.EndMs, 8000u) << run.Text();
+}
+
 TEST_F(GameFlow, RefusedSaveDataEndTheProgramAndStayOnDisk) {
     // First a run that writes a good file for this content.
     Run(ThreeRooms(), "", 3000);
@@ -265,6 +272,48 @@ TEST_F(GameFlow, CommandLine) {
         EXPECT_EQ(run.Args("score").size(), 5u) << run.Text();
         EXPECT_EQ(run.Args("exit").back(), "0");
     }
+}
+
+TEST_F(GameFlow, DemonstrationShowsItsCaptionsOverTheBoardAndAClickEndsIt) {
+    TestContent content = ThreeRooms();
+    content.Demo = WalledMap(3, 3, 12, 6, {"P"});
+    // A step, the caption DEMO000, a step, a caption byte whose picture is missing, a step.
+    content.ExtraEntries.push_back({"DEMOSTEP", "", {0, 5, 0, 5, 0}});
+    constexpr TColor CaptionColour = 0x2020E0;
+    content.ExtraEntries.push_back({"DEMO000", "BMP", content::MakeBmp(640, 480, 24, [](int32_t x, int32_t y) {
+                                        const bool text = x >= 100 && x < 200 && y >= 100 && y < 150;
+                                        return text ? CaptionColour : TColor(0xFF00FF);
+                                    })});
+    testing::WriteContent(dir_->Path(), content);
+    GameRunOptions options;
+    // The title menu gives up at 16.3 s, the demonstration is in play from 20.5 s.
+    options.Script = "27000 click 320 240\n29000 quit\n";
+    options.UntilMs = 60000;
+    options.Shots = {{20690, File("board.png")}, {21600, File("caption.png")}};
+    const GameRun run = RunGame(Dir(), options);
+    EXPECT_EQ(Starts(run), std::vector<std::string>{"10000 1"}) << run.Text();
+    const std::vector<TraceLine> steps = run.Lines("score");
+    ASSERT_EQ(steps.size(), 3u) << run.Text();
+    // The caption takes its effect and a pause before the next step; the missing one nothing.
+    EXPECT_GE(steps[1].At - steps[0].At, 300u + 230u) << run.Text();
+    EXPECT_LT(steps[2].At - steps[1].At, 300u) << run.Text();
+    // The caption over the board, the board showing through its key colour.
+    content::RgbaImage board, caption;
+    std::string error;
+    ASSERT_TRUE(content::ReadPngFile(File("board.png"), board, error)) << error;
+    ASSERT_TRUE(content::ReadPngFile(File("caption.png"), caption, error)) << error;
+    auto at = [](const content::RgbaImage& image, int32_t x, int32_t y) {
+        const uint8_t* p = image.Pixel(x, y);
+        return RGBColor(p[0], p[1], p[2]);
+    };
+    EXPECT_EQ(at(caption, 150, 125), CaptionColour);
+    EXPECT_EQ(at(caption, 300, 200), at(board, 300, 200));
+    EXPECT_EQ(at(caption, 400, 460), at(board, 400, 460));
+    // A click goes back to the title, which plays on with its own song.
+    bool titleAgain = false;
+    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == "3024 0 0" && line.At >= 27000;
+    EXPECT_TRUE(titleAgain) << run.Text();
+    EXPECT_TRUE(run.Has("mode", "0"));
 }
 
 }  // namespace
