@@ -62,7 +62,9 @@ void HeadlessBackend::TakeShotsBefore(uint32_t limit, bool inclusive) {
 
 void HeadlessBackend::MoveClock(uint32_t to) {
     if (to <= now_) return;
-    if (options_.UntilMs && to >= *options_.UntilMs) {
+    // Once ended, the shutdown that a test does after the run (a song's fade, the sleeps of
+    // its stop) moves the clock on without ending the run a second time mid-unwinding.
+    if (options_.UntilMs && to >= *options_.UntilMs && !ended_) {
         if (*options_.UntilMs > now_) {
             TakeShotsBefore(*options_.UntilMs, false);
             now_ = *options_.UntilMs;
@@ -77,6 +79,7 @@ void HeadlessBackend::MoveClock(uint32_t to) {
 void HeadlessBackend::AdvanceTo(uint32_t ms) { MoveClock(ms); }
 
 void HeadlessBackend::End(int status) {
+    ended_ = true;
     TakeShotsBefore(now_, true);
     TraceLine(std::to_string(now_) + " exit " + std::to_string(status));
     if (!ExitProcessOnEnd) throw HeadlessEnded(status);

@@ -159,6 +159,7 @@ private:
 
     HeadlessOptions options_;
     uint32_t now_ = 0;
+    bool ended_ = false;
     uint64_t order_ = 0;
     std::deque<Queued> queue_;  // sorted by (AtMs, Order)
     std::vector<std::pair<uint32_t, std::string>> shots_;  // sorted by time
