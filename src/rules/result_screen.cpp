@@ -118,7 +118,9 @@ void TStage::ShowResultScreen() {
         const int32_t frameMs = total > (large ? 150000 : 30000) ? 10 : 20;
         for (int32_t i = 0; i < frames; ++i) {
             const int32_t slot = StartTimer(frameMs);
-            DrawResultNumber(TotalAt.X, TotalAt.Y, platform::RandomInt(unit) + unit * i);
+            // Figures beyond the eight digits show as 99999999 (and must not overflow on the way).
+            const int64_t figure = int64_t(platform::RandomInt(unit)) + int64_t(unit) * i;
+            DrawResultNumber(TotalAt.X, TotalAt.Y, int32_t(std::min<int64_t>(figure, 99999999)));
             DrawRectOnCanvasWithEffect(0, form.Canvas(), TotalRect.Left, TotalRect.Top, TotalRect, back, 1, 0, nullptr);
             form.PresentIfChanged();
             WaitTimer(slot, true);
