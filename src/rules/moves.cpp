@@ -22,6 +22,12 @@ void SetMenuItems(BoardState& state, MoveObserver* observer, bool undo, bool bac
     if (observer) observer->MenuItemsChanged(state);
 }
 
+// Play changes only the inner area, so only it is kept for undo.
+void CopyInnerArea(const BoardLayer& from, BoardLayer& to) {
+    for (int32_t x = InnerLeft; x <= InnerRight; ++x)
+        for (int32_t y = InnerTop; y <= InnerBottom; ++y) to[size_t(CellIndex(x, y))] = from[size_t(CellIndex(x, y))];
+}
+
 StepRecord BookStep(BoardState& state, Direction direction, MoveObserver* observer) {
     StepRecord step = Step(state, direction);
     if (observer) observer->Stepped(state, step);
@@ -137,28 +143,21 @@ MoveResult Move(BoardState& state, Direction direction, MoveObserver* observer) 
 
     default:
         if (!IsBomb(target)) break;  // anything else only turns the player
+        if (beyond != CellCode::Floor && beyond != CellCode::Hole) break;  // blocked
+        TakeSnapshot(state);
+        state.Set(tx, ty, CellCode::Floor);
+        SetMenuItems(state, observer, state.UndoEnabled, false);
+        if (observer) observer->Pushing(state, direction, target);
+        if (beyond == CellCode::Floor) state.Set(bx, by, target);
+        state.Snapshot.X = state.PlayerX;
+        state.Snapshot.Y = state.PlayerY;
+        state.Snapshot.MoveIndex = state.MoveIndex;
+        result.Step = BookStep(state, direction, observer);
         if (beyond == CellCode::Floor) {
-            TakeSnapshot(state);
-            state.Set(tx, ty, CellCode::Floor);
-            SetMenuItems(state, observer, state.UndoEnabled, false);
-            if (observer) observer->Pushing(state, direction, target);
-            state.Set(bx, by, target);
-            state.Snapshot.X = state.PlayerX;
-            state.Snapshot.Y = state.PlayerY;
-            state.Snapshot.MoveIndex = state.MoveIndex;
-            result.Step = BookStep(state, direction, observer);
             result.Outcome = MoveOutcome::Pushed;
             // A chain bomb pushed onto floor never matches.
             if (IsColouredBomb(target)) result.Explosion = CheckMatch(state, bx, by, observer);
-        } else if (beyond == CellCode::Hole) {
-            TakeSnapshot(state);
-            state.Set(tx, ty, CellCode::Floor);
-            SetMenuItems(state, observer, state.UndoEnabled, false);
-            if (observer) observer->Pushing(state, direction, target);
-            state.Snapshot.X = state.PlayerX;
-            state.Snapshot.Y = state.PlayerY;
-            state.Snapshot.MoveIndex = state.MoveIndex;
-            result.Step = BookStep(state, direction, observer);
+        } else {
             // The bomb is gone: no points and no match test.
             if (observer) observer->Dropping(state, bx, by, target);
             state.Set(bx, by, CellCode::Floor);
@@ -174,9 +173,7 @@ MoveResult Move(BoardState& state, Direction direction, MoveObserver* observer) 
 }
 
 void TakeSnapshot(BoardState& state) {
-    for (int32_t x = InnerLeft; x <= InnerRight; ++x)
-        for (int32_t y = InnerTop; y <= InnerBottom; ++y)
-            state.PreviewLayer[size_t(CellIndex(x, y))] = state.Board[size_t(CellIndex(x, y))];
+    CopyInnerArea(state.Board, state.PreviewLayer);
     state.Snapshot.Valid = true;
     state.Snapshot.HasKey = state.HasKey;
     state.Snapshot.StageScore = state.StageScore;
@@ -185,9 +182,7 @@ void TakeSnapshot(BoardState& state) {
 }
 
 void RestoreSnapshot(BoardState& state) {
-    for (int32_t x = InnerLeft; x <= InnerRight; ++x)
-        for (int32_t y = InnerTop; y <= InnerBottom; ++y)
-            state.Board[size_t(CellIndex(x, y))] = state.PreviewLayer[size_t(CellIndex(x, y))];
+    CopyInnerArea(state.PreviewLayer, state.Board);
     state.Snapshot.Valid = false;
     state.HasKey = state.Snapshot.HasKey;
     state.StageScore = state.Snapshot.StageScore;
