@@ -88,86 +88,46 @@ void TStage::TraceScore() const { platform::Trace("score", State.TotalScore, Sta
 
 // --- The walk and push frames ---
 
-void TStage::AnimateWalk(Direction direction) {
-    const int32_t x = State.PlayerX, y = State.PlayerY;
-    const int32_t px = PictureX(x), py = PictureY(y);
-    const int32_t first = InfoOf(direction).WalkFrames;
-    for (int32_t i = 1; i <= AnimationFrames; ++i) {
-        const int32_t slot = StartTimer(FrameTime(i));
-        const int32_t frame = AnimFrameAt(first + i - 1);
-        const int32_t d = PixelsPerFrame * i;
-        TRect shown;
-        switch (direction) {
-            case Direction::Right:
-            case Direction::Left: {
-                const int32_t x0 = direction == Direction::Right ? x : x - 1;
-                DrawCellBottom(x0, y - 1), DrawCellBottom(x0 + 1, y - 1);
-                DrawCell(x0, y, false), DrawCell(x0 + 1, y, false);
-                DrawActorFrame(frame, direction == Direction::Right ? px + d : px - d, py);
-                DrawCellTop(x0, y + 1), DrawCellTop(x0 + 1, y + 1);
-                shown = Bounds(PictureX(x0), py, 2 * Cell, Picture);
-                break;
-            }
-            case Direction::Up:
-                DrawCellBottom(x, y - 2);
-                DrawCell(x, y - 1, false), DrawCell(x, y, false);
-                DrawActorFrame(frame, px, py - d);
-                DrawCellTop(x, y + 1);
-                shown = Bounds(px, py - Picture, Cell, 2 * Picture);
-                break;
-            case Direction::Down:
-                DrawCellBottom(x, y - 1);
-                DrawCell(x, y, false), DrawCell(x, y + 1, false);
-                DrawActorFrame(frame, px, py + d);
-                DrawCellTop(x, y + 2);
-                shown = Bounds(px, py, Cell, 2 * Picture);
-                break;
-        }
-        ShowRect(shown);
-        WaitTimer(slot, false);
-    }
-}
+void TStage::AnimateWalk(Direction direction) { AnimateMoveFrames(direction, InfoOf(direction).WalkFrames, 0); }
 
 void TStage::AnimatePush(Direction direction, uint8_t code) {
     if (archive_) PlayArchiveWave(*archive_, "Move", false, false, false);
+    AnimateMoveFrames(direction, InfoOf(direction).PushFrames, code);
+}
+
+// A walk repaints the player's cell and the next one; a push also the cell the block moves
+// into, with the block one cell ahead of the player. Each frame: the bottom bands of the cells
+// above, the covered cells, the sprites (the higher one first), the top bands of the cells below.
+void TStage::AnimateMoveFrames(Direction direction, int32_t firstFrame, uint8_t blockCode) {
+    const DirectionInfo& info = InfoOf(direction);
+    const int32_t cells = blockCode != 0 ? 3 : 2;
     const int32_t x = State.PlayerX, y = State.PlayerY;
     const int32_t px = PictureX(x), py = PictureY(y);
-    const int32_t first = InfoOf(direction).PushFrames;
+    // The covered cells run from (x0, y0) in the direction of the move, left to right or top down.
+    const int32_t x0 = info.Dx < 0 ? x - (cells - 1) : x;
+    const int32_t y0 = info.Dy < 0 ? y - (cells - 1) : y;
+    const int32_t stepX = info.Dy == 0 ? 1 : 0, stepY = 1 - stepX;
+    const bool blockFirst = info.Dy < 0;  // moving up, the block is higher on the screen
+    const TRect shown = info.Dy == 0
+                            ? Bounds(PictureX(x0), py, cells * Cell, Picture)
+                            : Bounds(px, info.Dy < 0 ? py - (cells - 1) * Picture : py, Cell, cells * Picture);
     for (int32_t i = 1; i <= AnimationFrames; ++i) {
         const int32_t slot = StartTimer(FrameTime(i));
-        const int32_t frame = AnimFrameAt(first + i - 1);
-        const int32_t d = PixelsPerFrame * i;
-        TRect shown;
-        switch (direction) {
-            case Direction::Right:
-            case Direction::Left: {
-                const int32_t x0 = direction == Direction::Right ? x : x - 2;
-                for (int32_t k = 0; k < 3; ++k) DrawCellBottom(x0 + k, y - 1);
-                for (int32_t k = 0; k < 3; ++k) DrawCell(x0 + k, y, false);
-                const int32_t playerX = direction == Direction::Right ? px + d : px - d;
-                DrawActorFrame(frame, playerX, py);
-                DrawMovingBlock(code, direction == Direction::Right ? playerX + Cell : playerX - Cell, py);
-                for (int32_t k = 0; k < 3; ++k) DrawCellTop(x0 + k, y + 1);
-                shown = Bounds(PictureX(x0), py, 3 * Cell, Picture);
-                break;
-            }
-            case Direction::Up:
-                DrawCellBottom(x, y - 3);
-                DrawCell(x, y - 2, false), DrawCell(x, y - 1, false), DrawCell(x, y, false);
-                // The block is higher on the screen than the player, so it is drawn first.
-                DrawMovingBlock(code, px, py - d - Cell);
-                DrawActorFrame(frame, px, py - d);
-                DrawCellTop(x, y + 1);
-                shown = Bounds(px, py - 2 * Picture, Cell, 3 * Picture);
-                break;
-            case Direction::Down:
-                DrawCellBottom(x, y - 1);
-                DrawCell(x, y, false), DrawCell(x, y + 1, false), DrawCell(x, y + 2, false);
-                DrawActorFrame(frame, px, py + d);
-                DrawMovingBlock(code, px, py + d + Cell);
-                DrawCellTop(x, y + 3);
-                shown = Bounds(px, py, Cell, 3 * Picture);
-                break;
+        const int32_t frame = AnimFrameAt(firstFrame + i - 1);
+        const int32_t sx = px + info.Dx * PixelsPerFrame * i, sy = py + info.Dy * PixelsPerFrame * i;
+        if (stepX) {
+            for (int32_t k = 0; k < cells; ++k) DrawCellBottom(x0 + k, y - 1);
+        } else {
+            DrawCellBottom(x, y0 - 1);
+        }
+        for (int32_t k = 0; k < cells; ++k) DrawCell(x0 + stepX * k, y0 + stepY * k, false);
+        if (blockCode != 0 && blockFirst) DrawMovingBlock(blockCode, sx + info.Dx * Cell, sy + info.Dy * Cell);
+        DrawActorFrame(frame, sx, sy);
+        if (blockCode != 0 && !blockFirst) DrawMovingBlock(blockCode, sx + info.Dx * Cell, sy + info.Dy * Cell);
+        if (stepX) {
+            for (int32_t k = 0; k < cells; ++k) DrawCellTop(x0 + k, y + 1);
+        } else {
+            DrawCellTop(x, y0 + cells);
         }
         ShowRect(shown);
         WaitTimer(slot, false);

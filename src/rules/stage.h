@@ -226,9 +226,11 @@ private:
     // Tells the window the two menu items as the rules leave them.
     void SyncMenuItems();
     void TraceScore() const;
-    // One frame of the walk or push animation.
+    // The walk and push animations.
     void AnimateWalk(Direction direction);
     void AnimatePush(Direction direction, uint8_t code);
+    // The six frames of a walk (blockCode 0) or a push of the bomb blockCode.
+    void AnimateMoveFrames(Direction direction, int32_t firstFrame, uint8_t blockCode);
 
     IGameWindow* window_ = nullptr;
     const TQAF* archive_ = nullptr;
