@@ -2,16 +2,15 @@
 
 #include <cstdio>
 
+#include "rules/stage_data.h"
+
 namespace kibbo {
 
 namespace {
 
 // A little-endian word at offset; bytes past the data read as 0.
 int32_t WordAt(std::span<const uint8_t> data, size_t offset) {
-    uint32_t value = 0;
-    for (size_t k = 0; k < 4; ++k)
-        if (offset + k < data.size()) value |= uint32_t(data[offset + k]) << (8 * k);
-    return int32_t(value);
+    return offset < data.size() ? EntryInt32(data.subspan(offset)) : 0;
 }
 
 }  // namespace
