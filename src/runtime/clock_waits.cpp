@@ -164,9 +164,12 @@ bool WaitForInput(int32_t ms) {
     }
     const int32_t slot = StartTimer(ms);
     LoopPump pump;
+    // A window that has closed can answer no more: the closing program does not sit out the
+    // rest of a ten-second wait at the high scores or the staff roll.
     do {
         pump(RunningUntil(slot));
-    } while (TimerRunning(slot) && !Flags.IsOn(Flag::ClickLatch) && !Flags.IsOn(Flag::AnyGameKey));
+    } while (TimerRunning(slot) && !Flags.IsOn(Flag::ClickLatch) && !Flags.IsOn(Flag::AnyGameKey) &&
+             !App().Terminated());
     const bool result = Flags.IsOn(Flag::ClickLatch) || Flags.IsOn(Flag::AnyGameKey);
     CancelTimer(slot);
     return result;

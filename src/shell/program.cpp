@@ -12,6 +12,7 @@
 #include "platform/builtin_resources.h"
 #include "platform/system.h"
 #include "platform/trace.h"
+#include "rules/stage.h"
 #include "runtime/display.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
@@ -57,9 +58,14 @@ int RunStarted(const std::vector<std::string>& params) {
     }
     if (!ContentReadable(*Archive, ProgramDir())) return 1;
 
-    // 4. One instance only: a second one ends silently.
-    auto lock = platform::InstanceLock::TryAcquire("VELMOR_KIBBO");
-    if (!lock) return 0;
+    // 4. One instance only: a second one ends silently. A run with no player at it (a replay
+    // being verified) shows no window and may run beside the game; it takes no lock, so it never
+    // ends as if it had succeeded.
+    std::unique_ptr<platform::InstanceLock> lock;
+    if (platform::PlayerPresent()) {
+        lock = platform::InstanceLock::TryAcquire("VELMOR_KIBBO");
+        if (!lock) return 0;
+    }
 
     // 5. The window and the message loop.
     auto& application = platform::Application::Instance();
@@ -74,6 +80,8 @@ int RunStarted(const std::vector<std::string>& params) {
         } catch (const ProgramHalt& halt) {
             status = halt.Status;
         }
+        // Save data that were refused end the program after their message: not a success.
+        if (status == 0 && game && game->Stage && !game->Stage->HistoryLoaded) status = 1;
         game.reset();  // FormDestroy: the rules write the save data here
     }
     return status;

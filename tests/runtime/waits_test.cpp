@@ -202,6 +202,14 @@ TEST_F(Waits, AWaitWithoutLimitEndsWhenTheWindowCloses) {
     EXPECT_EQ(Now(), 500u);
 }
 
+TEST_F(Waits, ATimedWaitForThePlayerEndsWhenTheWindowCloses) {
+    platform::InputEvent close;
+    close.Type = platform::InputEvent::Kind::CloseRequest;
+    backend_->ScheduleEvent(500, close);
+    EXPECT_FALSE(WaitForInput(10000));
+    EXPECT_EQ(Now(), 500u);
+}
+
 TEST_F(Waits, WaitReleaseGivesUpAfterFiveSeconds) {
     backend_->ScheduleEvent(0, Press(MouseButton::Left));
     backend_->ScheduleEvent(6000, Release(MouseButton::Left));

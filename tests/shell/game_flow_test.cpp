@@ -135,6 +135,7 @@ TEST_F(GameFlow, RefusedSaveDataEndTheProgramAndStayOnDisk) {
         EXPECT_FALSE(run.Has("post", "3024 0 0")) << c.what;
         EXPECT_TRUE(run.Args("save").empty()) << c.what;
         EXPECT_EQ(FileBytes(File("HIST.DAT")), bad) << c.what;
+        EXPECT_EQ(run.Status, 1) << c.what;  // a refusal is no success
     }
 }
 

@@ -110,12 +110,13 @@ TEST_F(TestPlay, ARecordedClearLeavesItsDidBesideTheStageAndTheVerifierReplaysIt
     EXPECT_EQ(std::vector<uint8_t>(did.end() - 12, did.end()),
               (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0x25, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(did, RecordingBytes(WalkCodes(), 37, 0));
-    // No temporary file stays behind.
+    // No temporary file stays behind (the single-instance lock is not one of the stage's files).
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_->Path()))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir_->Path())) {
+        if (entry.path().filename() != "VELMOR_KIBBO.lock") names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"HIST.DAT", "KIBBO.QAF", "LONG.DID", "LONG.STG", "VELMOR_KIBBO.lock"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"HIST.DAT", "KIBBO.QAF", "LONG.DID", "LONG.STG"}));
     // HIST.DAT only by the closing program, not by the result, and the stage to continue from
     // is still the player's own.
     const TraceLine* result = run.First("result", "9999 37 0 0");
