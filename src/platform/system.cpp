@@ -164,7 +164,9 @@ std::string MakeTempFile(std::string_view dir, std::string_view prefix) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%04X", unsigned(unique));
         const std::string path = folder + head + digits + ".tmp";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Ordinary permissions (the umask decides): a temporary file may become the user's own
+        // file by a rename, as a test play's recording does. O_EXCL keeps it safe to create.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             ::close(fd);
             return path;
