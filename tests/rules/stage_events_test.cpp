@@ -217,7 +217,9 @@ TEST_F(StageEvents, BlockSinksIntoTheHoleAndTheFloorFillsIt) {
         const content::RgbaImage sunk = Shot(drop + 4 * sink + 20);
         EXPECT_EQ(PixelOf(sunk, px + 18, py + 6), PieceSquare(2));
         EXPECT_EQ(PixelOf(sunk, px + 18, py + 20), FrameColour(105));
-        if (!c.up) EXPECT_EQ(PixelOf(sunk, px + 18, py + 46), PieceFace(2));
+        if (!c.up) {
+            EXPECT_EQ(PixelOf(sunk, px + 18, py + 46), PieceFace(2));
+        }
         // The first half blend of the floor over the last sinking frame, and after the eighth the
         // floor nearly at full strength.
         const TColor floor = PieceSquare(4);

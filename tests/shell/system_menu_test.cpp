@@ -217,8 +217,9 @@ TEST_F(SystemMenu, SilenterOffThenOnStartsThePlaySongAndMeanwhileNothingPlays) {
     EXPECT_EQ(songsWhileOff, 0u) << run.Text();
     EXPECT_EQ(run.Args("stage"), (std::vector<std::string>{"0 0", "0 0"})) << run.Text();
     // On again: the play song, from its beginning.
+    const std::vector<TraceLine> songs = run.Lines("song");
     const TraceLine* started = nullptr;
-    for (const TraceLine& line : run.Lines("song"))
+    for (const TraceLine& line : songs)
         if (line.At >= 30000 && line.Args != "fade" && line.Args != "stop" && !started) started = &line;
     ASSERT_NE(started, nullptr) << run.Text();
     EXPECT_EQ(started->Args, "Play");
