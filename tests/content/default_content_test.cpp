@@ -106,7 +106,9 @@ TEST_F(DefaultContent, SongsLoopCleanly) {
         }
         EXPECT_TRUE(sounding.empty()) << "notes still sounding at the end";
         for (int channel : played)
-            if (channel != 9) EXPECT_TRUE(programmed.count(channel)) << "channel " << channel << " has no instrument";
+            if (channel != 9) {
+                EXPECT_TRUE(programmed.count(channel)) << "channel " << channel << " has no instrument";
+            }
     }
 }
 

@@ -315,8 +315,12 @@ TEST(DecodeVX, BitFlippedPicturesStayInsideTheirBuffers) {
         const size_t length = round % 4 == 0 ? bytes.size() * size_t(1 + round % 97) / 98 : bytes.size();
         TBitmapX s;
         DecodeExactly(s, bytes, length);
-        if (s.HasAlpha()) ASSERT_EQ(s.AlphaPlane().size(), size_t(s.Width()) * size_t(s.Height()));
-        if (!s.Empty()) ASSERT_EQ(s.Rows().size(), size_t(s.Height()));
+        if (s.HasAlpha()) {
+            ASSERT_EQ(s.AlphaPlane().size(), size_t(s.Width()) * size_t(s.Height()));
+        }
+        if (!s.Empty()) {
+            ASSERT_EQ(s.Rows().size(), size_t(s.Height()));
+        }
     }
 }
 

@@ -194,7 +194,9 @@ TEST_F(MusicTest, StopFadesOnlyFromOneSecondOnOverWholeSeconds) {
         player.Stop(c.Ms);
         const auto songs = Songs();
         ASSERT_EQ(songs.size(), before + (c.Fades ? 2 : 1));
-        if (c.Fades) EXPECT_EQ(songs[before], (std::pair<uint32_t, std::string>{called, "fade"}));
+        if (c.Fades) {
+            EXPECT_EQ(songs[before], (std::pair<uint32_t, std::string>{called, "fade"}));
+        }
         const auto [stopAt, what] = songs.back();
         EXPECT_EQ(what, "stop");
         // The fade is polled every 50 ms.

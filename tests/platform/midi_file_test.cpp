@@ -277,7 +277,9 @@ TEST(MidiFileDamaged, NeverCrashesAndStaysWellFormed) {
             ASSERT_TRUE(e.Status >= 0x80 && e.Status < 0xF0);
             ASSERT_TRUE(e.Data1 < 0x80 && e.Data2 < 0x80);
             ASSERT_LE(e.Tick, song->LengthTicks);
-            if (i > 0) ASSERT_GE(e.Micros, song->Events[i - 1].Micros);
+            if (i > 0) {
+                ASSERT_GE(e.Micros, song->Events[i - 1].Micros);
+            }
         }
         auto shared = std::make_shared<const MidiSong>(*song);
         testing::RecordingSynth synth;

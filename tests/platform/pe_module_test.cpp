@@ -127,7 +127,9 @@ TEST_P(ModuleFromResourceCompiler, DamagedFilesNeverCrash) {
     const auto lookups = [](const Module& module, size_t fileSize) {
         for (const char* name : {"Menu", "Visual", "Play", "#7"}) {
             const auto found = module.FindResource("MIDI", name);
-            if (found) EXPECT_LE(found->size(), fileSize);
+            if (found) {
+                EXPECT_LE(found->size(), fileSize);
+            }
         }
     };
     for (size_t cut = 0; cut < built_.File.size(); ++cut) {

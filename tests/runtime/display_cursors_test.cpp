@@ -50,7 +50,9 @@ TEST_F(Display, SwitchPicksTheFirstUsableDepthClass) {
         EXPECT_EQ(SwitchTo640x480(), c.Expected != 0);
         EXPECT_EQ(Flags.IsOn(Flag::DisplaySwitched), c.Expected != 0);
         EXPECT_EQ(backend_->ModeSwitched(), c.Expected != 0);
-        if (c.Expected) EXPECT_EQ(backend_->CurrentMode(), Vga(c.Expected));
+        if (c.Expected) {
+            EXPECT_EQ(backend_->CurrentMode(), Vga(c.Expected));
+        }
     }
 }
 

@@ -71,7 +71,9 @@ TEST_F(ReadKeysTest, EachKeyLightsItsFlagAndTheAnyKeyFlag) {
         EXPECT_TRUE(Flags.IsOn(Flag::AnyGameKey));
         EXPECT_EQ(Flags.IsOn(Flag::ClickLatch), c.Latches);
         for (int32_t n = Flag::KeyLeft; n <= Flag::KeyC; ++n) {
-            if (n != c.FlagNo) EXPECT_FALSE(Flags.IsOn(n)) << n;
+            if (n != c.FlagNo) {
+                EXPECT_FALSE(Flags.IsOn(n)) << n;
+            }
         }
         platform::SetKeyHeld(c.Key, false);
         ReadKeys();

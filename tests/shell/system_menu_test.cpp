@@ -110,7 +110,9 @@ TEST_F(SystemMenu, OpensOnlyWhilePlayAllowsIt) {
     for (const Case& c : cases) {
         const GameRun run = Run(c.script + "13000 tap Esc\n14000 quit\n", 60000, c.params);
         EXPECT_EQ(run.Has("menu", "open"), c.opens) << c.what << "\n" << run.Text();
-        if (c.opens) EXPECT_TRUE(run.Has("menu", "close")) << c.what;
+        if (c.opens) {
+            EXPECT_TRUE(run.Has("menu", "close")) << c.what;
+        }
     }
 }
 
