@@ -1,24 +1,19 @@
 #pragma once
-// A headless game window for the effect and menu tests: a 640x480 back buffer that the window's
-// paint shows, mouse and key handlers that feed the flags and the mouse state as the game window
-// does, and a record of every effect frame (taken by the frame observer just before the frame's
-// wait) so that tests can count frames and look at each one.
-#include <gtest/gtest.h>
-
+// A headless game window for the effect and menu tests (see common/headless_window.h): a 640x480
+// back buffer that the window's paint shows, mouse moves that set the mouse state, and a record
+// of every effect frame (taken by the frame observer just before the frame's wait) so that tests
+// can count frames and look at each one.
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "common/headless_window.h"
 #include "content/fixtures.h"
 #include "effects/effect_frame.h"
 #include "graphics/bitmap_x.h"
 #include "platform/application.h"
-#include "platform/backend.h"
-#include "platform/backends/headless/headless_backend.h"
-#include "platform/form.h"
 #include "platform/system.h"
-#include "runtime/flags.h"
 #include "runtime/input.h"
 #include "runtime/runtime.h"
 
@@ -26,16 +21,12 @@ namespace kibbo::testing {
 
 namespace headless = platform::headless;
 
-class EffectWindow : public ::testing::Test {
+class EffectWindow : public HeadlessWindowTest {
 protected:
     void SetUp() override {
-        auto backend = std::make_unique<headless::HeadlessBackend>(headless::HeadlessOptions{});
-        backend_ = backend.get();
-        platform::InstallBackend(std::move(backend));
-        platform::Application::Instance().Reset();
-        platform::ReleaseAllKeys();
+        InstallHeadless();
         platform::SeedRandom(12345);
-        form_ = std::make_unique<platform::Form>(640, 480);
+        MakeGameForm();
         backBuffer_ = std::make_unique<TBitmapX>(640, 480, TColor(0));
         form_->OnPaint = [this] {
             ++paints_;
@@ -44,31 +35,11 @@ protected:
             if (to.size() == from.size()) std::memcpy(to.data(), from.data(), to.size());
             if (onPaint_) onPaint_();
         };
-        auto mouse = [](MouseButton, TShiftState shift, int32_t x, int32_t y) {
-            if (shift & Shift::Left) {
-                Flags.SetOn(Flag::LeftButton);
-                Flags.SetOn(Flag::ClickLatch);
-            } else {
-                Flags.SetOff(Flag::LeftButton);
-            }
-            if (shift & Shift::Right) {
-                Flags.SetOn(Flag::RightButton);
-            } else {
-                Flags.SetOff(Flag::RightButton);
-            }
-            MouseShift = shift;
-            MousePos = {x, y};
-        };
-        form_->OnMouseDown = mouse;
-        form_->OnMouseUp = mouse;
         form_->OnMouseMove = [](TShiftState shift, int32_t x, int32_t y) {
             MouseShift = shift;
             MousePos = {x, y};
         };
-        form_->OnKeyDown = [](int, TShiftState) { ReadKeys(); };
-        form_->OnKeyUp = [](int, TShiftState) { ReadKeys(); };
-        platform::Application::Instance().SetMainForm(form_.get());
-        form_->Show("effect test");
+        ShowMainForm("effect test");
         StartRuntime("/nonexistent/");
         // The first paint of the new window, so that none is pending when a test draws on the
         // window's canvas.
@@ -83,11 +54,9 @@ protected:
     void TearDown() override {
         observer_.reset();
         EndRuntime();
-        platform::Application::Instance().Reset();
-        form_.reset();
+        CloseWindow();
     }
 
-    uint32_t Now() const { return backend_->Now(); }
     int Frames() const { return int(frameTimes_.size()); }
     void ResetCounts() {
         frameTimes_.clear();
@@ -131,8 +100,6 @@ protected:
         return e;
     }
 
-    headless::HeadlessBackend* backend_ = nullptr;
-    std::unique_ptr<platform::Form> form_;
     std::unique_ptr<TBitmapX> backBuffer_;
     int paints_ = 0;
     std::function<void()> onPaint_;

@@ -1,9 +1,9 @@
 #pragma once
-// A game rules object on a headless window: the test fixture is the window the rules call
-// (IGameWindow), with a 640x480 back buffer that the window's paint shows, a program folder of
-// its own for HIST.DAT, and a content archive of solid-colour sheets so that what the rules drew
-// can be read back from the pixels: every board piece, actor frame and digit glyph has a colour
-// of its own.
+// A game rules object on a headless window (see common/headless_window.h): the test fixture is
+// the window the rules call (IGameWindow), with a 640x480 back buffer that the window's paint
+// shows, a program folder of its own for HIST.DAT, and a content archive of solid-colour sheets
+// so that what the rules drew can be read back from the pixels: every board piece, actor frame
+// and digit glyph has a colour of its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,17 +13,13 @@
 
 #include "archive/qaf.h"
 #include "board_text.h"
+#include "common/headless_window.h"
 #include "content/fixtures.h"
 #include "graphics/bitmap_x.h"
 #include "platform/application.h"
-#include "platform/backend.h"
-#include "platform/backends/headless/headless_backend.h"
-#include "platform/form.h"
 #include "platform/system.h"
 #include "rules/game_window.h"
 #include "rules/stage.h"
-#include "runtime/flags.h"
-#include "runtime/input.h"
 #include "runtime/runtime.h"
 #include "runtime/wave_sounds.h"
 
@@ -111,44 +107,19 @@ inline std::vector<uint8_t> MapFromText(std::initializer_list<std::string_view> 
     return MapBytes(s.Board, centring, 0, author);
 }
 
-class StageWindowTest : public ::testing::Test, public IGameWindow {
+class StageWindowTest : public testing::HeadlessWindowTest, public IGameWindow {
 protected:
     void SetUp() override {
-        auto backend = std::make_unique<headless::HeadlessBackend>(headless::HeadlessOptions{});
-        backend_ = backend.get();
-        platform::InstallBackend(std::move(backend));
-        platform::Application::Instance().Reset();
-        platform::ReleaseAllKeys();
+        InstallHeadless();
         platform::SetParams({});
-        form_ = std::make_unique<platform::Form>(640, 480);
+        MakeGameForm();
         back_ = std::make_unique<TBitmapX>(640, 480, TColor(0));
         form_->OnPaint = [this] {
             auto to = form_->Framebuffer().Pixels();
             auto from = back_->Pixels();
             if (to.size() == from.size()) std::memcpy(to.data(), from.data(), to.size());
         };
-        // Buttons and keys feed the flags as the game window does, so waits see scheduled input.
-        auto mouse = [](MouseButton, TShiftState shift, int32_t x, int32_t y) {
-            if (shift & Shift::Left) {
-                Flags.SetOn(Flag::LeftButton);
-                Flags.SetOn(Flag::ClickLatch);
-            } else {
-                Flags.SetOff(Flag::LeftButton);
-            }
-            if (shift & Shift::Right) {
-                Flags.SetOn(Flag::RightButton);
-            } else {
-                Flags.SetOff(Flag::RightButton);
-            }
-            MouseShift = shift;
-            MousePos = {x, y};
-        };
-        form_->OnMouseDown = mouse;
-        form_->OnMouseUp = mouse;
-        form_->OnKeyDown = [](int, TShiftState) { ReadKeys(); };
-        form_->OnKeyUp = [](int, TShiftState) { ReadKeys(); };
-        platform::Application::Instance().SetMainForm(form_.get());
-        form_->Show("stage test");
+        ShowMainForm("stage test");
         dir_ = std::make_unique<content::TempDir>("kibbo-stage");
         StartRuntime(dir_->Path() + "/");
         OpenSound();
@@ -159,8 +130,7 @@ protected:
         stage_.reset();
         CloseSound();
         EndRuntime();
-        platform::Application::Instance().Reset();
-        form_.reset();
+        CloseWindow();
         archive_.reset();
         archiveFile_.reset();
     }
@@ -189,7 +159,6 @@ protected:
     }
 
     std::string HistPath() const { return dir_->File("HIST.DAT"); }
-    uint32_t Now() const { return backend_->Now(); }
     std::vector<std::string> Trace(std::string_view event) const {
         std::vector<std::string> out;
         const std::string key = " " + std::string(event);
@@ -268,8 +237,6 @@ protected:
     std::vector<SceneCall> Scenes;
     std::vector<int32_t> Songs;
 
-    headless::HeadlessBackend* backend_ = nullptr;
-    std::unique_ptr<platform::Form> form_;
     std::unique_ptr<TBitmapX> back_;
     std::unique_ptr<content::TempDir> dir_;
     std::unique_ptr<content::TempArchive> archiveFile_;

@@ -1,0 +1,78 @@
+#pragma once
+// The base of the test fixtures that open a game window on the headless backend: a fresh backend,
+// and a 640x480 main form whose mouse and key handlers feed the flags and the mouse state the way
+// the game window does (buttons from every press and release, the keys from every key event), so
+// waits see scheduled input exactly as in the game. Fixtures add their own paint, back buffer and
+// helpers between the steps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/application.h"
+#include "platform/backend.h"
+#include "platform/backends/headless/headless_backend.h"
+#include "platform/form.h"
+#include "platform/system.h"
+#include "runtime/flags.h"
+#include "runtime/input.h"
+
+namespace kibbo::testing {
+
+// A press or release as the game window takes it: the held buttons from the shift state, a left
+// press also latching a click.
+inline void FeedMouseFlags(MouseButton, TShiftState shift, int32_t x, int32_t y) {
+    if (shift & Shift::Left) {
+        Flags.SetOn(Flag::LeftButton);
+        Flags.SetOn(Flag::ClickLatch);
+    } else {
+        Flags.SetOff(Flag::LeftButton);
+    }
+    if (shift & Shift::Right) {
+        Flags.SetOn(Flag::RightButton);
+    } else {
+        Flags.SetOff(Flag::RightButton);
+    }
+    MouseShift = shift;
+    MousePos = {x, y};
+}
+
+class HeadlessWindowTest : public ::testing::Test {
+protected:
+    // Installs a new headless backend and clears what an earlier window left behind.
+    void InstallHeadless(const platform::headless::HeadlessOptions& options = {}) {
+        auto backend = std::make_unique<platform::headless::HeadlessBackend>(options);
+        backend_ = backend.get();
+        platform::InstallBackend(std::move(backend));
+        platform::Application::Instance().Reset();
+        platform::ReleaseAllKeys();
+    }
+
+    // The 640x480 form with the game window's mouse and key handlers; not yet shown.
+    void MakeGameForm() {
+        form_ = std::make_unique<platform::Form>(640, 480);
+        form_->OnMouseDown = FeedMouseFlags;
+        form_->OnMouseUp = FeedMouseFlags;
+        form_->OnKeyDown = [](int, TShiftState) { ReadKeys(); };
+        form_->OnKeyUp = [](int, TShiftState) { ReadKeys(); };
+    }
+
+    void ShowMainForm(std::string_view title) {
+        platform::Application::Instance().SetMainForm(form_.get());
+        form_->Show(title);
+    }
+
+    // Drops the form after the application lets go of it.
+    void CloseWindow() {
+        platform::Application::Instance().Reset();
+        form_.reset();
+    }
+
+    uint32_t Now() const { return backend_->Now(); }
+
+    platform::headless::HeadlessBackend* backend_ = nullptr;
+    std::unique_ptr<platform::Form> form_;
+};
+
+}  // namespace kibbo::testing
