@@ -30,7 +30,7 @@ void Put32(Bytes& b, size_t at, uint32_t v) {
 }
 
 // A BMP file put together field by field, for the layouts no tool here writes.
-struct BmpSpec {
+struct BmpLayout {
     int32_t Width = 0;
     int32_t Height = 0;  // negative: top-down
     uint16_t Bits = 24;
@@ -42,7 +42,7 @@ struct BmpSpec {
     Bytes Pixels;
 };
 
-Bytes BuildBmp(const BmpSpec& s) {
+Bytes BuildBmp(const BmpLayout& s) {
     const bool core = s.HeaderSize == 12;
     const size_t maskBytes = s.HeaderSize < 52 ? s.Masks.size() * 4 : 0;
     const size_t entry = core ? 3 : 4;
@@ -125,15 +125,15 @@ void Torture(const std::string& name, const Bytes& file, uint32_t seed) {
 // Hand-made pictures with their expected pixels, top row first.
 struct HandMade {
     std::string Name;
-    BmpSpec Spec;
+    BmpLayout Layout;
     std::vector<TColor> Expected;
 };
 
 constexpr TColor K = 0x000000, W = 0xFFFFFF, R = 0x0000FF, G = 0x00FF00, B = 0xFF0000;
 const std::vector<TColor> Palette7 = {0x123456, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0x808080};
 
-BmpSpec Spec(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0) {
-    BmpSpec s;
+BmpLayout Layout(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0) {
+    BmpLayout s;
     s.Width = width;
     s.Height = height;
     s.Bits = bits;
@@ -144,42 +144,42 @@ BmpSpec Spec(int32_t width, int32_t height, uint16_t bits, uint32_t compression 
 std::vector<HandMade> HandMadePictures() {
     std::vector<HandMade> cases;
     // Top-down 24 bits: the first stored row is the top one.
-    BmpSpec s = Spec(3, -2, 24);
+    BmpLayout s = Layout(3, -2, 24);
     s.Pixels = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 0x40, 0x50, 0x60, 0, 0, 0};
     cases.push_back({"top-down 24 bits", s, {R, G, B, W, K, 0x405060}});
     // 16 bits without bit fields: 5-5-5, widened by repeating the top bits.
-    s = Spec(3, 2, 16);
+    s = Layout(3, 2, 16);
     s.Pixels = {0xFF, 0x7F, 0x00, 0x00, 0x10, 0x42, 0, 0, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0};
     cases.push_back({"16 bits 5-5-5", s, {R, G, B, W, K, 0x848484}});
     // 32 bits without bit fields: blue, green, red and an unused byte.
-    s = Spec(2, -2, 32);
+    s = Layout(2, -2, 32);
     s.Pixels = {1, 2, 3, 99, 255, 255, 255, 0, 0, 0, 255, 7, 9, 8, 7, 0};
     cases.push_back({"top-down 32 bits", s, {0x010203, W, R, 0x090807}});
     // The large header's masks: 5-6-5.
-    s = Spec(2, -2, 16, 3);
+    s = Layout(2, -2, 16, 3);
     s.HeaderSize = 108;
     s.Masks = {0xF800, 0x07E0, 0x001F};
     s.Pixels = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x20, 0x00};
     cases.push_back({"V4 header 5-6-5", s, {R, G, B, 0x000400}});
     // Masks after a 40-byte header, in an unusual order: red in the low byte.
-    s = Spec(2, 1, 32, 3);
+    s = Layout(2, 1, 32, 3);
     s.Masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
     s.Pixels = {0x11, 0x22, 0x33, 0, 0xFF, 0, 0, 0xFF};
     cases.push_back({"bit fields after the header", s, {0x332211, R}});
     // A palette of two: indices past it are black.
-    s = Spec(3, 1, 8);
+    s = Layout(3, 1, 8);
     s.ColorsUsed = 2;
     s.Palette = {G, B};
     s.Pixels = {1, 0, 5, 0};
     cases.push_back({"short palette", s, {B, G, K}});
-    s = Spec(10, 2, 1);
+    s = Layout(10, 2, 1);
     s.HeaderSize = 12;
     s.Palette = {R, W};
     s.Pixels = {0xF0, 0x40, 0, 0, 0x81, 0x80, 0, 0};
     cases.push_back({"core header 1 bit", s, {W, R, R, R, R, R, R, W, W, R, W, W, W, W, R, R, R, R, R, W}});
     // Runs, a literal with its padding byte, an early end of line, a delta, a run longer
     // than the row and the end of the picture. Pixels never set stay black, not entry 0.
-    s = Spec(6, 4, 8, 1);
+    s = Layout(6, 4, 8, 1);
     s.Palette = Palette7;
     s.Pixels = {3, 1, 0, 3, 2, 3, 2, 0, 0, 0,  // bottom row
                 2, 4, 0, 2, 2, 1,              // two pixels, then two right and one up
@@ -192,7 +192,7 @@ std::vector<HandMade> HandMadePictures() {
                       0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FF00}});
     // Four bits: runs alternate their two nibbles; a literal of five nibbles takes three
     // bytes and a padding byte.
-    s = Spec(5, 2, 4, 2);
+    s = Layout(5, 2, 4, 2);
     s.Palette = Palette7;
     s.Pixels = {2, 0x12, 0, 2, 1, 0, 2, 0x33, 0, 0,  // bottom row
                 0, 5, 0x34, 0x56, 0x00, 0, 0, 1};
@@ -205,19 +205,19 @@ std::vector<HandMade> HandMadePictures() {
 TEST(BmpReader, ReadsHandMadeLayouts) {
     for (const HandMade& c : HandMadePictures()) {
         SCOPED_TRACE(c.Name);
-        const Bytes file = BuildBmp(c.Spec);
+        const Bytes file = BuildBmp(c.Layout);
         Bitmap out;
         std::string warning;
         ASSERT_TRUE(ReadBmp(file, out, &warning)) << warning;
         EXPECT_TRUE(warning.empty());
-        EXPECT_EQ(out.Width(), c.Spec.Width);
-        EXPECT_EQ(out.Height(), std::abs(c.Spec.Height));
+        EXPECT_EQ(out.Width(), c.Layout.Width);
+        EXPECT_EQ(out.Height(), std::abs(c.Layout.Height));
         EXPECT_EQ(ColoursOf(out), c.Expected);
     }
 }
 
 TEST(BmpReader, LastRowWithoutItsPaddingIsAccepted) {
-    Bytes file = BuildBmp(HandMadePictures()[0].Spec);  // rows of 9 bytes padded to 12
+    Bytes file = BuildBmp(HandMadePictures()[0].Layout);  // rows of 9 bytes padded to 12
     file.erase(file.end() - 3, file.end());
     Bitmap out;
     EXPECT_TRUE(ReadBmp(file, out));
@@ -225,15 +225,15 @@ TEST(BmpReader, LastRowWithoutItsPaddingIsAccepted) {
 }
 
 TEST(BmpReader, DamagedFilesGiveAnEmptyPictureAndOneLineOfWarning) {
-    BmpSpec base = Spec(4, 3, 8);
+    BmpLayout base = Layout(4, 3, 8);
     base.Palette = {R, G, B};
     base.Pixels = Bytes(12, 1);
-    BmpSpec noMasks = Spec(1, 1, 32, 3);
+    BmpLayout noMasks = Layout(1, 1, 32, 3);
     noMasks.Pixels = {1, 2, 3, 4};
-    const BmpSpec rle = HandMadePictures()[7].Spec;
+    const BmpLayout rle = HandMadePictures()[7].Layout;
     struct Case {
         std::string Name;
-        BmpSpec Spec;
+        BmpLayout Layout;
         std::function<void(Bytes&)> Damage;
     };
     const Case cases[] = {
@@ -261,7 +261,7 @@ TEST(BmpReader, DamagedFilesGiveAnEmptyPictureAndOneLineOfWarning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Bytes file = BuildBmp(c.Spec);
+        Bytes file = BuildBmp(c.Layout);
         c.Damage(file);
         Bitmap out(5, 5);
         std::string warning;
@@ -284,7 +284,7 @@ TEST(BmpReader, WarningGoesToStandardErrorWithoutACaller) {
 
 TEST(BmpReader, SurvivesTruncatedAndBitFlippedHandMadeFiles) {
     uint32_t seed = 7001;
-    for (const HandMade& c : HandMadePictures()) Torture(c.Name, BuildBmp(c.Spec), seed++);
+    for (const HandMade& c : HandMadePictures()) Torture(c.Name, BuildBmp(c.Layout), seed++);
 }
 
 // Pictures written by ImageMagick from a generated picture, at every depth and compression it
