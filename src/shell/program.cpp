@@ -1,8 +1,5 @@
 #include "shell/program.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -14,7 +11,6 @@
 #include "platform/trace.h"
 #include "rules/stage.h"
 #include "runtime/display.h"
-#include "runtime/files.h"
 #include "runtime/runtime.h"
 #include "runtime/wave_sounds.h"
 #include "shell/game_form.h"
@@ -91,9 +87,8 @@ int RunStarted(const std::vector<std::string>& params) {
 
 int RunProgram(const std::vector<std::string>& params, const std::string& programDir) {
     platform::RegisterBuiltInResources();
-    platform::SetProgramDir(programDir);
     platform::SetParams(params);
-    // 1. Runtime services.
+    // 1. Runtime services (they record the program folder).
     StartRuntime(programDir);
     OpenSound();
     ReadMidiDeviceCount();
