@@ -67,36 +67,6 @@ protected:
         }
         return out;
     }
-    void ShotAt(uint32_t at) {
-        platform::InputEvent shot;
-        shot.Type = platform::InputEvent::Kind::Shot;
-        shot.Name = dir_->File("shot" + std::to_string(at) + ".png");
-        backend_->ScheduleEvent(at, shot);
-    }
-    content::RgbaImage Shot(uint32_t at) {
-        content::RgbaImage image;
-        std::string error;
-        EXPECT_TRUE(content::ReadPngFile(dir_->File("shot" + std::to_string(at) + ".png"), image, error)) << error;
-        return image;
-    }
-    static TColor PixelOf(const content::RgbaImage& image, int32_t x, int32_t y) {
-        if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return 0xFFFFFFFF;
-        const uint8_t* p = image.Pixel(x, y);
-        return RGBColor(p[0], p[1], p[2]);
-    }
-    static std::string Figure(const content::RgbaImage& image, const test::DigitSheet& d, int32_t x, int32_t y,
-                              int32_t cells) {
-        static constexpr char Glyphs[] = "0123456789.- %";
-        std::string text;
-        for (int32_t i = 0; i < cells; ++i) {
-            const TColor c = PixelOf(image, x + d.Width * i + d.Width / 2, y + d.Height / 2);
-            char found = '?';
-            for (int32_t g = 0; g < 14; ++g)
-                if (c == test::GlyphColour(d.Sheet, g)) found = Glyphs[g];
-            text += found;
-        }
-        return text;
-    }
 };
 
 TEST_F(ResultScreen, LinesFlagWaitingPlayerAndTheNextStage) {
@@ -135,11 +105,11 @@ TEST_F(ResultScreen, LinesFlagWaitingPlayerAndTheNextStage) {
     EXPECT_LT(Now() - start, waiting + 200 * 6 + 200);
     const content::RgbaImage screen = Shot(start + waiting + 100);
     EXPECT_EQ(PixelOf(screen, 170, 40), ResultColour);
-    EXPECT_EQ(Figure(screen, test::Numeric, 330, 80, 3), "  1");
-    EXPECT_EQ(Figure(screen, test::Numeric, 224, 225, 8), "00000037");
-    EXPECT_EQ(Figure(screen, test::Numeric, 224, 315, 8), "00001234");
+    EXPECT_EQ(ShotFigure(screen, test::Numeric, 330, 80, 3), "  1");
+    EXPECT_EQ(ShotFigure(screen, test::Numeric, 224, 225, 8), "00000037");
+    EXPECT_EQ(ShotFigure(screen, test::Numeric, 224, 315, 8), "00001234");
     EXPECT_EQ(PixelOf(screen, 190, 320), FlagColour);
-    EXPECT_EQ(Figure(screen, test::Numeric, 224, 410, 8), "00002999");
+    EXPECT_EQ(ShotFigure(screen, test::Numeric, 224, 410, 8), "00002999");
     // The waiting player: 8, 8, 8, 9, then from the start again.
     EXPECT_EQ(PixelOf(screen, 440 + 18, 120 + 24), FrameColour(8));
     EXPECT_EQ(PixelOf(Shot(start + waiting + 200 * 3 + 100), 458, 144), FrameColour(9));
@@ -179,13 +149,13 @@ TEST_F(ResultScreen, TheTotalCountsUpFromThreeThousand) {
         if (c.total == 3000) {
             // Each frame a random figure within its thousand, then the total itself.
             for (int32_t i = 0; i < 4; ++i) {
-                const std::string text = Figure(Shot(countFrom + 21 * uint32_t(i) + 10), test::Numeric, 224, 410, 8);
+                const std::string text = ShotFigure(Shot(countFrom + 21 * uint32_t(i) + 10), test::Numeric, 224, 410, 8);
                 ASSERT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << text;
                 const int32_t shown = std::stoi(text);
                 EXPECT_GE(shown, 1000 * i) << i;
                 EXPECT_LT(shown, 1000 * (i + 1)) << i;
             }
-            EXPECT_EQ(Figure(Shot(countFrom + 21 * 4 + 10), test::Numeric, 224, 410, 8), "00003000");
+            EXPECT_EQ(ShotFigure(Shot(countFrom + 21 * 4 + 10), test::Numeric, 224, 410, 8), "00003000");
         }
     }
 }

@@ -54,37 +54,6 @@ protected:
         SetGameMode(GameModeKind::Play);
         return s;
     }
-    void ShotAt(uint32_t at) {
-        platform::InputEvent shot;
-        shot.Type = platform::InputEvent::Kind::Shot;
-        shot.Name = dir_->File("shot" + std::to_string(at) + ".png");
-        backend_->ScheduleEvent(at, shot);
-    }
-    content::RgbaImage Shot(uint32_t at) {
-        content::RgbaImage image;
-        std::string error;
-        EXPECT_TRUE(content::ReadPngFile(dir_->File("shot" + std::to_string(at) + ".png"), image, error)) << error;
-        return image;
-    }
-    static TColor PixelOf(const content::RgbaImage& image, int32_t x, int32_t y) {
-        if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return 0xFFFFFFFF;
-        const uint8_t* p = image.Pixel(x, y);
-        return RGBColor(p[0], p[1], p[2]);
-    }
-    // The characters of a figure in a screenshot, as ReadFigure reads them on a bitmap.
-    static std::string ShotFigure(const content::RgbaImage& image, const test::DigitSheet& d, int32_t x, int32_t y,
-                                  int32_t cells) {
-        static constexpr char Glyphs[] = "0123456789.- %";
-        std::string text;
-        for (int32_t i = 0; i < cells; ++i) {
-            const TColor c = PixelOf(image, x + d.Width * i + d.Width / 2, y + d.Height / 2);
-            char found = '?';
-            for (int32_t g = 0; g < 14; ++g)
-                if (c == test::GlyphColour(d.Sheet, g)) found = Glyphs[g];
-            text += found;
-        }
-        return text;
-    }
     // The virtual time of the latest trace line of the event with these arguments, or 0.
     uint32_t TraceTime(std::string_view event, std::string_view args) const {
         const std::string tail = " " + std::string(event) + (args.empty() ? "" : " " + std::string(args));

@@ -35,24 +35,6 @@ protected:
         StartAnimTimer();
         return s;
     }
-    // The window at a virtual time, through a shot taken as the clock passes it.
-    void ShotAt(uint32_t at) {
-        const std::string file = dir_->File("shot" + std::to_string(at) + ".png");
-        platform::InputEvent shot;
-        shot.Type = platform::InputEvent::Kind::Shot;
-        shot.Name = file;
-        backend_->ScheduleEvent(at, shot);
-    }
-    static TColor PixelOf(const content::RgbaImage& image, int32_t x, int32_t y) {
-        const uint8_t* p = image.Pixel(x, y);
-        return RGBColor(p[0], p[1], p[2]);
-    }
-    content::RgbaImage ReadShot(uint32_t at) {
-        content::RgbaImage image;
-        std::string error;
-        EXPECT_TRUE(content::ReadPngFile(dir_->File("shot" + std::to_string(at) + ".png"), image, error)) << error;
-        return image;
-    }
 };
 
 TEST_F(StagePlay, WalkRunsSixFramesAndBooksTheStep) {
@@ -68,7 +50,7 @@ TEST_F(StagePlay, WalkRunsSixFramesAndBooksTheStep) {
     // Six frames (27 ms, 47 for the last), then the 40 ms rest; no frame is cut short.
     EXPECT_GE(Now() - t0, 5u * 27 + 47 + 40);
     EXPECT_LE(Now() - t0, 5u * 27 + 47 + 40 + 8);
-    const content::RgbaImage mid = ReadShot(t0 + 70);
+    const content::RgbaImage mid = Shot(t0 + 70);
     EXPECT_EQ(PixelOf(mid, px + 18 + 2, py + 20), FrameColour(AnimTable[24 + 2]));  // moved 18 pixels
     EXPECT_EQ(PixelOf(mid, px + 1, py + 20), PieceSquare(4));                      // the cell without the player
 
@@ -95,7 +77,7 @@ TEST_F(StagePlay, PushMovesTheBlockAheadOfThePlayer) {
     const uint32_t t0 = Now();
     ShotAt(t0 + 70);
     s.MoveDown();
-    const content::RgbaImage mid = ReadShot(t0 + 70);
+    const content::RgbaImage mid = Shot(t0 + 70);
     // Frame 3 of the push: the player 18 pixels down, the bomb's moving picture a cell below it.
     EXPECT_EQ(PixelOf(mid, px + 18, py + 18 + 2), FrameColour(AnimTable[46 + 2]));
     EXPECT_EQ(PixelOf(mid, px + 18, py + 18 + 36 + 20), FrameColour(105));

@@ -43,22 +43,6 @@ protected:
         UseContent(maps, std::move(extra));
         MakeStage();
     }
-    void ScheduleShot(uint32_t at, const std::string& name) {
-        platform::InputEvent shot;
-        shot.Type = platform::InputEvent::Kind::Shot;
-        shot.Name = dir_->File(name);
-        backend_->ScheduleEvent(at, shot);
-    }
-    content::RgbaImage Shot(const std::string& name) {
-        content::RgbaImage image;
-        std::string error;
-        EXPECT_TRUE(content::ReadPngFile(dir_->File(name), image, error)) << error;
-        return image;
-    }
-    static TColor PixelOf(const content::RgbaImage& image, int32_t x, int32_t y) {
-        const uint8_t* p = image.Pixel(x, y);
-        return RGBColor(p[0], p[1], p[2]);
-    }
 };
 
 TEST_F(StageStart, NormalStageFromCardToPlay) {

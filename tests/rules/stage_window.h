@@ -15,6 +15,7 @@
 #include "board_text.h"
 #include "common/headless_window.h"
 #include "content/fixtures.h"
+#include "content/png_io.h"
 #include "graphics/bitmap_x.h"
 #include "platform/application.h"
 #include "platform/system.h"
@@ -188,6 +189,43 @@ protected:
         platform::InputEvent release = press;
         release.Type = platform::InputEvent::Kind::MouseUp;
         backend_->ScheduleEvent(at + 30, release);
+    }
+    // The window at a virtual time, through a shot taken as the clock passes it: scheduled under a
+    // name, or under the time itself, and read back after the run.
+    void ScheduleShot(uint32_t at, const std::string& name) {
+        platform::InputEvent shot;
+        shot.Type = platform::InputEvent::Kind::Shot;
+        shot.Name = dir_->File(name);
+        backend_->ScheduleEvent(at, shot);
+    }
+    content::RgbaImage Shot(const std::string& name) {
+        content::RgbaImage image;
+        std::string error;
+        EXPECT_TRUE(content::ReadPngFile(dir_->File(name), image, error)) << error;
+        return image;
+    }
+    void ShotAt(uint32_t at) { ScheduleShot(at, ShotName(at)); }
+    content::RgbaImage Shot(uint32_t at) { return Shot(ShotName(at)); }
+    static std::string ShotName(uint32_t at) { return "shot" + std::to_string(at) + ".png"; }
+    // A screenshot's pixel; white with no alpha beyond its edges, a colour no sheet has.
+    static TColor PixelOf(const content::RgbaImage& image, int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return 0xFFFFFFFF;
+        const uint8_t* p = image.Pixel(x, y);
+        return RGBColor(p[0], p[1], p[2]);
+    }
+    // The characters of a figure in a screenshot, as ReadFigure reads them on a bitmap.
+    static std::string ShotFigure(const content::RgbaImage& image, const DigitSheet& d, int32_t x, int32_t y,
+                                  int32_t cells) {
+        static constexpr char Glyphs[] = "0123456789.- %";
+        std::string text;
+        for (int32_t i = 0; i < cells; ++i) {
+            const TColor c = PixelOf(image, x + d.Width * i + d.Width / 2, y + d.Height / 2);
+            char found = '?';
+            for (int32_t g = 0; g < 14; ++g)
+                if (c == GlyphColour(d.Sheet, g)) found = Glyphs[g];
+            text += found;
+        }
+        return text;
     }
     TColor BackAt(int32_t x, int32_t y) const { return back_->GetPixel(x, y); }
     TColor WindowAt(int32_t x, int32_t y) { return form_->Framebuffer().GetPixel(x, y); }
