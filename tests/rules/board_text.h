@@ -15,34 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/map_text.h"
 #include "rules/board_state.h"
 #include "rules/stage_data.h"
 
 namespace kibbo::test {
 
-inline uint8_t CodeOfChar(char c) {
-    switch (c) {
-    case ' ': return 0;
-    case '#': return 1;
-    case '_': case 'P': return 4;
-    case 'o': return 2;
-    case 'E': return 3;
-    case 'e': return 6;
-    case 'k': return 7;
-    case '9': return 9;
-    case '0': return 10;
-    case 'b': return 24;
-    case 'X': return 25;
-    case 'K': return 26;
-    case 'r': return 28;
-    case 'g': return 29;
-    case 'y': return 30;
-    case 'c': return 31;
-    case 'm': return 32;
-    case '*': return 36;
-    default: throw std::invalid_argument(std::string("unknown board character ") + c);
-    }
-}
+// On a board the player stands on floor; a map marks the cell as the start instead.
+inline uint8_t CodeOfChar(char c) { return c == 'P' ? uint8_t(4) : testing::MapTextCode(c); }
 
 inline BoardState BoardFromText(std::initializer_list<std::string_view> rows, int32_t x0 = 1, int32_t y0 = 1) {
     BoardState s;
@@ -85,28 +65,12 @@ public:
     int32_t EntryCount() const override { return int32_t(Entries.size()) + ExtraEntries; }
 };
 
-inline void PutWord(std::vector<uint8_t>& out, int32_t value) {
-    for (int k = 0; k < 4; ++k) out.push_back(uint8_t(uint32_t(value) >> (8 * k)));
-}
-
-inline std::vector<uint8_t> WordBytes(int32_t value) {
-    std::vector<uint8_t> out;
-    PutWord(out, value);
-    return out;
-}
+using testing::WordBytes;
 
 // A stage map in the stored layout.
 inline std::vector<uint8_t> MapBytes(const BoardLayer& cells, int32_t centring = 0, int32_t disguised = 0,
                                      std::string_view author = "") {
-    std::vector<uint8_t> out;
-    PutWord(out, centring);
-    PutWord(out, 0);
-    PutWord(out, 0);
-    PutWord(out, disguised);
-    out.insert(out.end(), cells.begin(), cells.end());
-    PutWord(out, int32_t(author.size()));
-    out.insert(out.end(), author.begin(), author.end());
-    return out;
+    return testing::StoredMapBytes(cells, centring, disguised, author);
 }
 
 }  // namespace kibbo::test

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/map_text.h"
 #include "content/archive_writer.h"
 #include "content/bmp_writer.h"
 #include "content/midi_writer.h"
@@ -18,16 +19,6 @@ namespace kibbo::testing {
 namespace {
 
 constexpr TColor Magenta = KeyColor;
-
-void PutWord(std::vector<uint8_t>& out, int32_t value) {
-    for (int k = 0; k < 4; ++k) out.push_back(uint8_t(uint32_t(value) >> (8 * k)));
-}
-
-std::vector<uint8_t> WordBytes(int32_t value) {
-    std::vector<uint8_t> out;
-    PutWord(out, value);
-    return out;
-}
 
 TColor Scale(TColor c, int32_t percent) {
     return RGBColor(uint8_t(RedOf(c) * percent / 100), uint8_t(GreenOf(c) * percent / 100),
@@ -191,31 +182,6 @@ std::vector<uint8_t> TitlePicture() {
 
 }  // namespace
 
-uint8_t MapCode(char c) {
-    switch (c) {
-        case ' ': return 0;
-        case '#': return 1;
-        case '_': return 4;
-        case 'P': return 5;
-        case 'o': return 2;
-        case 'E': return 3;
-        case 'e': return 6;
-        case 'k': return 7;
-        case '9': return 9;
-        case '0': return 10;
-        case 'b': return 24;
-        case 'X': return 25;
-        case 'K': return 26;
-        case 'r': return 28;
-        case 'g': return 29;
-        case 'y': return 30;
-        case 'c': return 31;
-        case 'm': return 32;
-        case '*': return 36;
-        default: throw std::invalid_argument(std::string("unknown map character ") + c);
-    }
-}
-
 TColor PieceColour(uint8_t code) {
     switch (code) {
         case 1: return 0x306090;
@@ -240,24 +206,15 @@ TColor PieceColour(uint8_t code) {
 }
 
 std::vector<uint8_t> MapBytes(const TestMap& map) {
-    uint8_t cells[20][14] = {};
+    MapCells cells{};
     for (size_t row = 0; row < map.Rows.size(); ++row) {
         for (size_t i = 0; i < map.Rows[row].size(); ++i) {
             const int32_t x = map.X0 + int32_t(i), y = map.Y0 + int32_t(row);
-            if (x < 0 || x >= 20 || y < 0 || y >= 14) throw std::out_of_range("map text beyond 20x14");
-            cells[x][y] = MapCode(map.Rows[row][i]);
+            if (x < 0 || x >= MapColumns || y < 0 || y >= MapRows) throw std::out_of_range("map text beyond 20x14");
+            cells[size_t(x * MapRows + y)] = MapTextCode(map.Rows[row][i]);
         }
     }
-    std::vector<uint8_t> out;
-    PutWord(out, map.CentringSwitch);
-    PutWord(out, 0);
-    PutWord(out, 0);
-    PutWord(out, map.ExitDisguised);
-    for (int32_t x = 0; x < 20; ++x)
-        for (int32_t y = 0; y < 14; ++y) out.push_back(cells[x][y]);
-    PutWord(out, int32_t(map.Author.size()));
-    out.insert(out.end(), map.Author.begin(), map.Author.end());
-    return out;
+    return StoredMapBytes(cells, map.CentringSwitch, map.ExitDisguised, map.Author);
 }
 
 TestMap WalledMap(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<std::string>& inside) {

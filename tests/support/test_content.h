@@ -25,7 +25,6 @@ struct TestMap {
     std::string Author = "tester";
 };
 
-uint8_t MapCode(char c);
 std::vector<uint8_t> MapBytes(const TestMap& map);
 
 struct TestContent {
