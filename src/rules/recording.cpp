@@ -8,6 +8,7 @@
 
 #include "platform/system.h"
 #include "rules/stage.h"
+#include "rules/stage_replay.h"
 
 namespace kibbo {
 
@@ -18,12 +19,6 @@ constexpr const char* RecordingPrefix = "KD";
 std::string StageFilePath() {
     const auto& params = platform::Params();
     return params.empty() ? std::string() : params[0];
-}
-
-void PutWord(std::ofstream& out, int32_t value) {
-    const uint32_t v = uint32_t(value);
-    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-    out.write(bytes, 4);
 }
 
 }  // namespace
@@ -67,9 +62,9 @@ void TStage::DiscardRecording() {
 void TStage::FinishRecording() {
     if (!RecordFile.Open) return;
     RecordFile.Stream.seekp(std::max<int32_t>(0, State.MoveIndex - 1));
-    PutWord(RecordFile.Stream, -1);
-    PutWord(RecordFile.Stream, State.Steps);
-    PutWord(RecordFile.Stream, State.StageScore);
+    // The codes are already in the file: only the trailer is written.
+    const std::vector<uint8_t> trailer = RecordingBytes({}, State.Steps, State.StageScore);
+    RecordFile.Stream.write(reinterpret_cast<const char*>(trailer.data()), std::streamsize(trailer.size()));
     RecordFile.Stream.close();
     RecordFile.Open = false;
     std::filesystem::path did(StageFilePath());
