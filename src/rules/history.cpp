@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/helpers.h"
+
 namespace kibbo {
 
 namespace {
@@ -10,12 +12,6 @@ namespace {
 void PutWord(std::vector<uint8_t>& out, int32_t value) {
     const uint32_t v = uint32_t(value);
     for (int k = 0; k < 4; ++k) out.push_back(uint8_t(v >> (8 * k)));
-}
-
-int32_t GetWord(std::span<const uint8_t> bytes, size_t offset) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < 4; ++k) v |= uint32_t(bytes[offset + k]) << (8 * k);
-    return int32_t(v);
 }
 
 // The running check value, fed term by term in file order.
@@ -64,7 +60,7 @@ std::vector<uint8_t> SerializeHistory(const HistoryData& data) {
 HistoryReadResult ParseHistory(std::span<const uint8_t> bytes, int32_t dataVersion, int32_t stageCount) {
     HistoryReadResult result;
     if (bytes.size() < 4 || stageCount < 0) return result;
-    result.FileVersion = GetWord(bytes, 0);
+    result.FileVersion = PeekLong(bytes, 0);
     if (result.FileVersion != dataVersion) {
         result.Status = HistoryStatus::VersionMismatch;
         return result;
@@ -75,21 +71,21 @@ HistoryReadResult ParseHistory(std::span<const uint8_t> bytes, int32_t dataVersi
 
     HistoryData data;
     data.DataVersion = result.FileVersion;
-    data.LastStage = GetWord(bytes, 4);
-    data.EffectSwitch = GetWord(bytes, 8);
+    data.LastStage = PeekLong(bytes, 4);
+    data.EffectSwitch = PeekLong(bytes, 8);
     data.Stages.resize(size_t(stageCount) + 1);
     size_t offset = 12;
     for (StageRecord& stage : data.Stages) {
-        stage.BestSteps = GetWord(bytes, offset);
-        stage.BestScore = GetWord(bytes, offset + 4);
+        stage.BestSteps = PeekLong(bytes, int64_t(offset));
+        stage.BestScore = PeekLong(bytes, int64_t(offset) + 4);
         offset += 8;
     }
-    for (int32_t i = 0; i < HighScoreCount; ++i, offset += 4) data.HighScores[size_t(i)] = GetWord(bytes, offset);
+    for (int32_t i = 0; i < HighScoreCount; ++i, offset += 4) data.HighScores[size_t(i)] = PeekLong(bytes, int64_t(offset));
     for (StageRecord& stage : data.Stages) {
         std::copy_n(bytes.begin() + ptrdiff_t(offset), MoveRecordBytes, stage.MoveRecord.begin());
         offset += MoveRecordBytes;
     }
-    const uint32_t stored = uint32_t(GetWord(bytes, bytes.size() - 4));
+    const uint32_t stored = uint32_t(PeekLong(bytes, int64_t(bytes.size()) - 4));
     if (HistoryCheckValue(data) != stored) return result;
 
     result.Status = HistoryStatus::Accepted;

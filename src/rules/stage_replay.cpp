@@ -2,6 +2,7 @@
 
 #include "rules/moves.h"
 #include "rules/stage_map.h"
+#include "runtime/helpers.h"
 
 namespace kibbo {
 
@@ -13,12 +14,6 @@ constexpr uint8_t DemoCaption = 5;
 
 void PutWord(std::vector<uint8_t>& out, int32_t value) {
     for (int k = 0; k < 4; ++k) out.push_back(uint8_t(uint32_t(value) >> (8 * k)));
-}
-
-int32_t WordAt(std::span<const uint8_t> data, size_t offset) {
-    uint32_t value = 0;
-    for (size_t k = 0; k < 4; ++k) value |= uint32_t(data[offset + k]) << (8 * k);
-    return int32_t(value);
 }
 
 // One move that must step; false (with the problem told) when it only turns the player.
@@ -105,12 +100,12 @@ bool ParseRecording(std::span<const uint8_t> data, Recording& recording, std::st
         error = "the end marker FF FF FF FF is missing";
         return false;
     }
-    if (data.size() - i < 12 || WordAt(data, i) != -1) {
+    if (data.size() - i < 12 || PeekLong(data, int64_t(i)) != -1) {
         error = "the end marker at byte " + std::to_string(i) + " is not followed by the steps and the score";
         return false;
     }
-    parsed.Steps = WordAt(data, i + 4);
-    parsed.StageScore = WordAt(data, i + 8);
+    parsed.Steps = PeekLong(data, int64_t(i) + 4);
+    parsed.StageScore = PeekLong(data, int64_t(i) + 8);
     recording = std::move(parsed);
     return true;
 }

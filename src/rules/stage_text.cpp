@@ -9,6 +9,7 @@
 #include <set>
 
 #include "rules/stage_map.h"
+#include "runtime/helpers.h"
 
 namespace kibbo {
 
@@ -60,12 +61,6 @@ constexpr LegendEntry Legend[] = {
 };
 
 constexpr std::string_view MapLine = "map";
-
-uint32_t WordAt(std::span<const uint8_t> data, size_t offset) {
-    uint32_t value = 0;
-    for (size_t k = 0; k < 4; ++k) value |= uint32_t(data[offset + k]) << (8 * k);
-    return value;
-}
 
 void PutWord(std::vector<uint8_t>& out, int32_t value) {
     for (int k = 0; k < 4; ++k) out.push_back(uint8_t(uint32_t(value) >> (8 * k)));
@@ -255,7 +250,7 @@ bool ParseStageBinary(std::span<const uint8_t> data, StageFile& stage, std::stri
                 std::to_string(data.size());
         return false;
     }
-    const int64_t length = int32_t(WordAt(data, MapAuthorLengthOffset));
+    const int64_t length = PeekLong(data, MapAuthorLengthOffset);
     const int64_t available = int64_t(data.size() - MapMinimumBytes);
     if (length < 0 || length > available) {
         error = "the author length " + std::to_string(length) + " does not fit the " + std::to_string(available) +
@@ -263,7 +258,7 @@ bool ParseStageBinary(std::span<const uint8_t> data, StageFile& stage, std::stri
         return false;
     }
     StageFile parsed;
-    for (size_t k = 0; k < 4; ++k) parsed.Words[k] = int32_t(WordAt(data, 4 * k));
+    for (size_t k = 0; k < 4; ++k) parsed.Words[k] = PeekLong(data, int64_t(4 * k));
     for (size_t i = 0; i < size_t(BoardCells); ++i) parsed.Cells[i] = data[MapHeaderBytes + i];
     parsed.Author.assign(reinterpret_cast<const char*>(data.data() + MapMinimumBytes), size_t(length));
     if (trailingBytes) *trailingBytes = size_t(available - length);
