@@ -235,12 +235,6 @@ char LegendChar(uint8_t code) {
     return 0;
 }
 
-bool IsLegendWall(uint8_t code) {
-    for (const LegendEntry& e : Legend)
-        if (e.Code == code) return code == 1 || code == 8 || (code >= 11 && code <= 23) || code == 27 || code >= 33;
-    return false;
-}
-
 bool ShiftJisToUtf8(std::string_view sjis, std::string& utf8) { return Convert("UTF-8", "CP932", sjis, utf8); }
 bool Utf8ToShiftJis(std::string_view utf8, std::string& sjis) { return Convert("CP932", "UTF-8", utf8, sjis); }
 

@@ -43,8 +43,6 @@ struct LegendEntry {
 std::span<const LegendEntry> StageLegend();
 // The legend's character of a code, or 0 when the legend has none.
 char LegendChar(uint8_t code);
-// True for the wall and decoration codes of the legend (solid pieces with no rule of their own).
-bool IsLegendWall(uint8_t code);
 
 // The binary stage file: refused when shorter than 300 bytes or when the author length is
 // negative or runs past the data. Bytes after the author text are not part of a stage; they are

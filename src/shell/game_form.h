@@ -105,8 +105,6 @@ public:
     void SilenterClick();
     void ChangeResoMenuClick();
     void EffectClick();
-    bool MenuItemEnabled(std::string_view name) { return SysMenu[name].Enabled; }
-    bool MenuItemChecked(std::string_view name) { return SysMenu[name].Checked; }
 
     // Screens reached from the flow (later_screens.cpp).
     int32_t ChooseStage(int32_t x, int32_t y);

@@ -27,7 +27,6 @@ struct TSysMenuItem {
     SysMenuCommand Command;
     bool Enabled;
     bool Checked;
-    bool Separator() const { return Caption == "-"; }
 };
 
 constexpr int32_t SysMenuItemCount = 15;
