@@ -9,8 +9,6 @@ namespace kibbo {
 namespace {
 
 constexpr uint8_t EndMarkerByte = 0xFF;
-constexpr uint8_t DemoPause = 4;
-constexpr uint8_t DemoCaption = 5;
 
 void PutWord(std::vector<uint8_t>& out, int32_t value) {
     for (int k = 0; k < 4; ++k) out.push_back(uint8_t(uint32_t(value) >> (8 * k)));
@@ -146,11 +144,11 @@ ReplayReport ReplayDemoSteps(BoardState state, std::span<const uint8_t> actions)
     ReplayReport report;
     for (size_t i = 0; i < actions.size(); ++i) {
         const uint8_t a = actions[i];
-        if (a == DemoPause) {
+        if (a == ActionPause) {
             ++report.Pauses;
             continue;
         }
-        if (a == DemoCaption) {
+        if (a == ActionCaption) {
             ++report.Captions;
             continue;
         }
@@ -198,11 +196,11 @@ bool ParseDemoScript(std::string_view text, std::vector<uint8_t>& actions, std::
         const std::string_view token = text.substr(i, end - i);
         i = end;
         if (token == "pause") {
-            out.push_back(DemoPause);
+            out.push_back(ActionPause);
             continue;
         }
         if (token == "caption") {
-            out.push_back(DemoCaption);
+            out.push_back(ActionCaption);
             continue;
         }
         for (char letter : token) {

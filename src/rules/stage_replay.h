@@ -43,6 +43,10 @@ bool ParseRecording(std::span<const uint8_t> data, Recording& recording, std::st
 char DirectionLetter(uint8_t code);
 std::string DirectionLetters(std::span<const uint8_t> codes);
 
+// Action bytes besides the direction codes, read by the demonstration and a replayed test play.
+constexpr uint8_t ActionPause = 4;
+constexpr uint8_t ActionCaption = 5;
+
 struct ReplayReport {
     bool Cleared = false;
     int32_t Steps = 0;

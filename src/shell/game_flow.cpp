@@ -13,6 +13,7 @@
 #include "platform/module_resources.h"
 #include "platform/system.h"
 #include "platform/trace.h"
+#include "rules/stage_replay.h"
 #include "runtime/clock_waits.h"
 #include "runtime/files.h"
 #include "runtime/flags.h"
@@ -29,10 +30,6 @@ namespace {
 constexpr int32_t LogoWidth = 640;
 constexpr int32_t LogoHeight = 144;
 constexpr TColor Black = 0x000000;
-
-// Action bytes of the demonstration and of a replayed test play.
-constexpr int32_t ActionPause = 4;
-constexpr int32_t ActionCaption = 5;
 
 // Play kinds of message 3025.
 constexpr intptr_t KindPlain = 0;
