@@ -8,15 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "runtime/files.h"
 
 namespace kibbo {
 
 namespace {
-
-int32_t Le32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
-}
 
 bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -93,7 +90,7 @@ TQAF::TQAF(const std::string& path) : archivePath_(path) {
         openError_ = "it is shorter than the 64-byte archive header";
         return;
     }
-    statedEntryCount_ = Le32(header_.data() + QAFEntryCountAt);
+    statedEntryCount_ = int32_t(LoadLe32(header_, QAFEntryCountAt));
 
     // Keep only the whole records the file holds: a negative or absurd count must not make us
     // allocate or read more than is there.
@@ -103,13 +100,13 @@ TQAF::TQAF(const std::string& path) : archivePath_(path) {
     const int64_t got = ReadFully(file.Get(), table.data(), int64_t(table.size()), QAFHeaderSize);
     entries_.resize(size_t(got / QAFRecordSize));
     for (size_t i = 0; i < entries_.size(); ++i) {
-        const uint8_t* record = table.data() + i * QAFRecordSize;
+        const std::span<const uint8_t> record = std::span(table).subspan(i * QAFRecordSize, QAFRecordSize);
         TQAFEntry& entry = entries_[i];
-        std::memcpy(entry.Name, record, sizeof entry.Name);
-        std::memcpy(entry.TypeTag, record + 16, sizeof entry.TypeTag);
-        entry.Offset = Le32(record + 20);
-        entry.Length = Le32(record + 24);
-        entry.Reserved = Le32(record + 28);
+        std::memcpy(entry.Name, record.data(), sizeof entry.Name);
+        std::memcpy(entry.TypeTag, record.data() + 16, sizeof entry.TypeTag);
+        entry.Offset = int32_t(LoadLe32(record, 20));
+        entry.Length = int32_t(LoadLe32(record, 24));
+        entry.Reserved = int32_t(LoadLe32(record, 28));
     }
     isOpen_ = true;
 }

@@ -5,14 +5,11 @@
 #include <limits>
 
 #include "content/png_io.h"
+#include "platform/byte_order.h"
 #include "platform/wave_scramble.h"
 
 namespace kibbo::content {
 namespace {
-
-void PutU32(std::vector<uint8_t>& out, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[offset + size_t(i)] = uint8_t(value >> (8 * i));
-}
 
 bool Printable(std::string_view text) {
     for (unsigned char c : text)
@@ -92,15 +89,15 @@ bool LayOutArchive(std::span<const ArchiveEntry> entries, std::vector<uint8_t>& 
 
     // Header bytes other than the count, and the last field of each record, are zero.
     std::vector<uint8_t> out(size_t(tableEnd), 0);
-    PutU32(out, 48, uint32_t(entries.size()));
+    StoreLe32(out, 48, uint32_t(entries.size()));
     size_t offset = size_t(tableEnd);
     for (size_t i = 0; i < entries.size(); ++i) {
         const ArchiveEntry& entry = entries[i];
         const size_t record = ArchiveHeaderSize + i * ArchiveRecordSize;
         std::memcpy(out.data() + record, entry.Name.data(), std::min<size_t>(entry.Name.size(), 16));
         std::memcpy(out.data() + record + 16, entry.Tag.data(), std::min<size_t>(entry.Tag.size(), 4));
-        PutU32(out, record + 20, uint32_t(offset));
-        PutU32(out, record + 24, uint32_t(entry.Data.size()));
+        StoreLe32(out, record + 20, uint32_t(offset));
+        StoreLe32(out, record + 24, uint32_t(entry.Data.size()));
         offset += entry.Data.size();
     }
     out.reserve(size_t(total));

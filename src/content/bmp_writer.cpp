@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/byte_order.h"
+
 namespace kibbo::content {
 namespace {
 
 constexpr size_t FileHeaderSize = 14;
 constexpr size_t InfoHeaderSize = 40;
-
-void Put16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
-    out[at] = uint8_t(value);
-    out[at + 1] = uint8_t(value >> 8);
-}
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
 
 bool SizeFits(int32_t width, int32_t height, std::string& error) {
     if (width <= 0 || height <= 0 || width > MaxPictureSide || height > MaxPictureSide) {
@@ -37,17 +30,17 @@ std::vector<uint8_t> Headers(int32_t width, int32_t height, int bitsPerPixel, st
     std::vector<uint8_t> out(pixelOffset + imageSize, 0);
     out[0] = 'B';
     out[1] = 'M';
-    Put32(out, 2, uint32_t(out.size()));
-    Put32(out, 10, uint32_t(pixelOffset));
-    Put32(out, 14, uint32_t(InfoHeaderSize));
-    Put32(out, 18, uint32_t(width));
-    Put32(out, 22, uint32_t(height));  // positive: bottom row first
-    Put16(out, 26, 1);
-    Put16(out, 28, uint16_t(bitsPerPixel));
-    Put32(out, 30, 0);  // no compression
-    Put32(out, 34, uint32_t(imageSize));
-    Put32(out, 38, 2835);  // 72 dots per inch
-    Put32(out, 42, 2835);
+    StoreLe32(out, 2, uint32_t(out.size()));
+    StoreLe32(out, 10, uint32_t(pixelOffset));
+    StoreLe32(out, 14, uint32_t(InfoHeaderSize));
+    StoreLe32(out, 18, uint32_t(width));
+    StoreLe32(out, 22, uint32_t(height));  // positive: bottom row first
+    StoreLe16(out, 26, 1);
+    StoreLe16(out, 28, uint16_t(bitsPerPixel));
+    StoreLe32(out, 30, 0);  // no compression
+    StoreLe32(out, 34, uint32_t(imageSize));
+    StoreLe32(out, 38, 2835);  // 72 dots per inch
+    StoreLe32(out, 42, 2835);
     // Colours used and important stay 0: the whole palette of the depth is present.
     for (size_t i = 0; i < palette.size() && i < paletteEntries; ++i) {
         const size_t at = FileHeaderSize + InfoHeaderSize + i * 4;

@@ -9,6 +9,7 @@
 
 #include "content/archive_writer.h"
 #include "content/surface_image.h"
+#include "platform/byte_order.h"
 
 namespace kibbo::content {
 namespace {
@@ -18,15 +19,6 @@ std::string TempPattern(std::string_view prefix) {
     std::filesystem::path folder = std::filesystem::temp_directory_path(code);
     if (code) folder = "/tmp";
     return (folder / (std::string(prefix) + "-XXXXXX")).string();
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
 }
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) {
@@ -95,18 +87,18 @@ std::vector<uint8_t> MakeWave(std::vector<uint8_t> samples, uint32_t sampleRate)
     std::vector<uint8_t> out;
     out.reserve(44 + samples.size() + 1);
     PutTag(out, "RIFF");
-    PutU32(out, uint32_t(36 + samples.size()));
+    AppendLe32(out, uint32_t(36 + samples.size()));
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, 1);  // mono
-    PutU32(out, sampleRate);
-    PutU32(out, sampleRate);  // bytes a second
-    PutU16(out, 1);           // block align
-    PutU16(out, 8);           // bits a sample
+    AppendLe32(out, 16);
+    AppendLe16(out, 1);  // PCM
+    AppendLe16(out, 1);  // mono
+    AppendLe32(out, sampleRate);
+    AppendLe32(out, sampleRate);  // bytes a second
+    AppendLe16(out, 1);           // block align
+    AppendLe16(out, 8);           // bits a sample
     PutTag(out, "data");
-    PutU32(out, uint32_t(samples.size()));
+    AppendLe32(out, uint32_t(samples.size()));
     out.insert(out.end(), samples.begin(), samples.end());
     if (samples.size() % 2 != 0) out.push_back(0);  // chunks are padded to an even size
     return out;

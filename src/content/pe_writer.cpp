@@ -5,6 +5,8 @@
 #include <map>
 #include <tuple>
 
+#include "platform/byte_order.h"
+
 namespace kibbo::content {
 namespace {
 
@@ -38,13 +40,6 @@ constexpr uint8_t DosStubCode[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xC
 constexpr char DosStubMessage[] = "Resource module; not a DOS program.\r\n$";
 static_assert(0x40 + sizeof DosStubCode + sizeof DosStubMessage - 1 <= PeOffset);
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
 void Put64(std::vector<uint8_t>& b, size_t at, uint64_t v) {
     for (int i = 0; i < 8; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
@@ -94,15 +89,15 @@ std::vector<uint8_t> BuildResourceSection(const TypeMap& types) {
 
     std::vector<uint8_t> section(total, 0);
     for (const auto& [text, offset] : strings) {
-        Put16(section, offset, uint16_t(text.size()));
-        for (size_t i = 0; i < text.size(); ++i) Put16(section, offset + 2 + 2 * i, uint8_t(text[i]));
+        StoreLe16(section, offset, uint16_t(text.size()));
+        for (size_t i = 0; i < text.size(); ++i) StoreLe16(section, offset + 2 + 2 * i, uint8_t(text[i]));
     }
 
     auto writeDirectory = [&](uint32_t at, auto const& children) {
         uint16_t named = 0, ids = 0;
         for (const auto& child : children) (child.first.IsId ? ids : named)++;
-        Put16(section, at + 12, named);
-        Put16(section, at + 14, ids);
+        StoreLe16(section, at + 12, named);
+        StoreLe16(section, at + 14, ids);
     };
     auto entryName = [&](const ResourceKey& key) { return key.IsId ? uint32_t(key.Id) : (HighBit | strings.at(key.Text)); };
 
@@ -112,8 +107,8 @@ std::vector<uint8_t> BuildResourceSection(const TypeMap& types) {
     std::vector<std::pair<uint32_t, const NameMap*>> typeDirs;
     uint32_t slot = DirectorySize;
     for (const auto& [typeKey, names] : types) {
-        Put32(section, slot, entryName(typeKey));
-        Put32(section, slot + 4, HighBit | next);
+        StoreLe32(section, slot, entryName(typeKey));
+        StoreLe32(section, slot + 4, HighBit | next);
         typeDirs.push_back({next, &names});
         next += DirectorySize + DirectoryEntrySize * uint32_t(names.size());
         slot += DirectoryEntrySize;
@@ -123,8 +118,8 @@ std::vector<uint8_t> BuildResourceSection(const TypeMap& types) {
         writeDirectory(at, *names);
         slot = at + DirectorySize;
         for (const auto& [nameKey, languages] : *names) {
-            Put32(section, slot, entryName(nameKey));
-            Put32(section, slot + 4, HighBit | next);
+            StoreLe32(section, slot, entryName(nameKey));
+            StoreLe32(section, slot + 4, HighBit | next);
             nameDirs.push_back({next, &languages});
             next += DirectorySize + DirectoryEntrySize * uint32_t(languages.size());
             slot += DirectoryEntrySize;
@@ -133,13 +128,13 @@ std::vector<uint8_t> BuildResourceSection(const TypeMap& types) {
     uint32_t dataEntry = next;
     uint32_t data = dataStart;
     for (const auto& [at, languages] : nameDirs) {
-        Put16(section, at + 14, uint16_t(languages->size()));
+        StoreLe16(section, at + 14, uint16_t(languages->size()));
         slot = at + DirectorySize;
         for (const auto& [language, resource] : *languages) {
-            Put32(section, slot, language);
-            Put32(section, slot + 4, dataEntry);
-            Put32(section, dataEntry, ResourceRva + data);
-            Put32(section, dataEntry + 4, uint32_t(resource->Data.size()));
+            StoreLe32(section, slot, language);
+            StoreLe32(section, slot + 4, dataEntry);
+            StoreLe32(section, dataEntry, ResourceRva + data);
+            StoreLe32(section, dataEntry + 4, uint32_t(resource->Data.size()));
             std::copy(resource->Data.begin(), resource->Data.end(), section.begin() + data);
             data = AlignUp(data + uint32_t(resource->Data.size()), 8);
             dataEntry += DataEntrySize;
@@ -234,56 +229,56 @@ bool BuildResourceModule(std::span<const ModuleResource> resources, std::vector<
     // DOS header: just enough for a DOS loader to run the stub; e_lfanew points at the PE header.
     image[0] = 'M';
     image[1] = 'Z';
-    Put16(image, 0x02, 0x90);    // bytes on the last page
-    Put16(image, 0x04, 3);       // pages
-    Put16(image, 0x08, 4);       // header paragraphs
-    Put16(image, 0x0C, 0xFFFF);  // maximum extra paragraphs
-    Put16(image, 0x10, 0xB8);    // initial stack pointer
-    Put16(image, 0x18, 0x40);    // relocation table offset
-    Put32(image, 0x3C, PeOffset);
+    StoreLe16(image, 0x02, 0x90);    // bytes on the last page
+    StoreLe16(image, 0x04, 3);       // pages
+    StoreLe16(image, 0x08, 4);       // header paragraphs
+    StoreLe16(image, 0x0C, 0xFFFF);  // maximum extra paragraphs
+    StoreLe16(image, 0x10, 0xB8);    // initial stack pointer
+    StoreLe16(image, 0x18, 0x40);    // relocation table offset
+    StoreLe32(image, 0x3C, PeOffset);
     std::memcpy(&image[0x40], DosStubCode, sizeof DosStubCode);
     std::memcpy(&image[0x40 + sizeof DosStubCode], DosStubMessage, sizeof DosStubMessage - 1);
 
     std::memcpy(&image[PeOffset], "PE\0\0", 4);
     // File header: x86-64, one section, no time stamp, no symbols; an executable DLL image.
-    Put16(image, FileHeaderOffset + 0, 0x8664);
-    Put16(image, FileHeaderOffset + 2, 1);
-    Put16(image, FileHeaderOffset + 16, uint16_t(OptionalHeaderSize));
-    Put16(image, FileHeaderOffset + 18, 0x2000 | 0x0020 | 0x0002);  // DLL, large addresses, executable
+    StoreLe16(image, FileHeaderOffset + 0, 0x8664);
+    StoreLe16(image, FileHeaderOffset + 2, 1);
+    StoreLe16(image, FileHeaderOffset + 16, uint16_t(OptionalHeaderSize));
+    StoreLe16(image, FileHeaderOffset + 18, 0x2000 | 0x0020 | 0x0002);  // DLL, large addresses, executable
 
     const size_t o = OptionalHeaderOffset;
-    Put16(image, o + 0, 0x20B);  // PE32+
+    StoreLe16(image, o + 0, 0x20B);  // PE32+
     image[o + 2] = 1;            // linker version 1.0
-    Put32(image, o + 8, rawSize);  // initialized data
-    Put32(image, o + 20, ResourceRva);  // base of code: no code, the first section
+    StoreLe32(image, o + 8, rawSize);  // initialized data
+    StoreLe32(image, o + 20, ResourceRva);  // base of code: no code, the first section
     Put64(image, o + 24, 0x180000000ull);
-    Put32(image, o + 32, SectionAlignment);
-    Put32(image, o + 36, FileAlignment);
-    Put16(image, o + 40, 6);  // operating system 6.0
-    Put16(image, o + 48, 6);  // subsystem 6.0
-    Put32(image, o + 56, ResourceRva + AlignUp(sectionSize, SectionAlignment));
-    Put32(image, o + 60, HeadersSize);
-    Put16(image, o + 68, 2);  // GUI subsystem
+    StoreLe32(image, o + 32, SectionAlignment);
+    StoreLe32(image, o + 36, FileAlignment);
+    StoreLe16(image, o + 40, 6);  // operating system 6.0
+    StoreLe16(image, o + 48, 6);  // subsystem 6.0
+    StoreLe32(image, o + 56, ResourceRva + AlignUp(sectionSize, SectionAlignment));
+    StoreLe32(image, o + 60, HeadersSize);
+    StoreLe16(image, o + 68, 2);  // GUI subsystem
     // No code and no fixups, so the image may load anywhere: high-entropy and dynamic base, NX.
-    Put16(image, o + 70, 0x0020 | 0x0040 | 0x0100);
+    StoreLe16(image, o + 70, 0x0020 | 0x0040 | 0x0100);
     Put64(image, o + 72, 0x100000);
     Put64(image, o + 80, 0x1000);
     Put64(image, o + 88, 0x100000);
     Put64(image, o + 96, 0x1000);
-    Put32(image, o + 108, DataDirectoryCount);
-    Put32(image, o + 112 + 8 * ResourceDirectoryIndex, ResourceRva);
-    Put32(image, o + 112 + 8 * ResourceDirectoryIndex + 4, sectionSize);
+    StoreLe32(image, o + 108, DataDirectoryCount);
+    StoreLe32(image, o + 112 + 8 * ResourceDirectoryIndex, ResourceRva);
+    StoreLe32(image, o + 112 + 8 * ResourceDirectoryIndex + 4, sectionSize);
 
     const size_t s = SectionHeaderOffset;
     std::memcpy(&image[s], ".rsrc", 5);
-    Put32(image, s + 8, sectionSize);
-    Put32(image, s + 12, ResourceRva);
-    Put32(image, s + 16, rawSize);
-    Put32(image, s + 20, HeadersSize);
-    Put32(image, s + 36, 0x40000000u | 0x00000040u);  // readable initialized data
+    StoreLe32(image, s + 8, sectionSize);
+    StoreLe32(image, s + 12, ResourceRva);
+    StoreLe32(image, s + 16, rawSize);
+    StoreLe32(image, s + 20, HeadersSize);
+    StoreLe32(image, s + 36, 0x40000000u | 0x00000040u);  // readable initialized data
 
     std::copy(section.begin(), section.end(), image.begin() + HeadersSize);
-    Put32(image, ChecksumOffset, PeChecksum(image, ChecksumOffset));
+    StoreLe32(image, ChecksumOffset, PeChecksum(image, ChecksumOffset));
     bytes = std::move(image);
     return true;
 }

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/byte_order.h"
+
 namespace kibbo::content {
 namespace {
 
 constexpr size_t MaxCodeCount = 255;
-
-void PutU32(std::vector<uint8_t>& out, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[offset + size_t(i)] = uint8_t(value >> (8 * i));
-}
 
 // One segment of a packed stream: a run of equal values or a literal block.
 struct Segment {
@@ -169,9 +167,9 @@ std::vector<uint8_t> EncodeVX(const RgbaImage& image, VXKind kind, VXEncodeStats
 
     std::vector<uint8_t> out(VXHeaderSize, 0);
     std::memcpy(out.data(), kind == VXKind::VXA ? VXAMagic.data() : VXCMagic.data(), 4);
-    PutU32(out, 20, uint32_t(width));
-    PutU32(out, 24, uint32_t(height));
-    PutU32(out, 28, uint32_t(maskLength));
+    StoreLe32(out, 20, uint32_t(width));
+    StoreLe32(out, 24, uint32_t(height));
+    StoreLe32(out, 28, uint32_t(maskLength));
 
     // Colour rows go bottom row first, each against the row below it.
     const size_t rowBytes = size_t(width) * 3;
@@ -192,9 +190,9 @@ std::vector<uint8_t> EncodeVX(const RgbaImage& image, VXKind kind, VXEncodeStats
 
     if (kind == VXKind::VXA) {
         const size_t alphaOffset = out.size();
-        PutU32(out, 4, uint32_t(alphaOffset));
+        StoreLe32(out, 4, uint32_t(alphaOffset));
         out.resize(out.size() + 4, 0);
-        PutU32(out, alphaOffset, uint32_t(int64_t(width) * height));
+        StoreLe32(out, alphaOffset, uint32_t(int64_t(width) * height));
         // Opacity rows go top row first, unlike the colour rows.
         std::vector<uint8_t> levels(static_cast<size_t>(width));
         for (int32_t y = 0; y < height; ++y) {
@@ -203,7 +201,7 @@ std::vector<uint8_t> EncodeVX(const RgbaImage& image, VXKind kind, VXEncodeStats
             PackRuns(levels, out);
         }
         local.AlphaPackedSize = out.size() - alphaOffset - 4;
-        PutU32(out, 8, uint32_t(local.AlphaPackedSize));
+        StoreLe32(out, 8, uint32_t(local.AlphaPackedSize));
     }
     if (stats) *stats = local;
     return out;

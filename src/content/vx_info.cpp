@@ -3,13 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace kibbo::content {
 namespace {
-
-uint32_t GetU32(std::span<const uint8_t> bytes, size_t offset) {
-    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
-           uint32_t(bytes[offset + 3]) << 24;
-}
 
 // Walks one code stream from position, producing at most limit values. Answers false with a
 // reason when it leaves the bytes or produces too many; position ends after the end code.
@@ -58,11 +55,11 @@ bool InspectVX(std::span<const uint8_t> bytes, VXInfo& info, std::string& error)
         error = "not a VXC or VXA picture (wrong magic)";
         return false;
     }
-    info.AlphaOffset = GetU32(bytes, 4);
-    info.AlphaPackedSize = GetU32(bytes, 8);
-    info.Width = int32_t(GetU32(bytes, 20));
-    info.Height = int32_t(GetU32(bytes, 24));
-    info.MaskLength = int32_t(GetU32(bytes, 28));
+    info.AlphaOffset = LoadLe32(bytes, 4);
+    info.AlphaPackedSize = LoadLe32(bytes, 8);
+    info.Width = int32_t(LoadLe32(bytes, 20));
+    info.Height = int32_t(LoadLe32(bytes, 24));
+    info.MaskLength = int32_t(LoadLe32(bytes, 28));
     if (info.Width <= 0 || info.Height <= 0) return true;  // an empty picture: no rows are read
 
     const size_t rowBytes = size_t(info.Width) * 3;
@@ -134,7 +131,7 @@ bool InspectVX(std::span<const uint8_t> bytes, VXInfo& info, std::string& error)
         info.OpacityProblem = "the opacity section lies outside the data";
         return true;
     }
-    info.PlaneSize = GetU32(bytes, info.AlphaOffset);
+    info.PlaneSize = LoadLe32(bytes, info.AlphaOffset);
     if (info.PlaneSize != planeSize) {
         info.OpacityProblem = "the plane size " + std::to_string(info.PlaneSize) + " is not width*height " +
                               std::to_string(planeSize);

@@ -11,6 +11,7 @@
 #include "archive/qaf.h"
 #include "graphics/fills.h"
 #include "graphics/kernels.h"
+#include "platform/byte_order.h"
 #include "platform/form.h"
 #include "platform/module_resources.h"
 #include "platform/raster/bmp_reader.h"
@@ -38,9 +39,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& fileName) {
 }
 
 uint32_t ReadU32(std::span<const uint8_t> data, size_t at) {
-    if (at + 4 > data.size()) return 0;
-    return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
-           uint32_t(data[at + 3]) << 24;
+    return at + 4 > data.size() ? 0 : LoadLe32(data, at);
 }
 
 // A bitmap resource is a BMP file without its 14-byte file header; the pixel offset follows

@@ -14,6 +14,7 @@
 
 #include "graphics/bitmap_x.h"
 #include "graphics/kernels.h"
+#include "platform/byte_order.h"
 
 namespace kibbo {
 
@@ -23,10 +24,7 @@ namespace {
 constexpr int32_t MaxSide = 16384;
 constexpr int64_t MaxPixels = int64_t(1) << 26;
 
-int32_t ReadI32(std::span<const uint8_t> data, size_t at) {
-    return int32_t(uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
-                   uint32_t(data[at + 3]) << 24);
-}
+int32_t ReadI32(std::span<const uint8_t> data, size_t at) { return int32_t(LoadLe32(data, at)); }
 
 struct RowDecoder {
     std::span<const uint8_t> Data;

@@ -1,5 +1,7 @@
 #include "music/song_table.h"
 
+#include "platform/byte_order.h"
+
 namespace kibbo {
 
 TSongTable::TSongTable() {
@@ -19,9 +21,7 @@ void TSongTable::SetRepeatValue(int32_t index, int32_t value) {
 }
 
 int32_t TSongTable::RepeatValueFrom(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 4) return 0;
-    return int32_t(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-                   (uint32_t(bytes[3]) << 24));
+    return bytes.size() < 4 ? 0 : int32_t(LoadLe32(bytes, 0));
 }
 
 bool PlaySong(TBGM& player, const TSongTable& table, int32_t index, const platform::Module* module) {

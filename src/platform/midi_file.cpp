@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/byte_order.h"
+
 namespace kibbo::platform {
 namespace {
 
@@ -16,9 +18,6 @@ uint32_t Be32(std::span<const uint8_t> d, size_t at) {
     return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
 }
 uint16_t Be16(std::span<const uint8_t> d, size_t at) { return uint16_t((d[at] << 8) | d[at + 1]); }
-uint32_t Le32(std::span<const uint8_t> d, size_t at) {
-    return uint32_t(d[at]) | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
-}
 bool Tag(std::span<const uint8_t> d, size_t at, const char* tag) {
     return at + 4 <= d.size() && std::memcmp(d.data() + at, tag, 4) == 0;
 }
@@ -139,7 +138,7 @@ std::span<const uint8_t> Unwrap(std::span<const uint8_t> data) {
     if (!Tag(data, 0, "RIFF") || !Tag(data, 8, "RMID")) return data;
     size_t at = 12;
     while (at + 8 <= data.size()) {
-        const uint32_t length = Le32(data, at + 4);
+        const uint32_t length = LoadLe32(data, at + 4);
         const size_t body = at + 8;
         const size_t available = data.size() - body;
         if (Tag(data, at, "data")) return data.subspan(body, std::min<size_t>(length, available));

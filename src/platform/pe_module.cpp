@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/byte_order.h"
 #include "platform/module_resources.h"
 
 namespace kibbo::platform {
@@ -39,13 +40,12 @@ public:
     }
     bool U16(uint64_t offset, uint16_t& out) const {
         if (!Has(offset, 2)) return false;
-        out = uint16_t(data_[offset] | (data_[offset + 1] << 8));
+        out = LoadLe16(data_, size_t(offset));
         return true;
     }
     bool U32(uint64_t offset, uint32_t& out) const {
         if (!Has(offset, 4)) return false;
-        out = uint32_t(data_[offset]) | (uint32_t(data_[offset + 1]) << 8) |
-              (uint32_t(data_[offset + 2]) << 16) | (uint32_t(data_[offset + 3]) << 24);
+        out = LoadLe32(data_, size_t(offset));
         return true;
     }
     std::span<const uint8_t> Slice(uint64_t offset, uint64_t count) const {

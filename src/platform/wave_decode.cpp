@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/byte_order.h"
+
 namespace kibbo::platform {
 namespace {
 
@@ -19,11 +21,7 @@ constexpr uint16_t FormatExtensible = 0xFFFE;
 constexpr uint8_t ExtensibleGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-uint16_t Le16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-int16_t LeS16(std::span<const uint8_t> b, size_t at) { return int16_t(Le16(b, at)); }
-uint32_t Le32(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
-}
+int16_t LeS16(std::span<const uint8_t> b, size_t at) { return int16_t(LoadLe16(b, at)); }
 bool Tag(std::span<const uint8_t> b, size_t at, const char (&tag)[5]) { return std::memcmp(&b[at], tag, 4) == 0; }
 
 int16_t Clamp16(int64_t v) {
@@ -49,7 +47,7 @@ struct Chunks {
 // runs past them makes the file damaged; an unknown one that does only ends the scan.
 bool FindChunks(std::span<const uint8_t> bytes, Chunks& chunks) {
     if (bytes.size() < 12 || !Tag(bytes, 0, "RIFF") || !Tag(bytes, 8, "WAVE")) return false;
-    const uint32_t riffSize = Le32(bytes, 4);
+    const uint32_t riffSize = LoadLe32(bytes, 4);
     if (riffSize < 4) return false;
     const size_t end = size_t(std::min<uint64_t>(uint64_t(riffSize) + 8, bytes.size()));
     bool haveFmt = false;
@@ -57,7 +55,7 @@ bool FindChunks(std::span<const uint8_t> bytes, Chunks& chunks) {
     size_t pos = 12;
     while (pos <= end && end - pos >= 8) {
         const size_t body = pos + 8;
-        const uint32_t size = Le32(bytes, pos + 4);
+        const uint32_t size = LoadLe32(bytes, pos + 4);
         const bool isFmt = Tag(bytes, pos, "fmt ");
         const bool isData = Tag(bytes, pos, "data");
         const bool isFact = Tag(bytes, pos, "fact");
@@ -73,7 +71,7 @@ bool FindChunks(std::span<const uint8_t> bytes, Chunks& chunks) {
             chunks.Data = chunk;
             haveData = true;
         } else if (isFact && !chunks.FactFrames && size >= 4) {
-            chunks.FactFrames = Le32(chunk, 0);
+            chunks.FactFrames = LoadLe32(chunk, 0);
         }
         // Chunks are padded to an even size; the pad of the last one may be missing.
         pos = body + size + (size & 1);
@@ -83,13 +81,13 @@ bool FindChunks(std::span<const uint8_t> bytes, Chunks& chunks) {
 
 bool ReadFormat(std::span<const uint8_t> fmt, Format& format) {
     if (fmt.size() < 16) return false;
-    format.Tag = Le16(fmt, 0);
-    format.Channels = Le16(fmt, 2);
-    const uint32_t rate = Le32(fmt, 4);
-    format.BlockAlign = Le16(fmt, 12);
-    format.Bits = Le16(fmt, 14);
+    format.Tag = LoadLe16(fmt, 0);
+    format.Channels = LoadLe16(fmt, 2);
+    const uint32_t rate = LoadLe32(fmt, 4);
+    format.BlockAlign = LoadLe16(fmt, 12);
+    format.Bits = LoadLe16(fmt, 14);
     if (fmt.size() >= 18) {
-        const uint16_t extraSize = Le16(fmt, 16);
+        const uint16_t extraSize = LoadLe16(fmt, 16);
         if (extraSize > fmt.size() - 18) return false;
         format.Extra = fmt.subspan(18, extraSize);
     }
@@ -100,8 +98,8 @@ bool ReadFormat(std::span<const uint8_t> fmt, Format& format) {
         // Only its plain PCM sub-format, with every bit of the container valid.
         const auto& x = format.Extra;
         if (x.size() < 22) return false;
-        const uint16_t validBits = Le16(x, 0);
-        if (Le16(x, 6) != FormatPcm || std::memcmp(&x[8], ExtensibleGuidTail, sizeof ExtensibleGuidTail) != 0) {
+        const uint16_t validBits = LoadLe16(x, 0);
+        if (LoadLe16(x, 6) != FormatPcm || std::memcmp(&x[8], ExtensibleGuidTail, sizeof ExtensibleGuidTail) != 0) {
             return false;
         }
         if (validBits != 0 && validBits != format.Bits) return false;
@@ -172,7 +170,7 @@ bool DecodeIma(const Format& f, std::span<const uint8_t> data, std::optional<uin
     const int64_t capacity = ImaCapacity(f.BlockAlign, ch);
     if (capacity < 1) return false;
     int64_t perBlock = capacity;
-    if (f.Extra.size() >= 2 && Le16(f.Extra, 0) != 0) perBlock = Le16(f.Extra, 0);
+    if (f.Extra.size() >= 2 && LoadLe16(f.Extra, 0) != 0) perBlock = LoadLe16(f.Extra, 0);
     if (perBlock > capacity) return false;
 
     // Whole blocks, then a cut last block for what its bytes still hold.
@@ -259,10 +257,10 @@ bool DecodeMs(const Format& f, std::span<const uint8_t> data, std::optional<uint
     const int32_t ch = f.Channels;
     const int64_t capacity = MsCapacity(f.BlockAlign, ch);
     if (capacity < 2) return false;
-    int64_t perBlock = Le16(f.Extra, 0);
+    int64_t perBlock = LoadLe16(f.Extra, 0);
     if (perBlock == 0) perBlock = capacity;
     if (perBlock > capacity) return false;
-    const size_t coefCount = Le16(f.Extra, 2);
+    const size_t coefCount = LoadLe16(f.Extra, 2);
     if (coefCount < 1 || f.Extra.size() < 4 + 4 * coefCount) return false;
     std::vector<std::pair<int32_t, int32_t>> coefs(coefCount);
     for (size_t i = 0; i < coefCount; ++i) coefs[i] = {LeS16(f.Extra, 4 + 4 * i), LeS16(f.Extra, 6 + 4 * i)};

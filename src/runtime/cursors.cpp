@@ -3,6 +3,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "platform/byte_order.h"
 #include "platform/module_resources.h"
 #include "platform/system.h"
 
@@ -12,13 +13,6 @@ namespace {
 
 constexpr size_t HeaderSize = 8;
 constexpr int32_t MaxSide = 256;
-
-uint16_t U16(std::span<const uint8_t> d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
-
-void PutU16(std::vector<uint8_t>& out, int32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
 
 // Built-in pictures: shapes given as a test on pixel centres, filled in one colour with a
 // one-pixel outline in the other.
@@ -88,33 +82,27 @@ platform::CursorImage Draw(const Shape& shape, int32_t hotX, int32_t hotY, uint3
 std::optional<platform::CursorImage> DecodeCursorResource(std::span<const uint8_t> data) {
     if (data.size() < HeaderSize) return std::nullopt;
     platform::CursorImage image;
-    image.Width = U16(data, 0);
-    image.Height = U16(data, 2);
-    image.HotX = U16(data, 4);
-    image.HotY = U16(data, 6);
+    image.Width = LoadLe16(data, 0);
+    image.Height = LoadLe16(data, 2);
+    image.HotX = LoadLe16(data, 4);
+    image.HotY = LoadLe16(data, 6);
     if (image.Width < 1 || image.Height < 1 || image.Width > MaxSide || image.Height > MaxSide) return std::nullopt;
     if (image.HotX >= image.Width || image.HotY >= image.Height) return std::nullopt;
     const size_t pixels = size_t(image.Width) * size_t(image.Height);
     if (data.size() < HeaderSize + 4 * pixels) return std::nullopt;
     image.Argb.resize(pixels);
-    for (size_t i = 0; i < pixels; ++i) {
-        const size_t at = HeaderSize + 4 * i;
-        image.Argb[i] = uint32_t(data[at]) | (uint32_t(data[at + 1]) << 8) | (uint32_t(data[at + 2]) << 16) |
-                        (uint32_t(data[at + 3]) << 24);
-    }
+    for (size_t i = 0; i < pixels; ++i) image.Argb[i] = LoadLe32(data, HeaderSize + 4 * i);
     return image;
 }
 
 std::vector<uint8_t> EncodeCursorResource(const platform::CursorImage& image) {
     std::vector<uint8_t> out;
     out.reserve(HeaderSize + 4 * image.Argb.size());
-    PutU16(out, image.Width);
-    PutU16(out, image.Height);
-    PutU16(out, image.HotX);
-    PutU16(out, image.HotY);
-    for (uint32_t p : image.Argb) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(p >> (8 * i)));
-    }
+    AppendLe16(out, uint16_t(image.Width));
+    AppendLe16(out, uint16_t(image.Height));
+    AppendLe16(out, uint16_t(image.HotX));
+    AppendLe16(out, uint16_t(image.HotY));
+    for (uint32_t p : image.Argb) AppendLe32(out, p);
     return out;
 }
 

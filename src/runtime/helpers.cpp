@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/byte_order.h"
+
 namespace kibbo {
 
 int32_t DigitOf(int32_t value, int32_t place) {
@@ -93,9 +95,7 @@ uint8_t PeekByte(std::span<const uint8_t> buffer, int64_t offset) {
 
 int32_t PeekLong(std::span<const uint8_t> buffer, int64_t offset) {
     if (!Inside(buffer.size(), offset, 4)) return 0;
-    const size_t at = size_t(offset);
-    return int32_t(uint32_t(buffer[at]) | (uint32_t(buffer[at + 1]) << 8) | (uint32_t(buffer[at + 2]) << 16) |
-                   (uint32_t(buffer[at + 3]) << 24));
+    return int32_t(LoadLe32(buffer, size_t(offset)));
 }
 
 void PokeByte(std::span<uint8_t> buffer, int64_t offset, uint8_t value) {
@@ -104,9 +104,7 @@ void PokeByte(std::span<uint8_t> buffer, int64_t offset, uint8_t value) {
 
 void PokeLong(std::span<uint8_t> buffer, int64_t offset, int32_t value) {
     if (!Inside(buffer.size(), offset, 4)) return;
-    const size_t at = size_t(offset);
-    const uint32_t v = uint32_t(value);
-    for (size_t i = 0; i < 4; ++i) buffer[at + i] = uint8_t(v >> (8 * i));
+    StoreLe32(buffer, size_t(offset), uint32_t(value));
 }
 
 std::span<uint8_t> AddressAt(std::span<uint8_t> buffer, int64_t offset) {

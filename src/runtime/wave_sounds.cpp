@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/audio_mixer.h"
+#include "platform/byte_order.h"
 #include "platform/module_resources.h"
 #include "platform/trace.h"
 #include "platform/wave_output.h"
@@ -24,14 +25,6 @@ int32_t DurationEstimateMs(int32_t length) {
     return int32_t(std::min<int64_t>(int64_t(length) * 10 / 50, INT32_MAX));
 }
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    Put16(b, at, uint16_t(v));
-    Put16(b, at + 2, uint16_t(v >> 16));
-}
 void PutTag(std::vector<uint8_t>& b, size_t at, const char (&tag)[5]) { std::memcpy(&b[at], tag, 4); }
 
 }  // namespace
@@ -42,18 +35,18 @@ std::vector<uint8_t> BuiltInProbeWave() {
     constexpr uint32_t Frames = 8;
     std::vector<uint8_t> b(44 + Frames, 0x80);
     PutTag(b, 0, "RIFF");
-    Put32(b, 4, 36 + Frames);
+    StoreLe32(b, 4, 36 + Frames);
     PutTag(b, 8, "WAVE");
     PutTag(b, 12, "fmt ");
-    Put32(b, 16, 16);
-    Put16(b, 20, 1);  // PCM
-    Put16(b, 22, 1);  // mono
-    Put32(b, 24, Rate);
-    Put32(b, 28, Rate);
-    Put16(b, 32, 1);
-    Put16(b, 34, 8);
+    StoreLe32(b, 16, 16);
+    StoreLe16(b, 20, 1);  // PCM
+    StoreLe16(b, 22, 1);  // mono
+    StoreLe32(b, 24, Rate);
+    StoreLe32(b, 28, Rate);
+    StoreLe16(b, 32, 1);
+    StoreLe16(b, 34, 8);
     PutTag(b, 36, "data");
-    Put32(b, 40, Frames);
+    StoreLe32(b, 40, Frames);
     return b;
 }
 

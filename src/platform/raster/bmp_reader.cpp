@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace kibbo::raster {
 
 namespace {
@@ -56,11 +58,8 @@ public:
 
 private:
     bool Has(uint64_t at, uint64_t count) const { return at <= data_.size() && count <= data_.size() - at; }
-    uint16_t U16(size_t at) const { return uint16_t(data_[at] | data_[at + 1] << 8); }
-    uint32_t U32(size_t at) const {
-        return uint32_t(data_[at]) | uint32_t(data_[at + 1]) << 8 | uint32_t(data_[at + 2]) << 16 |
-               uint32_t(data_[at + 3]) << 24;
-    }
+    uint16_t U16(size_t at) const { return LoadLe16(data_, at); }
+    uint32_t U32(size_t at) const { return LoadLe32(data_, at); }
     // A header field: 0 when the header is too short to hold it.
     uint32_t Field32(size_t offset) const { return offset + 4 <= headerSize_ ? U32(FileHeaderSize + offset) : 0; }
     uint16_t Field16(size_t offset) const { return offset + 2 <= headerSize_ ? U16(FileHeaderSize + offset) : 0; }
