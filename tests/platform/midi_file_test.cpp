@@ -136,7 +136,7 @@ TEST(MidiFileFromPeer, LengthsTimesAndEventsAgreeWithTheToolThatWroteThem) {
     for (const char* name : {"a", "b", "c"}) {
         SCOPED_TRACE(name);
         const PeerExpectation want = ReadExpectation(dir.Path(std::string(name) + ".txt"));
-        const auto bytes = testing::ReadBytes(dir.Path(std::string(name) + ".mid"));
+        const auto bytes = testing::FileBytes(dir.Path(std::string(name) + ".mid"));
         std::string error;
         const auto song = ParseMidiFile(bytes, &error);
         ASSERT_TRUE(song.has_value()) << error;
@@ -155,7 +155,7 @@ TEST(MidiFileFromPeer, LengthsTimesAndEventsAgreeWithTheToolThatWroteThem) {
     }
     // The files really lean on running status.
     EXPECT_GT(runningSeen, 10);
-    const auto a = ParseMidiFile(testing::ReadBytes(dir.Path("a.mid")));
+    const auto a = ParseMidiFile(testing::FileBytes(dir.Path("a.mid")));
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->Title, "Peer song");
     EXPECT_EQ(a->LengthMicros(), 1500000);

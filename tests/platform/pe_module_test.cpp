@@ -12,7 +12,7 @@ namespace kibbo::platform {
 namespace {
 
 using testing::CommandWorks;
-using testing::ReadBytes;
+using testing::FileBytes;
 using testing::TempFolder;
 
 struct Toolchain {
@@ -71,7 +71,7 @@ protected:
         const std::string link = std::string("cd ") + in + " && " + tools.Linker + " --dll -e 0 songs.o -o MDAT.DLL";
         ASSERT_TRUE(CommandWorks(compile)) << compile;
         ASSERT_TRUE(CommandWorks(link)) << link;
-        built_.File = ReadBytes(dir_.Path("MDAT.DLL"));
+        built_.File = FileBytes(dir_.Path("MDAT.DLL"));
         ASSERT_FALSE(built_.File.empty());
     }
 

@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "platform/audio_mixer.h"
 #include "platform/platform_fixture.h"
 #include "platform/wave_decode.h"
@@ -17,6 +16,8 @@
 
 namespace kibbo::platform {
 namespace {
+
+using kibbo::testing::FileBytes;
 
 constexpr const char* Sox = "/usr/bin/sox";
 
@@ -30,11 +31,6 @@ struct SoxCase {
 
 std::string CaseName(const SoxCase& c) {
     return std::string(c.Kind) + "_" + (c.Channels == 1 ? "mono" : "stereo") + "_" + std::to_string(c.Rate);
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool RunTool(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
@@ -61,8 +57,8 @@ protected:
         ASSERT_TRUE(RunTool(std::string(Sox) + " -n -r " + std::to_string(c.Rate) + " -c " + std::to_string(c.Channels) +
                         " " + c.Options + " " + wave + " synth 0.2 " + tones + " vol 0.7"));
         ASSERT_TRUE(RunTool(std::string(Sox) + " -D " + wave + " -t raw -e signed-integer -b 16 -L " + raw));
-        file_ = ReadAll(wave);
-        const std::vector<uint8_t> rawBytes = ReadAll(raw);
+        file_ = FileBytes(wave);
+        const std::vector<uint8_t> rawBytes = FileBytes(raw);
         reference_.clear();
         for (size_t i = 0; i + 1 < rawBytes.size(); i += 2) reference_.push_back(int16_t(rawBytes[i] | (rawBytes[i + 1] << 8)));
     }

@@ -5,10 +5,9 @@
 // lines fall and a second one takes screenshots there.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "common/file_bytes.h"
 #include "content/png_io.h"
 #include "rules/history.h"
 #include "stage_window.h"
@@ -16,15 +15,11 @@
 namespace kibbo {
 namespace {
 
+using testing::FileBytes;
 using test::FrameColour;
 
 constexpr TColor ResultColour = 0x203040;
 constexpr TColor FlagColour = 0x10E0A0;
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 content::FixtureEntry Solid(const std::string& name, int32_t w, int32_t h, TColor colour) {
     return {name, "BMP", content::MakeBmp(w, h, 24, [colour](int32_t, int32_t) { return colour; })};

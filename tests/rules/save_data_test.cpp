@@ -4,29 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "common/file_bytes.h"
 #include "rules/save_file.h"
 #include "stage_window.h"
 
 namespace kibbo {
 namespace {
 
+using testing::FileBytes;
+using testing::WriteBytes;
 constexpr int32_t Stages = 2;  // stages 0..2
 constexpr int64_t FileSize = 56 + 2008 * (Stages + 1);
 constexpr int64_t HighScoresAt = 12 + 8 * (Stages + 1);
 constexpr int64_t MoveRecordsAt = 52 + 8 * (Stages + 1);
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 class SaveData : public test::StageWindowTest {
 protected:

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "common/file_bytes.h"
 #include "content/png_io.h"
 #include "platform/system.h"
 #include "rules/anim_table.h"
@@ -16,15 +16,11 @@
 namespace kibbo {
 namespace {
 
+using testing::FileBytes;
 using test::FrameColour;
 using test::ReadFigure;
 
 enum Item { UnDo = 0, BackOne = 1, MapBack = 2 };
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class StageStart : public test::StageWindowTest {
 protected:

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <array>
-#include <iterator>
 
+#include "common/file_bytes.h"
 #include "content/fixtures.h"
 #include "content/png_io.h"
 #include "rules/history.h"
@@ -17,6 +16,8 @@
 namespace kibbo {
 namespace {
 
+using testing::FileBytes;
+using testing::WriteBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
 using testing::RunGame;
@@ -28,16 +29,6 @@ using testing::WalledMap;
 // enough for the menu to see the button held.
 constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 270 57\n";
 constexpr const char* ClickContinue = "6000 press left 270 107\n+100 release left 270 107\n";
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // Three stages of open floor in a walled room; the player starts at the room's top-left.
 TestContent ThreeRooms() {

@@ -3,10 +3,10 @@
 // move the player, and the title's attract sequence.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "content/fixtures.h"
 #include "rules/history.h"
 #include "support/game_run.h"
@@ -15,6 +15,7 @@
 namespace kibbo {
 namespace {
 
+using testing::WriteBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
 using testing::TestContent;
@@ -25,11 +26,6 @@ constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 
 
 std::string Menu(uint32_t at, const std::string& item) {
     return std::to_string(at) + " press right 600 420\n+50 release right 600 420\n+100 menu " + item + "\n";
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class AroundPlay : public ::testing::Test {

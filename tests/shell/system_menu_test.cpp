@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "content/fixtures.h"
 #include "content/png_io.h"
 #include "rules/history.h"
@@ -18,6 +17,8 @@
 namespace kibbo {
 namespace {
 
+using testing::FileBytes;
+using testing::WriteBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
 using testing::TestContent;
@@ -36,16 +37,6 @@ std::string Menu(uint32_t at, const std::string& item) {
     return std::to_string(at) + " press right 600 420\n+50 release right 600 420\n+100 menu " + item + "\n";
 }
 std::string ClearStage0() { return Tap(Stage0, "Right") + Tap(Stage0 + 400, "Right") + "18000 click 320 240\n"; }
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // The trace lines after the first line of this event and arguments.
 std::vector<TraceLine> After(const GameRun& run, std::string_view event, std::string_view args) {

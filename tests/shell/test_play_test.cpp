@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "content/fixtures.h"
 #include "rules/history.h"
 #include "rules/stage_replay.h"
@@ -18,22 +18,14 @@
 namespace kibbo {
 namespace {
 
+using testing::FileBytes;
+using testing::WriteBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
 using testing::RunGame;
 using testing::TestContent;
 using testing::TraceLine;
 using testing::WalledMap;
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // A room of 16 by 10 with a bomb that is never touched (so no bonus: the stage score stays 0)
 // and the exit 37 steps away: 15 right, 9 down, 13 left.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "content/fixtures.h"
 #include "content/png_io.h"
 #include "rules/history.h"
@@ -20,6 +21,7 @@
 namespace kibbo {
 namespace {
 
+using testing::FileBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
 using testing::TestContent;
@@ -29,11 +31,6 @@ using testing::WalledMap;
 constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 270 57\n";
 constexpr TColor ResultColour = 0x203040;
 constexpr TColor FlagColour = 0x10E0A0;
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A silent wave of so many milliseconds (8-bit mono at 11025 Hz).
 std::vector<uint8_t> Wave(uint32_t ms) { return content::MakeWave(std::vector<uint8_t>(11025 * ms / 1000, 128)); }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/file_bytes.h"
 #include "common/map_text.h"
 #include "content/archive_writer.h"
 #include "content/bmp_writer.h"
@@ -273,14 +274,6 @@ std::vector<content::FixtureEntry> ContentEntries(const TestContent& content) {
 
 namespace {
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot write " + path);
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (written != bytes.size()) throw std::runtime_error("short write of " + path);
-}
-
 // Eight quarter notes at 120 beats a minute, on a key of the song's own.
 std::vector<uint8_t> SongBytes(int key) {
     content::MidiWriter writer(480);
@@ -294,11 +287,11 @@ std::vector<uint8_t> SongBytes(int key) {
 }  // namespace
 
 void WriteContent(const std::string& dir, const TestContent& content) {
-    WriteFile(dir + "/KIBBO.QAF", content::MakeArchive(ContentEntries(content)));
+    WriteBytes(dir + "/KIBBO.QAF", content::MakeArchive(ContentEntries(content)));
     if (content.Songs) {
-        WriteFile(dir + "/Menu", SongBytes(60));
-        WriteFile(dir + "/Visual", SongBytes(64));
-        WriteFile(dir + "/Play", SongBytes(67));
+        WriteBytes(dir + "/Menu", SongBytes(60));
+        WriteBytes(dir + "/Visual", SongBytes(64));
+        WriteBytes(dir + "/Play", SongBytes(67));
     }
 }
 

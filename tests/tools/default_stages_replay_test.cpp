@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "content/fixtures.h"
 #include "rules/stage_replay.h"
 #include "rules/stage_solver.h"
@@ -21,17 +21,10 @@ namespace kibbo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileBytes;
+using testing::WriteBytes;
 
 fs::path ContentDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content"; }
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 TEST(DefaultStagesReplay, EverySolutionClearsItsStageInTheHeadlessRunner) {
     const fs::path archive = fs::path(ExecutableDir()) / "KIBBO.QAF";
@@ -45,7 +38,7 @@ TEST(DefaultStagesReplay, EverySolutionClearsItsStageInTheHeadlessRunner) {
     ASSERT_GE(stages.size(), 30u);
 
     for (const fs::path& text : stages) {
-        const std::vector<uint8_t> source = ReadBytes(text);
+        const std::vector<uint8_t> source = FileBytes(text);
         StageFile stage;
         std::string error;
         ASSERT_TRUE(ParseStageAny(source, stage, error)) << text << ": " << error;
