@@ -9,7 +9,7 @@
 
 #include "content/archive_writer.h"
 #include "content/surface_image.h"
-#include "platform/byte_order.h"
+#include "runtime/wave_sounds.h"
 
 namespace kibbo::content {
 namespace {
@@ -19,10 +19,6 @@ std::string TempPattern(std::string_view prefix) {
     std::filesystem::path folder = std::filesystem::temp_directory_path(code);
     if (code) folder = "/tmp";
     return (folder / (std::string(prefix) + "-XXXXXX")).string();
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 }
 
 }  // namespace
@@ -84,24 +80,7 @@ std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, int bitsPerPixel, co
 }
 
 std::vector<uint8_t> MakeWave(std::vector<uint8_t> samples, uint32_t sampleRate) {
-    std::vector<uint8_t> out;
-    out.reserve(44 + samples.size() + 1);
-    PutTag(out, "RIFF");
-    AppendLe32(out, uint32_t(36 + samples.size()));
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    AppendLe32(out, 16);
-    AppendLe16(out, 1);  // PCM
-    AppendLe16(out, 1);  // mono
-    AppendLe32(out, sampleRate);
-    AppendLe32(out, sampleRate);  // bytes a second
-    AppendLe16(out, 1);           // block align
-    AppendLe16(out, 8);           // bits a sample
-    PutTag(out, "data");
-    AppendLe32(out, uint32_t(samples.size()));
-    out.insert(out.end(), samples.begin(), samples.end());
-    if (samples.size() % 2 != 0) out.push_back(0);  // chunks are padded to an even size
-    return out;
+    return MonoWave8(samples, sampleRate);
 }
 
 TempFile::TempFile(std::string_view prefix) {

@@ -25,29 +25,36 @@ int32_t DurationEstimateMs(int32_t length) {
     return int32_t(std::min<int64_t>(int64_t(length) * 10 / 50, INT32_MAX));
 }
 
-void PutTag(std::vector<uint8_t>& b, size_t at, const char (&tag)[5]) { std::memcpy(&b[at], tag, 4); }
+void AppendTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
+}
 
 }  // namespace
 
+std::vector<uint8_t> MonoWave8(std::span<const uint8_t> samples, uint32_t sampleRate) {
+    std::vector<uint8_t> out;
+    out.reserve(44 + samples.size() + 1);
+    AppendTag(out, "RIFF");
+    AppendLe32(out, uint32_t(36 + samples.size()));
+    AppendTag(out, "WAVE");
+    AppendTag(out, "fmt ");
+    AppendLe32(out, 16);
+    AppendLe16(out, 1);  // PCM
+    AppendLe16(out, 1);  // mono
+    AppendLe32(out, sampleRate);
+    AppendLe32(out, sampleRate);  // bytes a second
+    AppendLe16(out, 1);           // block align
+    AppendLe16(out, 8);           // bits a sample
+    AppendTag(out, "data");
+    AppendLe32(out, uint32_t(samples.size()));
+    out.insert(out.end(), samples.begin(), samples.end());
+    if (samples.size() % 2 != 0) out.push_back(0);  // chunks are padded to an even size
+    return out;
+}
+
 std::vector<uint8_t> BuiltInProbeWave() {
     // Eight frames of 8-bit silence at 8000 Hz: a millisecond, stopped again at once anyway.
-    constexpr uint32_t Rate = 8000;
-    constexpr uint32_t Frames = 8;
-    std::vector<uint8_t> b(44 + Frames, 0x80);
-    PutTag(b, 0, "RIFF");
-    StoreLe32(b, 4, 36 + Frames);
-    PutTag(b, 8, "WAVE");
-    PutTag(b, 12, "fmt ");
-    StoreLe32(b, 16, 16);
-    StoreLe16(b, 20, 1);  // PCM
-    StoreLe16(b, 22, 1);  // mono
-    StoreLe32(b, 24, Rate);
-    StoreLe32(b, 28, Rate);
-    StoreLe16(b, 32, 1);
-    StoreLe16(b, 34, 8);
-    PutTag(b, 36, "data");
-    StoreLe32(b, 40, Frames);
-    return b;
+    return MonoWave8(std::vector<uint8_t>(8, 0x80), 8000);
 }
 
 void RestoreWaveHeader(std::span<uint8_t> buffer) {

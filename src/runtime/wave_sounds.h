@@ -82,5 +82,7 @@ void CloseSound();
 std::span<const uint8_t> PlayingBuffer();
 // The silent probe registered when the program's resources lack one.
 std::vector<uint8_t> BuiltInProbeWave();
+// A wave file of 8-bit mono PCM samples; an odd count gets the pad byte of an even chunk.
+std::vector<uint8_t> MonoWave8(std::span<const uint8_t> samples, uint32_t sampleRate);
 
 }  // namespace kibbo
