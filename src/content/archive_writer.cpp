@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "archive/qaf.h"
 #include "content/png_io.h"
 #include "platform/byte_order.h"
 #include "platform/wave_scramble.h"
@@ -34,12 +35,7 @@ std::string Shown(std::string_view text) {
 
 }  // namespace
 
-std::string ArchiveName(std::string_view name) {
-    std::string stored(name);
-    for (char& c : stored)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return stored;
-}
+std::string ArchiveName(std::string_view name) { return TQAF::UpperName(name); }
 
 bool ArchiveWriter::Add(std::string_view name, std::string_view tag, std::vector<uint8_t> data, std::string& error) {
     if (name.empty()) {

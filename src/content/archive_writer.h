@@ -44,7 +44,7 @@ private:
 // would not fit the 32-bit offsets.
 bool LayOutArchive(std::span<const ArchiveEntry> entries, std::vector<uint8_t>& bytes, std::string& error);
 
-// The name as the archive stores it: ASCII letters upper-cased.
+// The name as the archive stores it: upper-cased as the reader looks names up.
 std::string ArchiveName(std::string_view name);
 
 // Stores a wave with its header scrambled: "RIFF" becomes the program's marker and bytes 4-15
