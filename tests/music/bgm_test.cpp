@@ -17,18 +17,9 @@
 namespace kibbo {
 namespace {
 
+using testing::MemoryModule;
 using testing::QuarterNoteSong;
 namespace headless = platform::headless;
-
-class SongModule final : public platform::Module {
-public:
-    std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> Entries;
-    std::optional<std::vector<uint8_t>> FindResource(std::string_view type, std::string_view name) const override {
-        auto it = Entries.find({std::string(type), std::string(name)});
-        if (it == Entries.end()) return std::nullopt;
-        return it->second;
-    }
-};
 
 class MusicTest : public ::testing::Test {
 protected:
@@ -70,7 +61,7 @@ protected:
     }
 
     testing::TempFolder dir_;
-    SongModule module_;
+    MemoryModule module_;
     TSongTable table_;
     headless::HeadlessBackend* backend_ = nullptr;
 };

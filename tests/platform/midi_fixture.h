@@ -1,6 +1,6 @@
 #pragma once
-// Small standard MIDI files built in code, a synthesizer that records what it is sent, a
-// temporary folder, and a way to run the peer tools (python3 with mido, the mingw binutils).
+// Small standard MIDI files built in code, a module of resources held in memory, a synthesizer
+// that records what it is sent, a temporary folder, and a way to run the peer tools (python3 with mido, the mingw binutils).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,13 +8,28 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/file_bytes.h"
 #include "platform/midi_synth.h"
+#include "platform/module_resources.h"
 
 namespace kibbo::testing {
+
+// A module's resources by type and name, for the song and library tests.
+class MemoryModule final : public platform::Module {
+public:
+    std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> Entries;
+    std::optional<std::vector<uint8_t>> FindResource(std::string_view type, std::string_view name) const override {
+        auto it = Entries.find({std::string(type), std::string(name)});
+        if (it == Entries.end()) return std::nullopt;
+        return it->second;
+    }
+};
 
 // One track's bytes: events with their deltas, then an end of track.
 class TrackBytes {

@@ -12,19 +12,10 @@
 namespace kibbo::platform {
 namespace {
 
+using testing::MemoryModule;
 using testing::QuarterNoteSong;
 using testing::TempFolder;
 namespace R = KbgmResult;
-
-class MemoryModule final : public Module {
-public:
-    std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> Entries;
-    std::optional<std::vector<uint8_t>> FindResource(std::string_view type, std::string_view name) const override {
-        auto it = Entries.find({std::string(type), std::string(name)});
-        if (it == Entries.end()) return std::nullopt;
-        return it->second;
-    }
-};
 
 class MidiLibraryTest : public ::testing::Test {
 protected:
