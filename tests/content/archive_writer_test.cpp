@@ -8,14 +8,12 @@
 #include "content/archive_writer.h"
 #include "content/fixtures.h"
 #include "platform/wave_scramble.h"
+#include "le_bytes.h"
 
 namespace kibbo::content {
 namespace {
 
-uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
+using testing::U32At;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 

@@ -11,14 +11,12 @@
 #include "content/fixtures.h"
 #include "content/surface_image.h"
 #include "platform/raster/bmp_reader.h"
+#include "le_bytes.h"
 
 namespace kibbo::content {
 namespace {
 
-uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
+using testing::U32At;
 
 TEST(BmpWriter, HeadersPaletteAndPackedRows) {
     // 5x2 picture: top row magenta, white, magenta, black, white; bottom row all black.

@@ -9,14 +9,12 @@
 #include "content/fixtures.h"
 #include "content/vx_encode.h"
 #include "content/vx_info.h"
+#include "le_bytes.h"
 
 namespace kibbo::content {
 namespace {
 
-uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
+using testing::U32At;
 
 // The plain quadratic search over every way to cut values into runs and literal blocks.
 size_t ReferencePackedSize(const std::vector<uint8_t>& values) {
