@@ -80,12 +80,6 @@ void MidiTrack::Marker(uint32_t tick, std::string_view text) {
     Add(tick, SetupOrder, Meta(0x06, std::vector<uint8_t>(text.begin(), text.end())));
 }
 
-uint32_t MidiTrack::LastTick() const {
-    uint32_t last = 0;
-    for (const Event& event : events_) last = std::max(last, event.Tick);
-    return last;
-}
-
 std::vector<uint8_t> MidiTrack::Build() const {
     std::vector<const Event*> sorted;
     sorted.reserve(events_.size());

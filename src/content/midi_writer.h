@@ -38,8 +38,6 @@ public:
     // The track chunk ("MTrk", its length and the events, the track name first).
     std::vector<uint8_t> Build() const;
 
-    uint32_t LastTick() const;
-
 private:
     struct Event {
         uint32_t Tick;
