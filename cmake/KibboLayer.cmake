@@ -1,8 +1,11 @@
-# kibbo_layer(NAME DIR [LIBS ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library of every .cpp directly in DIR. LIBS are the layers below it.
+# kibbo_layer(NAME DIR [LIBS ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [EXCLUDE file.cpp ...])
+# A static library of every .cpp directly in DIR but the EXCLUDEd ones. LIBS are the layers below it.
 function(kibbo_layer name dir)
-  cmake_parse_arguments(L "" "" "LIBS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "LIBS;PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(excluded ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${excluded})
+  endforeach()
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()

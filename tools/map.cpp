@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "content/png_io.h"
-#include "rules/stage_map.h"
-#include "rules/stage_replay.h"
-#include "rules/stage_text.h"
+#include "board/stage_map.h"
+#include "board/stage_replay.h"
+#include "board/stage_text.h"
 
 namespace {
 

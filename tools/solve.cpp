@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "content/png_io.h"
-#include "rules/moves.h"
-#include "rules/stage_replay.h"
-#include "rules/stage_solver.h"
-#include "rules/stage_text.h"
+#include "board/moves.h"
+#include "board/stage_replay.h"
+#include "board/stage_solver.h"
+#include "board/stage_text.h"
 
 namespace {
 

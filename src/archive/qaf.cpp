@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "runtime/files.h"
 
 namespace kibbo {

@@ -6,7 +6,7 @@
 
 #include "archive/qaf.h"
 #include "content/png_io.h"
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "platform/wave_scramble.h"
 
 namespace kibbo::content {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kibbo::content {
 namespace {

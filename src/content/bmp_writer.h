@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/png_io.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::content {
 

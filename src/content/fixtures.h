@@ -14,7 +14,7 @@
 #include "content/png_io.h"
 #include "content/vx_encode.h"
 #include "graphics/bitmap_x.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::content {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kibbo::content {
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kibbo::content {
 namespace {

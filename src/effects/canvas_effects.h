@@ -10,7 +10,7 @@
 
 #include "platform/raster/bitmap.h"
 #include "platform/raster/canvas.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo {
 

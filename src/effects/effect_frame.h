@@ -12,7 +12,7 @@
 
 #include "platform/raster/canvas.h"
 #include "platform/raster/region.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo {
 namespace platform {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "graphics/bitmap_x.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo {
 

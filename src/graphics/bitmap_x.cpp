@@ -11,7 +11,7 @@
 #include "archive/qaf.h"
 #include "graphics/fills.h"
 #include "graphics/kernels.h"
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "platform/form.h"
 #include "platform/module_resources.h"
 #include "platform/raster/bmp_reader.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "graphics/bitmap_x.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/bitmap_x.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo {
 

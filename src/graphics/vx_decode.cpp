@@ -14,7 +14,7 @@
 
 #include "graphics/bitmap_x.h"
 #include "graphics/kernels.h"
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kibbo {
 

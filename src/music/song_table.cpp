@@ -1,6 +1,6 @@
 #include "music/song_table.h"
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kibbo {
 

@@ -12,7 +12,7 @@
 
 #include "platform/display_types.h"
 #include "platform/midi_synth.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::raster {
 class Bitmap;

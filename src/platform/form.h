@@ -9,7 +9,7 @@
 #include "platform/application.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/canvas.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::platform {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kibbo::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "platform/module_resources.h"
 
 namespace kibbo::platform {

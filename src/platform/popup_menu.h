@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/raster/bitmap.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::platform {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/display_types.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::platform {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kibbo::platform {
 namespace {

@@ -1,5 +1,5 @@
 #include "archive/qaf.h"
-#include "rules/stage_data.h"
+#include "board/stage_data.h"
 
 namespace kibbo {
 

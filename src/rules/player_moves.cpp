@@ -4,7 +4,7 @@
 #include "platform/form.h"
 #include "platform/trace.h"
 #include "rules/anim_table.h"
-#include "rules/moves.h"
+#include "board/moves.h"
 #include "rules/stage.h"
 #include "rules/stage_animator.h"
 #include "runtime/clock_waits.h"

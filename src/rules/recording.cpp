@@ -8,7 +8,7 @@
 
 #include "platform/system.h"
 #include "rules/stage.h"
-#include "rules/stage_replay.h"
+#include "board/stage_replay.h"
 
 namespace kibbo {
 

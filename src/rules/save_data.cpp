@@ -7,7 +7,7 @@
 
 #include "platform/system.h"
 #include "platform/trace.h"
-#include "rules/save_file.h"
+#include "board/save_file.h"
 #include "rules/stage.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"

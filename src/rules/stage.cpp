@@ -7,7 +7,7 @@
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "rules/stage_animator.h"
-#include "rules/stage_map.h"
+#include "board/stage_map.h"
 #include "runtime/files.h"
 
 namespace kibbo {

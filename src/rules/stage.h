@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "graphics/bitmap_x.h"
-#include "rules/board.h"
-#include "rules/board_state.h"
+#include "board/board.h"
+#include "board/board_state.h"
 #include "rules/game_window.h"
-#include "rules/history.h"
-#include "rules/map_loading.h"
-#include "rules/rule_events.h"
-#include "rules/stage_data.h"
+#include "board/history.h"
+#include "board/map_loading.h"
+#include "board/rule_events.h"
+#include "board/stage_data.h"
 
 namespace kibbo {
 

@@ -3,7 +3,7 @@
 // reports through this observer, which draws, waits and calls the window.
 #include <cstdint>
 
-#include "rules/rule_events.h"
+#include "board/rule_events.h"
 
 namespace kibbo {
 

@@ -15,7 +15,7 @@
 #include "rules/anim_table.h"
 #include "rules/stage.h"
 #include "rules/stage_animator.h"
-#include "rules/stage_clear.h"
+#include "board/stage_clear.h"
 #include "runtime/clock_waits.h"
 #include "runtime/wave_sounds.h"
 

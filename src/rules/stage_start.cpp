@@ -12,7 +12,7 @@
 #include "graphics/kernels.h"
 #include "platform/form.h"
 #include "platform/trace.h"
-#include "rules/moves.h"
+#include "board/moves.h"
 #include "rules/stage.h"
 #include "runtime/clock_waits.h"
 

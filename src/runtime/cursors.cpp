@@ -3,7 +3,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "platform/module_resources.h"
 #include "platform/system.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Key polling, the confirm poll, the skip latch, and the mouse state that the window writes.
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo {
 

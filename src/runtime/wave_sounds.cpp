@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/audio_mixer.h"
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 #include "platform/module_resources.h"
 #include "platform/trace.h"
 #include "platform/wave_output.h"

@@ -23,7 +23,7 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/popup_menu.h"
-#include "platform/types.h"
+#include "base/types.h"
 #include "rules/game_window.h"
 #include "rules/stage.h"
 #include "shell/sys_menu.h"

@@ -13,7 +13,8 @@
 #include "menu/menu_screen.h"
 #include "platform/form.h"
 #include "rules/game_window.h"
-#include "runtime/helpers.h"
+#include "base/numbers.h"
+#include "base/rect_math.h"
 #include "shell/shell_state.h"
 
 namespace kibbo {

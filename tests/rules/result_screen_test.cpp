@@ -9,7 +9,7 @@
 
 #include "common/file_bytes.h"
 #include "content/png_io.h"
-#include "rules/history.h"
+#include "board/history.h"
 #include "stage_window.h"
 
 namespace kibbo {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "common/file_bytes.h"
-#include "rules/save_file.h"
+#include "board/save_file.h"
 #include "stage_window.h"
 
 namespace kibbo {

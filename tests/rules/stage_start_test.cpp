@@ -10,7 +10,7 @@
 #include "content/png_io.h"
 #include "platform/system.h"
 #include "rules/anim_table.h"
-#include "rules/stage_map.h"
+#include "board/stage_map.h"
 #include "stage_window.h"
 
 namespace kibbo {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "archive/qaf.h"
-#include "board_text.h"
+#include "board/board_text.h"
 #include "common/headless_window.h"
 #include "content/fixtures.h"
 #include "content/png_io.h"

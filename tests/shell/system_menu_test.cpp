@@ -10,7 +10,7 @@
 #include "common/file_bytes.h"
 #include "content/fixtures.h"
 #include "content/png_io.h"
-#include "rules/history.h"
+#include "board/history.h"
 #include "support/game_run.h"
 #include "support/test_content.h"
 

@@ -10,8 +10,8 @@
 
 #include "common/file_bytes.h"
 #include "content/fixtures.h"
-#include "rules/history.h"
-#include "rules/stage_replay.h"
+#include "board/history.h"
+#include "board/stage_replay.h"
 #include "support/game_run.h"
 #include "support/test_content.h"
 

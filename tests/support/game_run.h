@@ -12,7 +12,7 @@
 
 #include "platform/display_types.h"
 #include "platform/raster/bitmap.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::testing {
 

@@ -11,9 +11,9 @@
 
 #include "common/file_bytes.h"
 #include "content/fixtures.h"
-#include "rules/stage_replay.h"
-#include "rules/stage_solver.h"
-#include "rules/stage_text.h"
+#include "board/stage_replay.h"
+#include "board/stage_solver.h"
+#include "board/stage_text.h"
 #include "shell/program.h"
 #include "support/game_run.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::raster {
 

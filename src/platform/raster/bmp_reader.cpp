@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kibbo::raster {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/raster/region.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::raster {
 

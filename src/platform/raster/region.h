@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::raster {
 

@@ -21,7 +21,7 @@
 
 #include "platform/backend.h"
 #include "platform/raster/bitmap.h"
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::platform::headless {
 

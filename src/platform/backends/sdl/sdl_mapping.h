@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/types.h"
+#include "base/types.h"
 
 namespace kibbo::platform::sdl {
 
