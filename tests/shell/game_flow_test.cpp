@@ -10,11 +10,16 @@
 #include "content/fixtures.h"
 #include "content/png_io.h"
 #include "board/history.h"
+#include "shell/game_form.h"
 #include "support/game_run.h"
+#include "support/script_builder.h"
 #include "support/test_content.h"
 
 namespace kibbo {
 namespace {
+
+using testing::PostArgs;
+const std::string TitleShown = PostArgs(WmTitleLoop, 0, 0);
 
 using testing::FileBytes;
 using testing::WriteBytes;
@@ -25,10 +30,8 @@ using testing::TestContent;
 using testing::TraceLine;
 using testing::WalledMap;
 
-// The title menu's first item ("new game") and second ("continue") on the screen, pressed long
-// enough for the menu to see the button held.
-constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 270 57\n";
-constexpr const char* ClickContinue = "6000 press left 270 107\n+100 release left 270 107\n";
+const std::string ClickNewGame = testing::ChooseAtTheTitle(testing::TitleItem::NewGame);
+const std::string ClickContinue = testing::ChooseAtTheTitle(testing::TitleItem::Continue);
 
 // Three stages of open floor in a walled room; the player starts at the room's top-left.
 TestContent ThreeRooms() {
@@ -67,7 +70,7 @@ TEST_F(GameFlow, FirstStartTitleAndNewGame) {
     EXPECT_LT(run.Lines("save").front().At, 1000u);
     EXPECT_TRUE(run.Args("msgbox").empty());
     EXPECT_EQ(int64_t(FileBytes(File("HIST.DAT")).size()), HistoryFileSize(2));
-    EXPECT_TRUE(run.Has("post", "3024 0 0")) << run.Text();
+    EXPECT_TRUE(run.Has("post", TitleShown)) << run.Text();
     EXPECT_EQ(Starts(run), std::vector<std::string>{"0 0"}) << run.Text();
     EXPECT_TRUE(run.Has("mode", "3")) << run.Text();
     // The destructor writes it again when the program closes.
@@ -97,7 +100,7 @@ TEST_F(GameFlow, OpeningLogoThenTitle) {
     for (int32_t y = 464; y < 478; ++y)
         for (int32_t x = 560; x < 640; ++x) white |= at(title, x, y) == TColor(0xFFFFFF);
     EXPECT_TRUE(white);
-    EXPECT_TRUE(run.Has("post", "3024 0 0"));
+    EXPECT_TRUE(run.Has("post", TitleShown));
 }
 
 TEST_F(GameFlow, ClosingTheWindowAtTheTitleMenuEndsTheProgramAtOnce) {
@@ -123,7 +126,7 @@ TEST_F(GameFlow, RefusedSaveDataEndTheProgramAndStayOnDisk) {
         const GameRun run = Run(ThreeRooms(), "", 60000);
         ASSERT_EQ(run.Args("msgbox").size(), 1u) << c.what << "\n" << run.Text();
         EXPECT_FALSE(run.ReachedEnd) << c.what;  // it ended by itself, long before the limit
-        EXPECT_FALSE(run.Has("post", "3024 0 0")) << c.what;
+        EXPECT_FALSE(run.Has("post", TitleShown)) << c.what;
         EXPECT_TRUE(run.Args("save").empty()) << c.what;
         EXPECT_EQ(FileBytes(File("HIST.DAT")), bad) << c.what;
         EXPECT_EQ(run.Status, 1) << c.what;  // a refusal is no success
@@ -138,7 +141,7 @@ TEST_F(GameFlow, EffectSwitchOfSevenIsAcceptedAndTurnsTheOptionOff) {
     WriteBytes(File("HIST.DAT"), SerializeHistory(data));
     const GameRun run = Run(ThreeRooms(), "8000 quit\n", 60000);
     EXPECT_TRUE(run.Args("msgbox").empty()) << run.Text();
-    EXPECT_TRUE(run.Has("post", "3024 0 0")) << run.Text();
+    EXPECT_TRUE(run.Has("post", TitleShown)) << run.Text();
     // Written back as the option stands: off.
     const std::vector<uint8_t> saved = FileBytes(File("HIST.DAT"));
     ASSERT_GE(saved.size(), 12u);
@@ -159,7 +162,7 @@ TEST_F(GameFlow, ContinueBeyondTheLastStageStartsStageZeroWithoutScenes) {
     data.Stages.assign(3, StageRecord{});
     WriteBytes(File("HIST.DAT"), SerializeHistory(data));
     const GameRun cont = Run(content, std::string(ClickContinue) + "20000 quit\n", 60000);
-    EXPECT_TRUE(cont.Has("post", "3025 -1 2")) << cont.Text();
+    EXPECT_TRUE(cont.Has("post", PostArgs(WmPlayLoop, -1, 2))) << cont.Text();
     EXPECT_EQ(Starts(cont), std::vector<std::string>{"0 0"}) << cont.Text();
     const TraceLine* start = cont.First("stage", "0 0");
     ASSERT_NE(start, nullptr);
@@ -169,7 +172,7 @@ TEST_F(GameFlow, ContinueBeyondTheLastStageStartsStageZeroWithoutScenes) {
     // A new game shows stage 0's scene first: the stage does not start while it waits for its
     // click (here only the window's closing ends the wait).
     const GameRun fresh = Run(content, std::string(ClickNewGame) + "20000 quit\n", 60000);
-    EXPECT_TRUE(fresh.Has("post", "3025 0 0")) << fresh.Text();
+    EXPECT_TRUE(fresh.Has("post", PostArgs(WmPlayLoop, 0, 0))) << fresh.Text();
     const TraceLine* freshStart = fresh.First("stage", "0 0");
     EXPECT_TRUE(freshStart == nullptr || freshStart->At >= 20000u) << fresh.Text();
 }
@@ -186,18 +189,19 @@ TEST_F(GameFlow, TheGameFinishedEntersTheTotalAmongTheHighScores) {
     // ends the waiting player on the result screen, another the enlarged total.
     const GameRun run = Run(content,
                             std::string(ClickNewGame) +
-                                "11000 tap Right\n11400 tap Right\n19000 click 320 240\n21000 click 320 240\n24000 quit\n",
+                                testing::ScriptBuilder().At(11000).Tap("Right").At(11400).Tap("Right").Text() + testing::ClickToGoOn("19000") +
+                                testing::ClickToGoOn("21000") + "24000 quit\n",
                             60000);
-    EXPECT_TRUE(run.Has("post", "3025 1 0")) << run.Text();
+    EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 1, 0))) << run.Text();
     const HistoryReadResult saved = ParseHistory(FileBytes(File("HIST.DAT")), 3, 0);
     ASSERT_EQ(saved.Status, HistoryStatus::Accepted);
     const std::array<int32_t, 10> expected = {5000, 1000, 900, 800, 700, 600, 500, 400, 300, 200};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(saved.Data.HighScores[i], expected[i]) << i;
     // Back at the title afterwards.
-    const TraceLine* finished = run.First("post", "3025 1 0");
+    const TraceLine* finished = run.First("post", PostArgs(WmPlayLoop, 1, 0));
     ASSERT_NE(finished, nullptr);
     bool titleAgain = false;
-    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == "3024 0 0" && line.At > finished->At;
+    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == TitleShown && line.At > finished->At;
     EXPECT_TRUE(titleAgain) << run.Text();
     EXPECT_EQ(saved.Data.LastStage, 0);
 }
@@ -211,14 +215,14 @@ TEST_F(GameFlow, DemonstrationAtTheTitleTimeoutReadsOnlyItsOwnSteps) {
     content.ExtraEntries.push_back({"ZEROS", "", std::vector<uint8_t>(64, 0)});
     // The menu gives up after 12 s; with no high score yet the demonstration comes first.
     const GameRun run = Run(content, "25000 tap Space\n27000 quit\n", 60000);
-    EXPECT_TRUE(run.Has("post", "3025 10000 0")) << run.Text();
+    EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 10000, 0))) << run.Text();
     EXPECT_EQ(Starts(run), std::vector<std::string>{"10000 1"}) << run.Text();
     EXPECT_EQ(run.Args("score"), (std::vector<std::string>{"0 0 1", "0 0 2"})) << run.Text();
     // A key ends it: back to the title.
     const TraceLine* demo = run.First("stage", "10000 1");
     ASSERT_NE(demo, nullptr);
     bool titleAgain = false;
-    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == "3024 0 0" && line.At >= 25000;
+    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == TitleShown && line.At >= 25000;
     EXPECT_TRUE(titleAgain) << run.Text();
 }
 
@@ -230,8 +234,8 @@ TEST_F(GameFlow, CommandLine) {
     // One parameter: never the title; the stage is test-played and recorded.
     {
         const GameRun run = Run(ThreeRooms(), "9000 quit\n", 60000, {stageFile});
-        EXPECT_FALSE(run.Has("post", "3024 0 0")) << run.Text();
-        EXPECT_TRUE(run.Has("post", "3025 0 1")) << run.Text();
+        EXPECT_FALSE(run.Has("post", TitleShown)) << run.Text();
+        EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 0, 1))) << run.Text();
         EXPECT_EQ(Starts(run), std::vector<std::string>{"9999 2"}) << run.Text();
     }
     // Two parameters with a step file that is not there: the normal title, and no pass of play
@@ -239,7 +243,7 @@ TEST_F(GameFlow, CommandLine) {
     {
         const GameRun run = Run(ThreeRooms(), std::string(ClickNewGame) + "16000 quit\n", 60000,
                                 {stageFile, File("MISSING.DID")});
-        EXPECT_TRUE(run.Has("post", "3024 0 0")) << run.Text();
+        EXPECT_TRUE(run.Has("post", TitleShown)) << run.Text();
         EXPECT_EQ(Starts(run), std::vector<std::string>{"0 0"}) << run.Text();
         EXPECT_TRUE(run.Has("mode", "3")) << run.Text();
         EXPECT_TRUE(run.Args("score").empty()) << run.Text();
@@ -251,7 +255,7 @@ TEST_F(GameFlow, CommandLine) {
         const std::string steps = File("TRY.DID");
         WriteBytes(steps, {0, 4, 0});
         const GameRun run = Run(ThreeRooms(), "16000 quit\n", 60000, {stageFile, steps});
-        EXPECT_FALSE(run.Has("post", "3024 0 0")) << run.Text();
+        EXPECT_FALSE(run.Has("post", TitleShown)) << run.Text();
         EXPECT_EQ(Starts(run), std::vector<std::string>{"9999 3"}) << run.Text();
         EXPECT_EQ(run.Args("score"), (std::vector<std::string>{"0 0 1", "0 0 2"})) << run.Text();
     }
@@ -279,7 +283,7 @@ TEST_F(GameFlow, DemonstrationShowsItsCaptionsOverTheBoardAndAClickEndsIt) {
     testing::WriteContent(dir_->Path(), content);
     GameRunOptions options;
     // The title menu gives up at 16.3 s, the demonstration is in play from 20.5 s.
-    options.Script = "27000 click 320 240\n29000 quit\n";
+    options.Script = testing::ClickToGoOn("27000") + "29000 quit\n";
     options.UntilMs = 60000;
     options.Shots = {{20690, File("board.png")}, {21600, File("caption.png")}};
     const GameRun run = RunGame(Dir(), options);
@@ -303,7 +307,7 @@ TEST_F(GameFlow, DemonstrationShowsItsCaptionsOverTheBoardAndAClickEndsIt) {
     EXPECT_EQ(at(caption, 400, 460), at(board, 400, 460));
     // A click goes back to the title, which plays on with its own song.
     bool titleAgain = false;
-    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == "3024 0 0" && line.At >= 27000;
+    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == TitleShown && line.At >= 27000;
     EXPECT_TRUE(titleAgain) << run.Text();
     EXPECT_TRUE(run.Has("mode", "0"));
 }

@@ -8,6 +8,7 @@
 #include "content/fixtures.h"
 #include "content/png_io.h"
 #include "support/game_run.h"
+#include "support/script_builder.h"
 #include "support/test_content.h"
 
 namespace kibbo {
@@ -18,13 +19,13 @@ using testing::GameRunOptions;
 using testing::TestContent;
 using testing::WalledMap;
 
-constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 270 57\n";
+const std::string ClickNewGame = testing::ChooseAtTheTitle(testing::TitleItem::NewGame);
 // Play of stage 0 begins at about 10.1 s when the game is started at 6 s.
 constexpr uint32_t PlayFrom = 11000;
 
 // The right-click menu, opened over the board and an item chosen.
 std::string Menu(uint32_t at, const std::string& item) {
-    return std::to_string(at) + " press right 600 420\n+50 release right 600 420\n+100 menu " + item + "\n";
+    return testing::ScriptBuilder().At(at).SystemMenu(item);
 }
 std::string Tap(uint32_t at, const std::string& key) { return std::to_string(at) + " tap " + key + "\n"; }
 
@@ -70,7 +71,7 @@ TEST_F(Play, AWholeStageFromTheScript) {
     const uint32_t s1 = 22000;  // stage 1 is in play by then
     std::string script = ClickNewGame;
     script += Tap(PlayFrom, "Right") + Tap(PlayFrom + 400, "Right");
-    script += "18000 click 320 240\n";  // the result screen's waiting player
+    script += testing::ClickToGoOn("18000");  // the result screen's waiting player
     script += Tap(s1, "Right");        // walk
     script += Tap(s1 + 400, "Right");  // blocked by the wall: only turns
     script += Tap(s1 + 800, "Down");   // push the bomb down

@@ -10,6 +10,7 @@
 #include "content/fixtures.h"
 #include "board/history.h"
 #include "support/game_run.h"
+#include "support/script_builder.h"
 #include "support/test_content.h"
 
 namespace kibbo {
@@ -22,10 +23,10 @@ using testing::TestContent;
 using testing::TraceLine;
 using testing::WalledMap;
 
-constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 270 57\n";
+const std::string ClickNewGame = testing::ChooseAtTheTitle(testing::TitleItem::NewGame);
 
 std::string Menu(uint32_t at, const std::string& item) {
-    return std::to_string(at) + " press right 600 420\n+50 release right 600 420\n+100 menu " + item + "\n";
+    return testing::ScriptBuilder().At(at).SystemMenu(item);
 }
 
 class AroundPlay : public ::testing::Test {
@@ -69,7 +70,7 @@ TEST_F(AroundPlay, EachScreenStartsItsSongAndLeavingPlayFadesIt) {
     content_.ExtraEntries.push_back({"DEMOSTEP", "", {0, 0, 9}});
     // New game, the scene clicked away, then back to the title from the menu; later the title
     // times out into the demonstration, which a key ends.
-    const GameRun run = Run(std::string(ClickNewGame) + "9000 click 320 240\n" + Menu(16000, "GoTitle") +
+    const GameRun run = Run(std::string(ClickNewGame) + testing::ClickToGoOn("9000") + Menu(16000, "GoTitle") +
                                 "45000 tap Space\n50000 quit\n",
                             60000);
     ASSERT_TRUE(run.Has("stage", "10000 1")) << run.Text();
@@ -87,10 +88,10 @@ TEST_F(AroundPlay, EachScreenStartsItsSongAndLeavingPlayFadesIt) {
 
 TEST_F(AroundPlay, TheDisplaySwitchesTo640x480AndBackByEachOfItsThreeWays) {
     // The title menu's item "switch the display" lies at (200, 37) + (0, 150)..(140, 190).
-    const std::string titleItem = "5000 press left 270 207\n+100 release left 270 207\n";
-    const std::string titleItemAgain = "7000 press left 270 207\n+100 release left 270 207\n";
-    const std::string altEnter = "5000 key Alt down\n+20 tap Enter\n+100 key Alt up\n";
-    const std::string altEnterAgain = "7000 key Alt down\n+20 tap Enter\n+100 key Alt up\n";
+    const std::string titleItem = testing::ScriptBuilder().At(5000).ChooseTitle(testing::TitleItem::Display);
+    const std::string titleItemAgain = testing::ScriptBuilder().At(7000).ChooseTitle(testing::TitleItem::Display);
+    const std::string altEnter = testing::ScriptBuilder().At(5000).Chord("Alt", "Enter");
+    const std::string altEnterAgain = testing::ScriptBuilder().At(7000).Chord("Alt", "Enter");
     struct Case {
         const char* what;
         std::string script;
@@ -181,7 +182,7 @@ TEST_F(AroundPlay, TheTitleTimeoutsRunTheAttractSequence) {
     }
     // A cancelled title menu shows the table, even when every score is 0.
     WriteBestScore(0);
-    const GameRun cancelled = Run("5000 press right 600 420\n+50 release right 600 420\n", 20000);
+    const GameRun cancelled = Run(testing::ScriptBuilder().At(5000).OpenSystemMenu(), 20000);
     EXPECT_EQ(sequence(cancelled), std::vector<std::string>{"high-scores"}) << cancelled.Text();
 }
 

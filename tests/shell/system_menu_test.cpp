@@ -11,7 +11,9 @@
 #include "content/fixtures.h"
 #include "content/png_io.h"
 #include "board/history.h"
+#include "shell/game_form.h"
 #include "support/game_run.h"
+#include "support/script_builder.h"
 #include "support/test_content.h"
 
 namespace kibbo {
@@ -24,19 +26,27 @@ using testing::GameRunOptions;
 using testing::TestContent;
 using testing::TraceLine;
 using testing::WalledMap;
+using testing::OverTheBoard;
+using testing::PostArgs;
+using testing::ScriptBuilder;
+using testing::TitleItem;
+using testing::TitleMenuReady;
 
-constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 270 57\n";
+std::string NewGame() { return ScriptBuilder().At(TitleMenuReady).ChooseTitle(TitleItem::NewGame); }
+std::string Quit(uint32_t at) { return ScriptBuilder().At(at).Quit(); }
 // Stage 0 is in play from about 10.1 s when the game is started at 6 s.
 constexpr uint32_t Stage0 = 11000;
 // Stage 0 cleared by two steps right at Stage0, a click past its result: stage 1 is in play then.
 constexpr uint32_t Stage1 = 22000;
 
-std::string Tap(uint32_t at, const std::string& key) { return std::to_string(at) + " tap " + key + "\n"; }
+std::string Tap(uint32_t at, const std::string& key) { return ScriptBuilder().At(at).Tap(key); }
 // Opened by a right click over the board, then an item chosen.
-std::string Menu(uint32_t at, const std::string& item) {
-    return std::to_string(at) + " press right 600 420\n+50 release right 600 420\n+100 menu " + item + "\n";
+std::string Menu(uint32_t at, const std::string& item) { return ScriptBuilder().At(at).SystemMenu(item); }
+std::string RightClick(uint32_t at) { return ScriptBuilder().At(at).OpenSystemMenu(); }
+const std::string TitleShown = PostArgs(WmTitleLoop, 0, 0);
+std::string ClearStage0() {
+    return ScriptBuilder().At(Stage0).Tap("Right").At(Stage0 + 400).Tap("Right").At(18000).Click(testing::MiddleOfTheWindow);
 }
-std::string ClearStage0() { return Tap(Stage0, "Right") + Tap(Stage0 + 400, "Right") + "18000 click 320 240\n"; }
 
 // The trace lines after the first line of this event and arguments.
 std::vector<TraceLine> After(const GameRun& run, std::string_view event, std::string_view args) {
@@ -92,14 +102,14 @@ TEST_F(SystemMenu, OpensOnlyWhilePlayAllowsIt) {
         std::vector<std::string> params;
         bool opens;
     } cases[] = {
-        {"right click at the title menu", "5000 press right 600 420\n+50 release right 600 420\n", {}, false},
-        {"Shift at the title menu", "5000 tap Shift\n", {}, false},
-        {"right click in play", std::string(ClickNewGame) + "11000 press right 600 420\n+50 release right 600 420\n", {}, true},
-        {"Shift in play", std::string(ClickNewGame) + "11000 tap Shift\n", {}, true},
-        {"right click in a replay", "4000 press right 600 420\n+50 release right 600 420\n", {stageFile, recording}, false},
+        {"right click at the title menu", RightClick(5000), {}, false},
+        {"Shift at the title menu", Tap(5000, "Shift"), {}, false},
+        {"right click in play", NewGame() + RightClick(11000), {}, true},
+        {"Shift in play", NewGame() + Tap(11000, "Shift"), {}, true},
+        {"right click in a replay", RightClick(4000), {stageFile, recording}, false},
     };
     for (const Case& c : cases) {
-        const GameRun run = Run(c.script + "13000 tap Esc\n14000 quit\n", 60000, c.params);
+        const GameRun run = Run(c.script + Tap(13000, "Esc") + Quit(14000), 60000, c.params);
         EXPECT_EQ(run.Has("menu", "open"), c.opens) << c.what << "\n" << run.Text();
         if (c.opens) {
             EXPECT_TRUE(run.Has("menu", "close")) << c.what;
@@ -109,8 +119,8 @@ TEST_F(SystemMenu, OpensOnlyWhilePlayAllowsIt) {
 
 TEST_F(SystemMenu, Close1ChangesNothing) {
     shots_ = {{Stage0 + 300, File("before.png")}, {Stage0 + 700, File("after.png")}};
-    const GameRun run = Run(std::string(ClickNewGame) + Menu(Stage0 + 400, "Close1") + Tap(Stage0 + 800, "Right") +
-                                "14000 quit\n",
+    const GameRun run = Run(NewGame() + Menu(Stage0 + 400, "Close1") + Tap(Stage0 + 800, "Right") +
+                                Quit(14000),
                             60000);
     const std::vector<TraceLine> after = After(run, "menu", "Close1");
     ASSERT_FALSE(after.empty()) << run.Text();
@@ -130,9 +140,9 @@ TEST_F(SystemMenu, Close1ChangesNothing) {
 }
 
 TEST_F(SystemMenu, ReTryRestoresTheTotalTheStageStartedWith) {
-    const GameRun run = Run(std::string(ClickNewGame) + ClearStage0() + Tap(Stage1, "Right") +
+    const GameRun run = Run(NewGame() + ClearStage0() + Tap(Stage1, "Right") +
                                 Tap(Stage1 + 400, "Down") + Menu(Stage1 + 1000, "ReTry") + Tap(Stage1 + 6000, "Right") +
-                                "30000 quit\n",
+                                Quit(30000),
                             60000);
     EXPECT_EQ(run.Args("stage"), (std::vector<std::string>{"0 0", "1 0", "1 0"})) << run.Text();
     const std::vector<std::string> scores = run.Args("score");
@@ -145,9 +155,9 @@ TEST_F(SystemMenu, ReTryRestoresTheTotalTheStageStartedWith) {
 
 TEST_F(SystemMenu, MapBackOnStageOneStartsStageZeroWithATotalOfZero) {
     // On stage 0 the item is greyed: choosing it closes the menu and nothing else.
-    const GameRun run = Run(std::string(ClickNewGame) + Menu(Stage0 - 500, "MapBack") + ClearStage0() +
+    const GameRun run = Run(NewGame() + Menu(Stage0 - 500, "MapBack") + ClearStage0() +
                                 Tap(Stage1, "Right") + Menu(Stage1 + 600, "MapBack") + Tap(Stage1 + 6000, "Right") +
-                                "30000 quit\n",
+                                Quit(30000),
                             60000);
     EXPECT_EQ(run.Args("menu"), (std::vector<std::string>{"open", "close", "open", "MapBack", "close"})) << run.Text();
     EXPECT_EQ(run.Args("stage"), (std::vector<std::string>{"0 0", "1 0", "0 0"})) << run.Text();
@@ -158,17 +168,17 @@ TEST_F(SystemMenu, MapBackOnStageOneStartsStageZeroWithATotalOfZero) {
 }
 
 TEST_F(SystemMenu, GoTitleFadesThePlaySongAndShowsTheTitle) {
-    const GameRun run = Run(std::string(ClickNewGame) + Menu(Stage0, "GoTitle") + "20000 quit\n", 60000);
+    const GameRun run = Run(NewGame() + Menu(Stage0, "GoTitle") + Quit(20000), 60000);
     // Up to the title's menu.
     std::vector<TraceLine> after;
     for (const TraceLine& line : After(run, "menu", "GoTitle")) {
         after.push_back(line);
-        if (line.Event == "post" && line.Args == "3024 0 0") break;
+        if (line.Event == "post" && line.Args == TitleShown) break;
     }
     EXPECT_EQ(Count(after, "mode", "0"), 1u) << run.Text();
     EXPECT_EQ(Count(after, "song", "fade"), 1u) << run.Text();
     EXPECT_EQ(Count(after, "song", "Menu"), 1u) << run.Text();
-    EXPECT_EQ(Count(after, "post", "3024 0 0"), 1u) << run.Text();
+    EXPECT_EQ(Count(after, "post", TitleShown), 1u) << run.Text();
     EXPECT_EQ(Count(after, "stage"), 0u) << run.Text();
 }
 
@@ -181,7 +191,7 @@ TEST_F(SystemMenu, EndGameSavesExceptInTestPlayAndEnds) {
         std::vector<std::string> params;
         size_t saves;  // after the menu: the command's own, then the one at closing
     } cases[] = {
-        {"normal play", std::string(ClickNewGame) + Menu(Stage0, "EndGame"), {}, 2},
+        {"normal play", NewGame() + Menu(Stage0, "EndGame"), {}, 2},
         {"test play", Menu(5000, "EndGame"), {stageFile}, 1},
     };
     for (const Case& c : cases) {
@@ -195,9 +205,9 @@ TEST_F(SystemMenu, EndGameSavesExceptInTestPlayAndEnds) {
 }
 
 TEST_F(SystemMenu, SilenterOffThenOnStartsThePlaySongAndMeanwhileNothingPlays) {
-    const GameRun run = Run(std::string(ClickNewGame) + Menu(Stage0, "Silenter") + Menu(Stage0 + 3000, "GoTitle") +
-                                "23000 press left 270 57\n+100 release left 270 57\n" +
-                                Menu(30000, "Silenter") + "34000 quit\n",
+    const GameRun run = Run(NewGame() + Menu(Stage0, "Silenter") + Menu(Stage0 + 3000, "GoTitle") +
+                                ScriptBuilder().At(23000).ChooseTitle(TitleItem::NewGame).Text() +
+                                Menu(30000, "Silenter") + Quit(34000),
                             60000);
     // Off: the play song fades; the title and the next stage start no song.
     const std::vector<TraceLine> off = After(run, "menu", "Silenter");
@@ -224,7 +234,7 @@ TEST_F(SystemMenu, EffectFlipsTheScreenEffectsAndIsSaved) {
         uint8_t saved;
     } cases[] = {{1, 0}, {2, 1}};
     for (const Case& c : cases) {
-        std::string script = ClickNewGame;
+        std::string script = NewGame();
         for (int i = 0; i < c.flips; ++i) script += Menu(Stage0 + 1000 * uint32_t(i), "Effect");
         script += Menu(Stage0 + 3000, "EndGame");
         std::filesystem::remove(File("HIST.DAT"));
@@ -241,9 +251,18 @@ TEST_F(SystemMenu, ACommandChosenWhileAMoveAnimatesRunsWhenTheMoveHasEnded) {
     // the middle of the move, and the retry is chosen while the move waits under the menu.
     content_.Stages[0] = WalledMap(3, 3, 12, 5, {"Pk__e"});
     const uint32_t walk = Stage0;
-    const GameRun run = Run(std::string(ClickNewGame) + Tap(walk, "Right") + std::to_string(walk + 50) +
-                                " press right 600 420\n" + std::to_string(walk + 60) + " release right 600 420\n" +
-                                std::to_string(walk + 600) + " menu ReTry\n16000 quit\n",
+    const GameRun run = Run(NewGame() + ScriptBuilder()
+                                          .At(walk)
+                                          .Tap("Right")
+                                          .At(walk + 50)
+                                          .Press("right", OverTheBoard)
+                                          .At(walk + 60)
+                                          .Release("right", OverTheBoard)
+                                          .At(walk + 600)
+                                          .ChooseMenuItem("ReTry")
+                                          .At(16000)
+                                          .Quit()
+                                          .Text(),
                             60000);
     const TraceLine* opened = run.First("menu", "open");
     ASSERT_NE(opened, nullptr) << run.Text();

@@ -13,6 +13,7 @@
 #include "board/history.h"
 #include "board/stage_replay.h"
 #include "support/game_run.h"
+#include "support/script_builder.h"
 #include "support/test_content.h"
 
 namespace kibbo {
@@ -73,10 +74,10 @@ std::vector<uint8_t> WalkCodes() {
     return codes;
 }
 // After the clear a recorded test play shows the visited cells until a click.
-constexpr const char* ClickPastTheClear = "+2500 click 320 240\n";
+const std::string ClickPastTheClear = testing::ClickToGoOn("+2500");
 // The popup menu opened with a right click over the board, then an item chosen.
 std::string Menu(uint32_t at, const std::string& item) {
-    return std::to_string(at) + " press right 600 420\n+50 release right 600 420\n+100 menu " + item + "\n";
+    return testing::ScriptBuilder().At(at).SystemMenu(item);
 }
 
 // The trace line just before "exit".
@@ -93,7 +94,7 @@ TEST_F(TestPlay, ARecordedClearLeavesItsDidBesideTheStageAndTheVerifierReplaysIt
     saved.Stages.assign(1, StageRecord{});
     WriteBytes(dir_->File("HIST.DAT"), SerializeHistory(saved));
 
-    const GameRun run = Run(WalkToTheExit(5000) + "22100 click 320 240\n", {stageFile_});
+    const GameRun run = Run(WalkToTheExit(5000) + testing::ClickToGoOn("22100"), {stageFile_});
     EXPECT_FALSE(run.ReachedEnd) << run.Text();
     EXPECT_EQ(run.Args("exit"), std::vector<std::string>{"0"});
     // 37 codes, the end marker, Steps 37 and StageScore 0.
@@ -138,7 +139,7 @@ TEST_F(TestPlay, StepsTakenBackAreTakenOutOfTheRecording) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir_->File("LONG.DID"));
-        const GameRun run = Run(c.prelude + WalkToTheExit(11000) + "28100 click 320 240\n", {stageFile_});
+        const GameRun run = Run(c.prelude + WalkToTheExit(11000) + testing::ClickToGoOn("28100"), {stageFile_});
         EXPECT_TRUE(run.Has("menu", c.what)) << c.what << "\n" << run.Text();
         Recording recording;
         std::string error;
@@ -192,7 +193,7 @@ TEST_F(TestPlay, WithAPlayerAReplayThatRanOutStandsStillUntilTheWindowCloses) {
     const std::string did = dir_->File("SHORT.DID");
     WriteBytes(did, {0, 4, 0});
     GameRunOptions options;
-    options.Script = "5000 click 320 240\n6000 tap Right\n30000 quit\n";
+    options.Script = testing::ClickToGoOn("5000") + "6000 tap Right\n30000 quit\n";
     options.UntilMs = 60000;
     options.Params = {stage, did};
     options.PlayerPresent = true;

@@ -15,11 +15,16 @@
 #include "content/fixtures.h"
 #include "content/png_io.h"
 #include "board/history.h"
+#include "shell/game_form.h"
 #include "support/game_run.h"
+#include "support/script_builder.h"
 #include "support/test_content.h"
 
 namespace kibbo {
 namespace {
+
+using testing::PostArgs;
+const std::string TitleShown = PostArgs(WmTitleLoop, 0, 0);
 
 using testing::FileBytes;
 using testing::GameRun;
@@ -28,7 +33,7 @@ using testing::TestContent;
 using testing::TraceLine;
 using testing::WalledMap;
 
-constexpr const char* ClickNewGame = "6000 press left 270 57\n+100 release left 270 57\n";
+const std::string ClickNewGame = testing::ChooseAtTheTitle(testing::TitleItem::NewGame);
 constexpr TColor ResultColour = 0x203040;
 constexpr TColor FlagColour = 0x10E0A0;
 
@@ -123,7 +128,7 @@ TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
     // The result screen is up within seven seconds of the clear; a click ends its waiting player.
     const uint32_t result0 = at + 8000;
     ShotAt(result0, "result0.png");
-    script += std::to_string(result0 + 200) + " click 320 240\n";
+    script += testing::ClickToGoOn(std::to_string(result0 + 200));
     at = result0 + 5000;  // stage 1 is in play by then
     const uint32_t stage1 = at;
     ShotAt(stage1 - 100, "stage1.png");
@@ -131,8 +136,8 @@ TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
                         {"Right", BlastGap}, {"Right", WalkGap}, {"Right", 0}});
     const uint32_t result1 = at + 8000;
     ShotAt(result1, "result1.png");
-    script += std::to_string(result1 + 200) + " click 320 240\n";   // the waiting player
-    script += std::to_string(result1 + 2000) + " click 320 240\n";  // the enlarged total
+    script += testing::ClickToGoOn(std::to_string(result1 + 200));   // the waiting player
+    script += testing::ClickToGoOn(std::to_string(result1 + 2000));  // the enlarged total
     const uint32_t end = result1 + 6000;
     script += std::to_string(end) + " quit\n";
     const GameRun run = Run(content, script, end + 30000);
@@ -177,8 +182,8 @@ TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
     int savesAfter = 0;
     for (const TraceLine& line : run.Lines("save")) savesAfter += line.At >= firstResult->At ? 1 : 0;
     EXPECT_EQ(savesAfter, 3) << run.Text();
-    EXPECT_TRUE(run.Has("post", "3025 1 0"));
-    EXPECT_TRUE(run.Has("post", "3025 2 0"));
+    EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 1, 0)));
+    EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 2, 0)));
     const HistoryReadResult saved = ParseHistory(FileBytes(dir_->File("HIST.DAT")), 3, 1);
     ASSERT_EQ(saved.Status, HistoryStatus::Accepted);
     EXPECT_EQ(saved.Data.HighScores[0], 2919);
@@ -189,10 +194,10 @@ TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
     const std::array<uint8_t, 9> record = {0xFF, 0, 3, 3, 3, 0, 0, 0, 0xAA};
     for (size_t i = 0; i < record.size(); ++i) EXPECT_EQ(saved.Data.Stages[1].MoveRecord[i], record[i]) << i;
     // Back at the title after the table took the total.
-    const TraceLine* finished = run.First("post", "3025 2 0");
+    const TraceLine* finished = run.First("post", PostArgs(WmPlayLoop, 2, 0));
     ASSERT_NE(finished, nullptr);
     bool title = false;
-    for (const TraceLine& line : run.Lines("post")) title |= line.Args == "3024 0 0" && line.At > finished->At;
+    for (const TraceLine& line : run.Lines("post")) title |= line.Args == TitleShown && line.At > finished->At;
     EXPECT_TRUE(title) << run.Text();
 }
 
@@ -205,7 +210,7 @@ TEST_F(WholeGame, CtrlDeleteClearsTheStageAtOnce) {
     // bomb still there (no bonus, no FLAG) and the next stage starts.
     std::string script = ClickNewGame;
     script += "11000 tap Down\n11500 tap Down\n12000 key Ctrl down\n12100 tap Delete\n12200 key Ctrl up\n";
-    script += "22000 click 320 240\n";
+    script += testing::ClickToGoOn("22000");
     ShotAt(21000, "skip.png");
     const GameRun run = Run(content, script + "30000 quit\n", 60000);
     ASSERT_FALSE(run.ReachedEnd) << run.Text();
@@ -232,7 +237,7 @@ TEST_F(WholeGame, CtrlDeleteInRecordedTestPlayDropsTheRecordingAndEnds) {
     }
     // The visited cells of the clear wait for a click; then the program ends.
     const std::string script =
-        "4000 tap Right\n4500 key Ctrl down\n4600 tap Delete\n4700 key Ctrl up\n10000 click 320 240\n";
+        "4000 tap Right\n4500 key Ctrl down\n4600 tap Delete\n4700 key Ctrl up\n" + testing::ClickToGoOn("10000");
     const GameRun run = Run(content, script, 60000, {stageFile});
     ASSERT_FALSE(run.ReachedEnd) << run.Text();
     // No bomb on this board: the skip's clear still gives its 1000.
