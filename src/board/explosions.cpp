@@ -23,8 +23,8 @@ void Mark(BlastLayer& marks, int32_t x, int32_t y, int32_t wave) { SetLayerAt(ma
 
 uint8_t BlastNewCode(uint8_t code, bool hasKey) {
     switch (code) {
-    case CellCode::Wall9:
-    case CellCode::Wall10:
+    case CellCode::BreakableWallA:
+    case CellCode::BreakableWallB:
     case CellCode::Block:
     case CellCode::ChainBomb:
         return CellCode::Floor;
@@ -39,8 +39,8 @@ uint8_t BlastNewCode(uint8_t code, bool hasKey) {
 
 int32_t BlastAnimRow(uint8_t code, bool hasKey) {
     switch (code) {
-    case CellCode::Wall9: return 12;
-    case CellCode::Wall10: return 13;
+    case CellCode::BreakableWallA: return 12;
+    case CellCode::BreakableWallB: return 13;
     case CellCode::Block: return 1;
     case CellCode::ExitBlock: return hasKey ? 3 : 2;
     case CellCode::KeyBlock: return 4;

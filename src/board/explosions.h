@@ -15,7 +15,7 @@ constexpr bool InEnclosingSet(uint8_t code) {
 }
 // Pieces a chain bomb sets off: the enclosing set and the two breakable walls.
 constexpr bool InChainSet(uint8_t code) {
-    return code == CellCode::Wall9 || code == CellCode::Wall10 || InEnclosingSet(code);
+    return code == CellCode::BreakableWallA || code == CellCode::BreakableWallB || InEnclosingSet(code);
 }
 
 // What a destroyed cell becomes, and the AnimTable row it plays.

@@ -35,13 +35,13 @@ Application& Application::Instance() {
     return application;
 }
 
-void Application::PostMessage(uint32_t msg, intptr_t wParam, intptr_t lParam) {
-    Trace("post", msg, wParam, lParam);
-    posted_.push_back(Message{msg, wParam, lParam, 0});
+void Application::PostMessage(uint32_t msg, intptr_t first, intptr_t second) {
+    Trace("post", msg, first, second);
+    posted_.push_back(Message{msg, first, second, 0});
 }
 
-intptr_t Application::SendMessage(uint32_t msg, intptr_t wParam, intptr_t lParam) {
-    Message message{msg, wParam, lParam, 0};
+intptr_t Application::SendMessage(uint32_t msg, intptr_t first, intptr_t second) {
+    Message message{msg, first, second, 0};
     if (mainForm_) mainForm_->Deliver(message);
     return message.Result;
 }

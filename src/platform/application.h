@@ -16,8 +16,8 @@ struct InputEvent;
 
 struct Message {
     uint32_t Msg = 0;
-    intptr_t WParam = 0;
-    intptr_t LParam = 0;
+    intptr_t First = 0;
+    intptr_t Second = 0;
     intptr_t Result = 0;
 };
 
@@ -49,9 +49,9 @@ public:
     Form* MainForm() const { return mainForm_; }
 
     // Queues a message for the main form; handled in order by a later pump.
-    void PostMessage(uint32_t msg, intptr_t wParam, intptr_t lParam);
+    void PostMessage(uint32_t msg, intptr_t first, intptr_t second);
     // Runs the main form's handler now and returns its result.
-    intptr_t SendMessage(uint32_t msg, intptr_t wParam, intptr_t lParam);
+    intptr_t SendMessage(uint32_t msg, intptr_t first, intptr_t second);
 
     // Handles everything pending (native input, posted messages, due timers, paint, present),
     // then returns.

@@ -57,9 +57,9 @@ public:
     virtual void StartAnimTimer() = 0;
     virtual void StopAnimTimer() = 0;
 
-    // Posts 3025: start play with wParam (a stage, -1 to continue, 10000 the demonstration) and
-    // lParam (0 plain, 1 test play recording, 2 skip the stage's scenes, 3 test play replaying).
-    virtual void PostPlayLoop(int32_t wParam, int32_t lParam) = 0;
+    // Posts 3025: start play with a stage (-1 to continue, 10000 the demonstration) and a kind
+    // (0 plain, 1 test play recording, 2 skip the stage's scenes, 3 test play replaying).
+    virtual void PostPlayLoop(int32_t stage, int32_t kind) = 0;
     // The menu's return to the title, and one pass of the idle handler right after it.
     virtual void GoTitle() = 0;
     virtual void RunIdleHandlerOnce() = 0;

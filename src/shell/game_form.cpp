@@ -162,8 +162,8 @@ void TGame::SetMenuItemEnabled(GameMenuItem item, bool enabled) {
     }
 }
 
-void TGame::PostPlayLoop(int32_t wParam, int32_t lParam) {
-    platform::Application::Instance().PostMessage(WmPlayLoop, wParam, lParam);
+void TGame::PostPlayLoop(int32_t stage, int32_t kind) {
+    platform::Application::Instance().PostMessage(WmPlayLoop, stage, kind);
 }
 
 void TGame::RunIdleHandlerOnce() {
@@ -289,7 +289,7 @@ bool TGame::FormMessage(platform::Message& message) {
             TitleLoop();
             return true;
         case WmPlayLoop:
-            PlayLoopStarter(message.WParam, message.LParam);
+            PlayLoopStarter(message.First, message.Second);
             return true;
         default:
             return false;

@@ -7,7 +7,7 @@
 //   game_form.cpp      creation, destruction, the window's events, what the rules ask of it
 //   game_flow.cpp      the idle handler, the title loop (3024) and the play starter (3025)
 //   menu_commands.cpp  the popup menu's commands
-//   later_screens.cpp  the screens reached from the flow (stage map, scenes, high scores, staff
+//   game_form_screens.cpp  the screens reached from the flow (stage map, scenes, high scores, staff
 //                      roll) and the songs
 #include <cstdint>
 #include <functional>
@@ -106,7 +106,7 @@ public:
     void ChangeResoMenuClick();
     void EffectClick();
 
-    // Screens reached from the flow (later_screens.cpp).
+    // Screens reached from the flow (game_form_screens.cpp).
     int32_t ChooseStage(int32_t x, int32_t y);
     void ShowHighScores();
     void ShowStaffRoll();
@@ -122,7 +122,7 @@ public:
     void SetEffectOn(bool on) override { effect_->Checked = on; }
     void StartAnimTimer() override { AnimCtrl.SetEnabled(true); }
     void StopAnimTimer() override { AnimCtrl.SetEnabled(false); }
-    void PostPlayLoop(int32_t wParam, int32_t lParam) override;
+    void PostPlayLoop(int32_t stage, int32_t kind) override;
     void GoTitle() override { GoTitleClick(); }
     void RunIdleHandlerOnce() override;
     void EndGame() override;

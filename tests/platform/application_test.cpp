@@ -263,8 +263,8 @@ TEST_F(Application_, DisplayChangeReachesTheWindowAsAMessageWithTheNewMode) {
     ASSERT_TRUE(SwitchDisplayMode({640, 480, 16}));
     App().ProcessMessages();
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].WParam, 16);
-    EXPECT_EQ(changes[0].LParam, (480 << 16) | 640);
+    EXPECT_EQ(changes[0].First, 16);
+    EXPECT_EQ(changes[0].Second, (480 << 16) | 640);
     EXPECT_EQ(ScreenWidth(), 640);
 
     ASSERT_TRUE(RestoreDisplayMode());

@@ -120,8 +120,8 @@ std::string ClickToGoOn(std::string_view time) {
     return std::string(time) + " click " + PointText(MiddleOfTheWindow) + "\n";
 }
 
-std::string PostArgs(uint32_t message, int64_t wParam, int64_t lParam) {
-    return std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam);
+std::string PostArgs(uint32_t message, int64_t first, int64_t second) {
+    return std::to_string(message) + " " + std::to_string(first) + " " + std::to_string(second);
 }
 
 }  // namespace kibbo::testing

@@ -69,6 +69,6 @@ std::string ChooseAtTheTitle(TitleItem item);
 std::string ClickToGoOn(std::string_view time);
 
 // The trace's arguments of a posted message.
-std::string PostArgs(uint32_t message, int64_t wParam, int64_t lParam);
+std::string PostArgs(uint32_t message, int64_t first, int64_t second);
 
 }  // namespace kibbo::testing

@@ -8,6 +8,19 @@
 // nothing pending (WaitForEvent): then it jumps to the next scripted event or the deadline,
 // whichever comes first. A wait without deadline when nothing is left to happen ends the
 // program, as does reaching --until.
+//
+// What it implements of platform::Backend (the list a new backend provides):
+//   clock and sleep       the virtual clock above
+//   window                a memory framebuffer at a simulated place on a simulated desktop
+//   present               keeps the framebuffer for screenshots (--shot, the script's shot)
+//   input                 keys, mouse and menu choices from the timed script
+//   cursors               the cursor number, traced
+//   display modes         the simulated desktop and the modes given with --modes
+//   message box           traced as msgbox TEXT, answered at once
+//   audio                 a render callback driven by the virtual clock, no sound
+//   MIDI                  a synth that keeps time and makes no sound
+//   trace                 --trace FILE, one line per event; the exit status
+//   not provided          clipboard, text input, touch, gamepads
 #include <cstdint>
 #include <cstdio>
 #include <deque>
