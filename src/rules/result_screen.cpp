@@ -92,7 +92,9 @@ void TStage::ShowResultScreen() {
 
     FillColor(back, back.BoundsRect(), 0);
     DrawEntryWithEffect(back, 160, 35, archive_, "RESULT", RevealKind::Copy, 0, 0, nullptr);
-    DrawRectOnCanvasWithEffect(RevealKind::LinesFromTop, form.Canvas(), 0, 0, back.BoundsRect(), back, 20, effect ? 20 : 2, &form);
+    // Drawn straight into the window with no control, whose repaint would show the finished picture.
+    DrawRectOnCanvasWithEffect(RevealKind::LinesFromTop, form.Canvas(), 0, 0, back.BoundsRect(), back, 20,
+                               effect ? 20 : 2, nullptr);
     form.PresentIfChanged();
 
     // Each line comes with its sound and half a second to itself.
@@ -156,7 +158,8 @@ void TStage::ShowResultScreen() {
             FillColor(back, back.BoundsRect(), 0);
             dang();
             back.GetCanvas().StretchDraw(Bounds(0, 140, 640, 200), *kept, kept->BoundsRect());
-            DrawRectOnCanvasWithEffect(RevealKind::Dither, form.Canvas(), 0, 0, back.BoundsRect(), back, 9, 50, &form);
+            DrawRectOnCanvasWithEffect(RevealKind::Dither, form.Canvas(), 0, 0, back.BoundsRect(), back, 9, 50,
+                                       nullptr);
             form.PresentIfChanged();
             WaitForClick(false);
         }

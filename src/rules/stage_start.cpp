@@ -116,8 +116,10 @@ void TStage::StartStage(int32_t stage, PlayModeKind mode, bool skipScene) {
     TakeSnapshot(State);
 
     WaitTimerOrClick(boardSlot, true);
-    DrawRectOnCanvasWithEffect(RevealKind::Ring, form.Canvas(), 0, 0, TRect{0, 0, 640, 480}, back, 8, window.EffectOn() ? 30 : 2,
-                               &form);
+    // The ring draws straight into the window; a control's repaint would show the whole back
+    // buffer after the first frame.
+    DrawRectOnCanvasWithEffect(RevealKind::Ring, form.Canvas(), 0, 0, TRect{0, 0, 640, 480}, back, 8,
+                               window.EffectOn() ? 30 : 2, nullptr);
     form.PresentIfChanged();
 
     window.SetWaitCursor(GameCursor::Busy, false);

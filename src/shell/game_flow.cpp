@@ -127,7 +127,9 @@ void TGame::ShowTitleScreen() {
     canvas.GetBrush() = brush;
     canvas.FontColor = fontColor;
     if (EffectOn()) {
-        DrawRectOnCanvasWithEffect(RevealKind::LinesFromTop, Form.Canvas(), 0, 0, BackBuffer->BoundsRect(), *BackBuffer, 14, 30, &Form);
+        // No control: its repaint would copy the finished back buffer over the frames.
+        DrawRectOnCanvasWithEffect(RevealKind::LinesFromTop, Form.Canvas(), 0, 0, BackBuffer->BoundsRect(), *BackBuffer,
+                                   14, 30, nullptr);
         Form.PresentIfChanged();
     }
     platform::Application::Instance().PostMessage(WmTitleLoop, 0, 0);
