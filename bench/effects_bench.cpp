@@ -125,25 +125,25 @@ struct Pictures {
     void Reset() { std::memcpy(Target->Pixels().data(), Start->Pixels().data(), Target->Pixels().size()); }
 };
 
-int32_t StepsFor(uint8_t kind) { return kind == 22 ? 50 : 8; }
+int32_t StepsFor(RevealKind kind) { return kind == RevealKind::Translucent ? 50 : 8; }
 
 void SurfaceKind(benchmark::State& state) {
     EnsurePlatform();
-    const uint8_t kind = uint8_t(state.range(0));
+    const RevealKind kind = RevealKind(state.range(0));
     static Pictures pictures;
     MeasureFrames(state, [] { pictures.Reset(); }, [kind] {
-        RevealRoutineFor(kind)(*pictures.Target, 0, 0, *pictures.Picture, StepsFor(kind), 1, &pictures.Window);
+        RunReveal(kind, *pictures.Target, 0, 0, *pictures.Picture, StepsFor(kind), 1, &pictures.Window);
     });
 }
 BENCHMARK(SurfaceKind)->DenseRange(4, 22)->DenseRange(24, 35)->Unit(benchmark::kMicrosecond);
 
 void CanvasKind(benchmark::State& state) {
     EnsurePlatform();
-    const uint8_t kind = uint8_t(state.range(0));
+    const RevealKind kind = RevealKind(state.range(0));
     static Pictures pictures;
     MeasureFrames(state, [] { pictures.Reset(); }, [kind] {
-        CanvasRoutineFor(kind)(pictures.Target->GetCanvas(), 0, 0, *pictures.Picture, StepsFor(kind), 1,
-                               &pictures.Window);
+        RunCanvasReveal(kind, pictures.Target->GetCanvas(), 0, 0, *pictures.Picture, StepsFor(kind), 1,
+                        &pictures.Window);
     });
 }
 BENCHMARK(CanvasKind)

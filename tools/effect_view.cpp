@@ -255,16 +255,16 @@ private:
         const uint8_t k = uint8_t(kind);
         switch (options_.Which) {
             case Family::Reveal:
-                DrawRectWithEffect(*backBuffer_, options_.X, options_.Y, second_->BoundsRect(), *second_, k,
+                DrawRectWithEffect(*backBuffer_, options_.X, options_.Y, second_->BoundsRect(), *second_, RevealKind(k),
                                    options_.Steps, options_.Wait, form_.get());
                 break;
             case Family::Keyed:
-                DrawKeyedWithEffect(*backBuffer_, options_.X, options_.Y, *second_, k, options_.Steps, options_.Wait,
+                DrawKeyedWithEffect(*backBuffer_, options_.X, options_.Y, *second_, RevealKind(k), options_.Steps, options_.Wait,
                                     form_.get());
                 break;
             case Family::Canvas:
                 // The window's own canvas: the back buffer keeps the first picture.
-                DrawRectOnCanvasWithEffect(k, form_->Canvas(), options_.X, options_.Y, second_->BoundsRect(), *second_,
+                DrawRectOnCanvasWithEffect(RevealKind(k), form_->Canvas(), options_.X, options_.Y, second_->BoundsRect(), *second_,
                                            options_.Steps, options_.Wait, nullptr);
                 break;
             case Family::Clear:

@@ -8,10 +8,8 @@
 #include <span>
 #include <type_traits>
 
-#include "effects/canvas_effects.h"
 #include "effects/fade_kernels.h"
-#include "effects/reveal_effects.h"
-#include "effects/reveal_stage.h"
+#include "effects/reveal_bodies.h"
 #include "graphics/effect_tables.h"
 #include "runtime/clock_waits.h"
 
@@ -120,14 +118,16 @@ void RunFade(Stage& stage, int32_t steps, int32_t wait, const raster::Bitmap* ba
     DisarmSkip();
 }
 
+}  // namespace
+
 template <class Stage>
-void FadeFromBlack(Stage& stage, int32_t steps, int32_t wait) {
+void FadeFromBlack(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     RunFade(stage, steps, wait, nullptr);
 }
 
 template <class Stage>
-void CrossFade(Stage& stage, int32_t steps, int32_t wait) {
+void CrossFade(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const auto background = stage.CopyBackground();
     RunFade(stage, steps, wait, background.get());
@@ -136,14 +136,14 @@ void CrossFade(Stage& stage, int32_t steps, int32_t wait) {
 // The picture mixed into what is there at (e+1)/16, e = steps*14/100, fading in through the
 // levels below e when there is a wait. No skip test and no exact draw: the mix stays.
 template <class Stage>
-void Translucent(Stage& stage, int32_t steps, int32_t wait) {
+void Translucent(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (steps <= 5) {
         DisarmSkip();
         return;
     }
     const int64_t e = int64_t(steps) * 14 / 100;
     if (e >= LevelCount - 1) {
-        CrossFade(stage, steps, wait);
+        CrossFade(stage, RevealKind::CrossFade, steps, wait);
         return;
     }
     // Without a control the surface version still makes its frames, only without pumping.
@@ -165,7 +165,7 @@ void Translucent(Stage& stage, int32_t steps, int32_t wait) {
 // Frame f copies the picture's pixels whose cell (row mod 4, column phase) belongs to mask f; the
 // phase starts at W mod 4 at the left edge of every row.
 template <class Stage>
-void Dither(Stage& stage, int32_t steps, int32_t wait) {
+void Dither(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const auto table = DitherTableFor(steps);
     auto background = stage.CopyBackground();
@@ -196,8 +196,6 @@ void Dither(Stage& stage, int32_t steps, int32_t wait) {
     }
     DisarmSkip();
 }
-
-}  // namespace
 
 // The canvas's rectangle (X, Y, W, H), black where it leaves the canvas; read row by row from the
 // canvas's bitmap (a clip region limits drawing, not reading).
@@ -243,57 +241,14 @@ void CopyPictureToCanvas(raster::Canvas& canvas, int32_t x, int32_t y, const TRe
     canvas.CopyRect(Bounds(x + inside.Left, y + inside.Top, inside.Width(), inside.Height()), picture, inside);
 }
 
+template void FadeFromBlack<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void FadeFromBlack<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void CrossFade<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void CrossFade<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void Translucent<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void Translucent<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void Dither<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void Dither<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+
 }  // namespace effects
-
-using effects::CanvasStage;
-using effects::SurfaceStage;
-
-void RevealFadeFromBlack(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                         int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::FadeFromBlack(stage, steps, wait);
-}
-
-void RevealCrossFade(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                     int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::CrossFade(stage, steps, wait);
-}
-
-void RevealTranslucent(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                       int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::Translucent(stage, steps, wait);
-}
-
-void RevealDither(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps, int32_t wait,
-                  platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::Dither(stage, steps, wait);
-}
-
-void CanvasFadeFromBlack(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                         int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::FadeFromBlack(stage, steps, wait);
-}
-
-void CanvasCrossFade(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
-                     int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::CrossFade(stage, steps, wait);
-}
-
-void CanvasTranslucent(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                       int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::Translucent(stage, steps, wait);
-}
-
-void CanvasDither(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
-                  int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::Dither(stage, steps, wait);
-}
-
 }  // namespace kibbo

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/canvas_effects.h"
-#include "effects/reveal_effects.h"
-#include "effects/reveal_stage.h"
+#include "effects/reveal_bodies.h"
 #include "graphics/fills.h"
 
 namespace kibbo {
@@ -20,8 +18,6 @@ void AddColumn(std::vector<ColumnMove>& moves, const SurfaceStage& stage, int64_
     if (targetX < 0 || targetX >= stage.Target.Width()) return;
     moves.push_back(ColumnMove{int32_t(column), int32_t(targetX)});
 }
-
-enum class Stretch { FromCentre, FromLeft, FromRight };
 
 // The frame's end of a stretch: a pump, the skip test, the repaint, the wait. Answers false on a
 // skip (the slot released; the caller then draws the exact picture).
@@ -37,15 +33,17 @@ bool EndStretchFrame(Stage& stage, FrameDeadline& frame) {
     return true;
 }
 
+}  // namespace
+
 // The picture's columns squeezed into a widening band, picked by a stepping error term.
-void StretchOnSurface(SurfaceStage& stage, Stretch kind, int32_t steps, int32_t wait) {
+void Stretch(SurfaceStage& stage, RevealKind kind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const int64_t p = steps < 1 ? 1 : steps;
     const int64_t w = stage.Width();
     const int64_t x = stage.X;
     std::vector<ColumnMove> moves;
     auto addColumn = [&](int64_t column, int64_t targetX) { AddColumn(moves, stage, column, targetX); };
-    if (kind == Stretch::FromCentre) {
+    if (kind == RevealKind::StretchFromCentre) {
         const int64_t e = w / 2 - 1;
         for (int64_t f = 2; e / p > 1 && f <= e / p; ++f) {
             FrameDeadline frame(wait);
@@ -74,7 +72,7 @@ void StretchOnSurface(SurfaceStage& stage, Stretch kind, int32_t steps, int32_t 
             FrameDeadline frame(wait);
             moves.clear();
             const int64_t g = p * f;
-            const int64_t origin = kind == Stretch::FromLeft ? x : x + w - g;
+            const int64_t origin = kind == RevealKind::StretchFromLeft ? x : x + w - g;
             addColumn(0, origin);
             int64_t m = w / 2;
             int64_t n = 0;
@@ -95,7 +93,7 @@ void StretchOnSurface(SurfaceStage& stage, Stretch kind, int32_t steps, int32_t 
 }
 
 // The whole picture stretched into a widening rectangle of the canvas.
-void StretchOnCanvas(CanvasStage& stage, Stretch kind, int32_t steps, int32_t wait) {
+void Stretch(CanvasStage& stage, RevealKind kind, int32_t steps, int32_t wait) {
     const int64_t p = steps < 1 ? 1 : steps;
     const int64_t w = stage.Width();
     const int64_t h = stage.Height();
@@ -105,7 +103,7 @@ void StretchOnCanvas(CanvasStage& stage, Stretch kind, int32_t steps, int32_t wa
         if (stage.Pict.Empty() || width <= 0 || left < INT32_MIN / 2 || left + width > INT32_MAX / 2) return;
         stage.Target.StretchDraw(Bounds(int32_t(left), stage.Y, int32_t(width), int32_t(h)), stage.Pict, whole);
     };
-    if (kind == Stretch::FromCentre) {
+    if (kind == RevealKind::StretchFromCentre) {
         const int64_t e = w / 2 - 1;
         for (int64_t f = 2; f <= e / p; ++f) {
             FrameDeadline frame(wait);
@@ -115,7 +113,7 @@ void StretchOnCanvas(CanvasStage& stage, Stretch kind, int32_t steps, int32_t wa
     } else {
         for (int64_t f = 1; f <= w / p - 1; ++f) {
             FrameDeadline frame(wait);
-            stretchInto(kind == Stretch::FromLeft ? x : x + w - p * f, p * f);
+            stretchInto(kind == RevealKind::StretchFromLeft ? x : x + w - p * f, p * f);
             if (!EndStretchFrame(stage, frame)) break;
         }
     }
@@ -123,7 +121,7 @@ void StretchOnCanvas(CanvasStage& stage, Stretch kind, int32_t steps, int32_t wa
     DisarmSkip();
 }
 
-enum class Slide { FromLeft, FromRight, FromTop, FromBottom };
+namespace {
 
 // Draws the picture keyed at once when it leaves scope: the slides from the left and the top end
 // with the exact picture, also when an exception passes.
@@ -141,9 +139,11 @@ private:
     bool active_;
 };
 
+}  // namespace
+
 // Every frame restores the background where the picture goes, then draws a part of the picture
 // keyed, so the key colour shows the background. There is no skip test.
-void SlideIn(SurfaceStage& stage, Slide kind, int32_t steps, int32_t wait) {
+void Slide(SurfaceStage& stage, RevealKind kind, int32_t steps, int32_t wait) {
     if (!stage.Control) {
         DrawKeyed(stage.Target, stage.X, stage.Y, stage.Pict, nullptr);
         return;
@@ -169,7 +169,7 @@ void SlideIn(SurfaceStage& stage, Slide kind, int32_t steps, int32_t wait) {
         frame.Wait();
     };
     switch (kind) {
-        case Slide::FromLeft: {
+        case RevealKind::SlideFromLeft: {
             FinalKeyedDraw final(stage, w / p > 0);
             for (int64_t i = 1; i <= w / p; ++i) {
                 FrameDeadline frame(wait);
@@ -180,7 +180,7 @@ void SlideIn(SurfaceStage& stage, Slide kind, int32_t steps, int32_t wait) {
             }
             break;
         }
-        case Slide::FromRight:
+        case RevealKind::SlideFromRight:
             for (int64_t n = w / p - 1; n >= 0; --n) {
                 FrameDeadline frame(wait);
                 const int32_t part = int32_t(p * (w / p - n));
@@ -190,7 +190,7 @@ void SlideIn(SurfaceStage& stage, Slide kind, int32_t steps, int32_t wait) {
                 frameDone(frame);
             }
             break;
-        case Slide::FromTop: {
+        case RevealKind::SlideFromTop: {
             // Finished when there were frames: the test counts lines, where a test on the width
             // would leave a tall narrow picture without its top lines.
             FinalKeyedDraw final(stage, h / p > 0);
@@ -203,7 +203,7 @@ void SlideIn(SurfaceStage& stage, Slide kind, int32_t steps, int32_t wait) {
             }
             break;
         }
-        case Slide::FromBottom:
+        case RevealKind::SlideFromBottom:
             for (int64_t n = h / p - 1; n >= 0; --n) {
                 FrameDeadline frame(wait);
                 const int32_t part = int32_t(p * (h / p - n));
@@ -213,76 +213,11 @@ void SlideIn(SurfaceStage& stage, Slide kind, int32_t steps, int32_t wait) {
                 frameDone(frame);
             }
             break;
+        default:
+            break;
     }
     DisarmSkip();
 }
 
-}  // namespace
 }  // namespace effects
-
-using effects::CanvasStage;
-using effects::Slide;
-using effects::Stretch;
-using effects::SurfaceStage;
-
-void RevealStretchFromCentre(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                             int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::StretchOnSurface(stage, Stretch::FromCentre, steps, wait);
-}
-
-void RevealStretchFromLeft(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                           int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::StretchOnSurface(stage, Stretch::FromLeft, steps, wait);
-}
-
-void RevealStretchFromRight(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                            int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::StretchOnSurface(stage, Stretch::FromRight, steps, wait);
-}
-
-void RevealSlideFromLeft(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                         int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::SlideIn(stage, Slide::FromLeft, steps, wait);
-}
-
-void RevealSlideFromRight(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                          int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::SlideIn(stage, Slide::FromRight, steps, wait);
-}
-
-void RevealSlideFromTop(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                        int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::SlideIn(stage, Slide::FromTop, steps, wait);
-}
-
-void RevealSlideFromBottom(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                           int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::SlideIn(stage, Slide::FromBottom, steps, wait);
-}
-
-void CanvasStretchFromCentre(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                             int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::StretchOnCanvas(stage, Stretch::FromCentre, steps, wait);
-}
-
-void CanvasStretchFromLeft(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                           int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::StretchOnCanvas(stage, Stretch::FromLeft, steps, wait);
-}
-
-void CanvasStretchFromRight(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                            int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::StretchOnCanvas(stage, Stretch::FromRight, steps, wait);
-}
-
 }  // namespace kibbo

@@ -5,9 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "effects/canvas_effects.h"
-#include "effects/reveal_effects.h"
-#include "effects/reveal_stage.h"
+#include "effects/reveal_bodies.h"
 #include "graphics/effect_tables.h"
 
 namespace kibbo {
@@ -21,8 +19,10 @@ constexpr int32_t DefaultRingWidth = 8;
 // risk overflowing the region's coordinates.
 int32_t RadiusWithin(int64_t r, int64_t limit) { return int32_t(std::clamp<int64_t>(r, 0, limit)); }
 
+}  // namespace
+
 template <class Stage>
-void Ring(Stage& stage, int32_t steps, int32_t wait) {
+void Ring(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const int64_t p = steps < 1 ? DefaultRingWidth : steps;
     const int32_t w = stage.Width();
@@ -55,7 +55,7 @@ void Ring(Stage& stage, int32_t steps, int32_t wait) {
 }
 
 template <class Stage>
-void ShardReveal(Stage& stage, int32_t wait) {
+void ShardReveal(Stage& stage, RevealKind, int32_t, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     // The vertices are scaled exactly, x*W/640 and y*H/480 truncated. Factors W/640 and H/480 in
     // single precision fall a hair short for most sizes (61/640, 7/640 ...), so an edge at 640 or
@@ -97,31 +97,10 @@ void ShardReveal(Stage& stage, int32_t wait) {
     DisarmSkip();
 }
 
-}  // namespace
+template void Ring<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void Ring<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void ShardReveal<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void ShardReveal<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+
 }  // namespace effects
-
-void RevealRing(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps, int32_t wait,
-                platform::Form* control) {
-    effects::SurfaceStage stage(target, x, y, picture, control);
-    effects::Ring(stage, steps, wait);
-}
-
-void RevealShards(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps, int32_t wait,
-                  platform::Form* control) {
-    effects::SurfaceStage stage(target, x, y, picture, control);
-    effects::ShardReveal(stage, wait);
-}
-
-void CanvasRing(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
-                int32_t wait, platform::Form* control) {
-    effects::CanvasStage stage(canvas, x, y, picture, control);
-    effects::Ring(stage, steps, wait);
-}
-
-void CanvasShards(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
-                  int32_t wait, platform::Form* control) {
-    effects::CanvasStage stage(canvas, x, y, picture, control);
-    effects::ShardReveal(stage, wait);
-}
-
 }  // namespace kibbo

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "effects/canvas_effects.h"
-#include "effects/reveal_effects.h"
-#include "effects/reveal_stage.h"
+#include "effects/reveal_bodies.h"
 
 namespace kibbo {
 
@@ -40,12 +38,16 @@ int64_t StripSize(int32_t steps) {
     }
 }
 
+}  // namespace
+
 // Blinds: in frame k, column (line) k of every P-pixel strip. On a surface the strips are counted
 // over the target and the loop runs 2P frames (the second half only waits); on a canvas over the
 // clip box, P frames, and the control is not repainted.
 template <class Stage>
-void Blinds(Stage& stage, bool vertical, int32_t steps, int32_t wait) {
+void Blinds(Stage& stage, RevealKind kind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
+    // A canvas has no soft blinds: they open as the plain ones there.
+    const bool vertical = kind == RevealKind::BlindsVertical || kind == RevealKind::SoftBlindsVertical;
     if (steps < 1) {
         // A strip period below 1 has no blinds to open: the picture is shown at once (a canvas
         // draws nothing), and no division by it is made.
@@ -80,7 +82,7 @@ void Blinds(Stage& stage, bool vertical, int32_t steps, int32_t wait) {
 }
 
 template <class Stage>
-void RandomTiles(Stage& stage, int32_t steps, int32_t wait) {
+void RandomTiles(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const int64_t p = StripSize<Stage>(steps);
     if (p == 0) {
@@ -101,12 +103,10 @@ void RandomTiles(Stage& stage, int32_t steps, int32_t wait) {
     });
 }
 
-enum class Cascade { ColumnsFromLeft, ColumnsFromRight, LinesFromTop, LinesFromBottom, Seams, ColumnsToMiddle, LinesToMiddle };
-
 // Strip s (P lines or columns) receives its part g in frame s+g: each strip fills over P frames,
 // each one frame after the strip before it, a diagonal front travelling across the picture.
 template <class Stage>
-void RunCascade(Stage& stage, Cascade kind, int32_t steps, int32_t wait) {
+void Cascade(Stage& stage, RevealKind kind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const int64_t p = StripSize<Stage>(steps);
     if (p == 0) {
@@ -115,12 +115,12 @@ void RunCascade(Stage& stage, Cascade kind, int32_t steps, int32_t wait) {
     }
     const int64_t w = stage.Width();
     const int64_t h = stage.Height();
-    const bool columns = kind == Cascade::ColumnsFromLeft || kind == Cascade::ColumnsFromRight ||
-                         kind == Cascade::ColumnsToMiddle;
+    const bool columns = kind == RevealKind::ColumnsFromLeft || kind == RevealKind::ColumnsFromRight ||
+                         kind == RevealKind::ColumnsToMiddle;
     const int64_t extent = columns ? w : h;
     int64_t frames = p + (p + extent - 1) / p;
-    if (kind == Cascade::ColumnsToMiddle) frames = p + (((p + w - 1) / p) + 1) / 2;
-    const bool pump = !(Stage::OnCanvas && kind == Cascade::ColumnsToMiddle);
+    if (kind == RevealKind::ColumnsToMiddle) frames = p + (((p + w - 1) / p) + 1) / 2;
+    const bool pump = !(Stage::OnCanvas && kind == RevealKind::ColumnsToMiddle);
 
     auto part = [&](int64_t i) {
         if (columns) {
@@ -132,7 +132,7 @@ void RunCascade(Stage& stage, Cascade kind, int32_t steps, int32_t wait) {
     RunFrames(
         stage, frames, wait,
         [&](int64_t k) {
-            if (kind == Cascade::Seams) {
+            if (kind == RevealKind::Seams) {
                 // Parts h > k lie above the picture, and so do those beyond its height.
                 const int64_t last = std::min({p / 2, k, extent});
                 for (int64_t g = 0; g <= last; ++g) {
@@ -146,21 +146,23 @@ void RunCascade(Stage& stage, Cascade kind, int32_t steps, int32_t wait) {
             for (int64_t g = 0; g <= last; ++g) {
                 const int64_t c = p * (k - g) + g;
                 switch (kind) {
-                    case Cascade::ColumnsFromLeft:
-                    case Cascade::LinesFromTop: part(c); break;
-                    case Cascade::ColumnsFromRight:
-                    case Cascade::LinesFromBottom: part(extent - c); break;
-                    case Cascade::ColumnsToMiddle:
-                    case Cascade::LinesToMiddle:
+                    case RevealKind::ColumnsFromLeft:
+                    case RevealKind::LinesFromTop: part(c); break;
+                    case RevealKind::ColumnsFromRight:
+                    case RevealKind::LinesFromBottom: part(extent - c); break;
+                    case RevealKind::ColumnsToMiddle:
+                    case RevealKind::LinesToMiddle:
                         if (c < extent / 2) part(c);
                         if (extent - c >= extent / 2) part(extent - c);
                         break;
-                    case Cascade::Seams: break;
+                    default: break;
                 }
             }
         },
         FrameRules{.Pump = pump});
 }
+
+namespace {
 
 // The surface form of the random strips and the bands: the window is repainted only after the
 // frames repaintAfter(k) names and once at the end, and a skip shows the picture without a
@@ -182,11 +184,14 @@ void RunSparseFrames(SurfaceStage& stage, int64_t count, int32_t wait, Draw&& dr
     DisarmSkip();
 }
 
+}  // namespace
+
 // One strip per frame in random order. On a surface the window is repainted only after frames
 // 1, 13, 25, ... and once at the end, and a skip shows the picture without a repaint of its own.
 template <class Stage>
-void RandomStrips(Stage& stage, bool lines, int32_t steps, int32_t wait) {
+void RandomStrips(Stage& stage, RevealKind kind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
+    const bool lines = kind == RevealKind::RandomLineStrips;
     const int64_t p = StripSize<Stage>(steps);
     if (p == 0) {
         DisarmSkip();
@@ -211,14 +216,18 @@ void RandomStrips(Stage& stage, bool lines, int32_t steps, int32_t wait) {
     }
 }
 
+namespace {
+
 template <class Stage>
 void CopyBand(Stage& stage, int64_t p, int64_t band) {
     if (Near(p * band)) stage.Copy(TRect{0, int32_t(p * band), stage.Width(), int32_t(p * band + p)});
 }
 
+}  // namespace
+
 // Even bands from the top and odd bands from the bottom at the same time.
 template <class Stage>
-void BandsBothWays(Stage& stage, int32_t steps, int32_t wait) {
+void BandsBothWays(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const int64_t p = steps < 1 ? DefaultStrip : steps;
     const int64_t bands = (p + stage.Height() - 1) / p + 1;
@@ -236,7 +245,7 @@ void BandsBothWays(Stage& stage, int32_t steps, int32_t wait) {
 
 // The even bands top to bottom, then the odd bands bottom to top.
 template <class Stage>
-void BandsTwoPasses(Stage& stage, int32_t steps, int32_t wait) {
+void BandsTwoPasses(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const int64_t p = steps < 1 ? DefaultStrip : steps;
     const int64_t half = ((p + stage.Height() - 1) / p + 1) / 2;
@@ -254,7 +263,7 @@ void BandsTwoPasses(Stage& stage, int32_t steps, int32_t wait) {
 // P-pixel column strips opening from the middle outwards. On a surface each frame waits before it
 // is shown, and a skip shows the picture in the target without a repaint.
 template <class Stage>
-void StripsFromMiddle(Stage& stage, int32_t steps, int32_t wait) {
+void StripsFromMiddle(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const int64_t p = steps < 1 ? DefaultStrip : steps;
     const int64_t w = stage.Width();
@@ -287,7 +296,7 @@ void StripsFromMiddle(Stage& stage, int32_t steps, int32_t wait) {
 }
 
 // Four sweeps of half-blended P x P tiles along both diagonals; the exact picture follows.
-void CrissCross(SurfaceStage& stage, int32_t steps, int32_t wait) {
+void CrissCross(SurfaceStage& stage, RevealKind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
     const int64_t p = steps < 1 ? DefaultStrip : steps;
     const int64_t w = stage.Width();
@@ -330,8 +339,9 @@ void CrissCross(SurfaceStage& stage, int32_t steps, int32_t wait) {
 
 // Every column (line) c of a strip is blended in frame c and again at the offsets o(0)..o(Q),
 // each blend halving the difference to the picture. No exact copy follows.
-void SoftBlinds(SurfaceStage& stage, bool vertical, int32_t steps, int32_t wait) {
+void SoftBlinds(SurfaceStage& stage, RevealKind kind, int32_t steps, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
+    const bool vertical = kind == RevealKind::SoftBlindsVertical;
     if (steps < 1) {
         // As the hard blinds: a period below 1 shows the picture at once.
         stage.ShowWhole(stage.Control);
@@ -368,213 +378,21 @@ void SoftBlinds(SurfaceStage& stage, bool vertical, int32_t steps, int32_t wait)
     });
 }
 
-}  // namespace
+
+template void Blinds<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void Blinds<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void RandomTiles<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void RandomTiles<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void Cascade<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void Cascade<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void RandomStrips<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void RandomStrips<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void BandsBothWays<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void BandsBothWays<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void BandsTwoPasses<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void BandsTwoPasses<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+template void StripsFromMiddle<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
+template void StripsFromMiddle<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
+
 }  // namespace effects
-
-using effects::Cascade;
-using effects::CanvasStage;
-using effects::SurfaceStage;
-
-// --- Surface routines ---
-
-void RevealBlindsVertical(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                          int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::Blinds(stage, true, steps, wait);
-}
-
-void RevealBlindsHorizontal(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                            int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::Blinds(stage, false, steps, wait);
-}
-
-void RevealRandomTiles(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                       int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RandomTiles(stage, steps, wait);
-}
-
-void RevealCrissCross(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                      int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::CrissCross(stage, steps, wait);
-}
-
-void RevealColumnsFromLeft(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                           int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::ColumnsFromLeft, steps, wait);
-}
-
-void RevealColumnsFromRight(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                            int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::ColumnsFromRight, steps, wait);
-}
-
-void RevealLinesFromTop(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                        int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::LinesFromTop, steps, wait);
-}
-
-void RevealSeams(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps, int32_t wait,
-                 platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::Seams, steps, wait);
-}
-
-void RevealLinesFromBottom(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                           int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::LinesFromBottom, steps, wait);
-}
-
-void RevealColumnsToMiddle(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                           int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::ColumnsToMiddle, steps, wait);
-}
-
-void RevealLinesToMiddle(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                         int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::LinesToMiddle, steps, wait);
-}
-
-void RevealRandomLineStrips(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                            int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RandomStrips(stage, true, steps, wait);
-}
-
-void RevealRandomColumnStrips(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                              int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::RandomStrips(stage, false, steps, wait);
-}
-
-void RevealBandsBothWays(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                         int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::BandsBothWays(stage, steps, wait);
-}
-
-void RevealBandsTwoPasses(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                          int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::BandsTwoPasses(stage, steps, wait);
-}
-
-void RevealStripsFromMiddle(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                            int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::StripsFromMiddle(stage, steps, wait);
-}
-
-void RevealSoftBlindsVertical(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                              int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::SoftBlinds(stage, true, steps, wait);
-}
-
-void RevealSoftBlindsHorizontal(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& picture, int32_t steps,
-                                int32_t wait, platform::Form* control) {
-    SurfaceStage stage(target, x, y, picture, control);
-    effects::SoftBlinds(stage, false, steps, wait);
-}
-
-// --- Canvas routines ---
-
-void CanvasBlindsVertical(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                          int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::Blinds(stage, true, steps, wait);
-}
-
-void CanvasBlindsHorizontal(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                            int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::Blinds(stage, false, steps, wait);
-}
-
-void CanvasRandomTiles(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                       int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RandomTiles(stage, steps, wait);
-}
-
-void CanvasColumnsFromLeft(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                           int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::ColumnsFromLeft, steps, wait);
-}
-
-void CanvasColumnsFromRight(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                            int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::ColumnsFromRight, steps, wait);
-}
-
-void CanvasLinesFromTop(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                        int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::LinesFromTop, steps, wait);
-}
-
-void CanvasSeams(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture, int32_t steps,
-                 int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::Seams, steps, wait);
-}
-
-void CanvasLinesFromBottom(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                           int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::LinesFromBottom, steps, wait);
-}
-
-void CanvasColumnsToMiddle(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                           int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::ColumnsToMiddle, steps, wait);
-}
-
-void CanvasLinesToMiddle(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                         int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RunCascade(stage, Cascade::LinesToMiddle, steps, wait);
-}
-
-void CanvasRandomLineStrips(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                            int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RandomStrips(stage, true, steps, wait);
-}
-
-void CanvasRandomColumnStrips(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                              int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::RandomStrips(stage, false, steps, wait);
-}
-
-void CanvasBandsBothWays(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                         int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::BandsBothWays(stage, steps, wait);
-}
-
-void CanvasBandsTwoPasses(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                          int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::BandsTwoPasses(stage, steps, wait);
-}
-
-void CanvasStripsFromMiddle(raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,
-                            int32_t steps, int32_t wait, platform::Form* control) {
-    CanvasStage stage(canvas, x, y, picture, control);
-    effects::StripsFromMiddle(stage, steps, wait);
-}
-
 }  // namespace kibbo

@@ -337,7 +337,7 @@ private:
             DrawHighlight(item, FlashLight, control_);
             WaitTimer(slot, true);
             slot = StartTimer(FlashDarkMs);
-            DrawRectWithEffect(surface_, area.Left, area.Top, saved.BoundsRect(), saved, 0, 0, 0, control_);
+            DrawRectWithEffect(surface_, area.Left, area.Top, saved.BoundsRect(), saved, RevealKind::Copy, 0, 0, control_);
             WaitTimer(slot, true);
         }
         const int32_t slot = StartTimer(FlashDarkMs);

@@ -91,8 +91,10 @@ void TStage::ShowResultScreen() {
     };
 
     FillColor(back, back.BoundsRect(), 0);
-    DrawEntryWithEffect(back, 160, 35, archive_, "RESULT", 0, 0, 0, nullptr);
-    DrawRectOnCanvasWithEffect(12, form.Canvas(), 0, 0, back.BoundsRect(), back, 20, effect ? 20 : 2, &form);
+    DrawEntryWithEffect(back, 160, 35, archive_, "RESULT", RevealKind::Copy, 0, 0, nullptr);
+    // Drawn straight into the window with no control, whose repaint would show the finished picture.
+    DrawRectOnCanvasWithEffect(RevealKind::LinesFromTop, form.Canvas(), 0, 0, back.BoundsRect(), back, 20,
+                               effect ? 20 : 2, nullptr);
     form.PresentIfChanged();
 
     // Each line comes with its sound and half a second to itself.
@@ -106,7 +108,7 @@ void TStage::ShowResultScreen() {
     line([&] { DrawBigStageNo(StageNoAt.X, StageNoAt.Y); });
     line([&] { DrawResultNumber(StepsAt.X, StepsAt.Y, State.Steps); });
     line([&] { DrawResultNumber(ScoreAt.X, ScoreAt.Y, State.StageScore); });
-    if (State.AllBombsCleared) line([&] { DrawEntryWithEffect(back, FlagAt.X, FlagAt.Y, archive_, "FLAG", 0, 0, 0, nullptr); });
+    if (State.AllBombsCleared) line([&] { DrawEntryWithEffect(back, FlagAt.X, FlagAt.Y, archive_, "FLAG", RevealKind::Copy, 0, 0, nullptr); });
 
     // The total counts up through its thousands (ten thousands from 100000 on) in random figures;
     // it cannot be cut short.
@@ -121,7 +123,7 @@ void TStage::ShowResultScreen() {
             // Figures beyond the eight digits show as 99999999 (and must not overflow on the way).
             const int64_t figure = int64_t(platform::RandomInt(unit)) + int64_t(unit) * i;
             DrawResultNumber(TotalAt.X, TotalAt.Y, int32_t(std::min<int64_t>(figure, 99999999)));
-            DrawRectOnCanvasWithEffect(0, form.Canvas(), TotalRect.Left, TotalRect.Top, TotalRect, back, 1, 0, nullptr);
+            DrawRectOnCanvasWithEffect(RevealKind::Copy, form.Canvas(), TotalRect.Left, TotalRect.Top, TotalRect, back, 1, 0, nullptr);
             form.PresentIfChanged();
             WaitTimer(slot, true);
         }
@@ -156,7 +158,8 @@ void TStage::ShowResultScreen() {
             FillColor(back, back.BoundsRect(), 0);
             dang();
             back.GetCanvas().StretchDraw(Bounds(0, 140, 640, 200), *kept, kept->BoundsRect());
-            DrawRectOnCanvasWithEffect(6, form.Canvas(), 0, 0, back.BoundsRect(), back, 9, 50, &form);
+            DrawRectOnCanvasWithEffect(RevealKind::Dither, form.Canvas(), 0, 0, back.BoundsRect(), back, 9, 50,
+                                       nullptr);
             form.PresentIfChanged();
             WaitForClick(false);
         }

@@ -87,7 +87,7 @@ void TStage::DropBlock(int32_t holeX, int32_t holeY, uint8_t code) {
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t slot = StartTimer(effect ? 100 : 1);
         DrawRectWithEffect(Back(), px, py + Layout::BandHeight, Bounds(4 * Cell, Layout::BandHeight, Cell, Cell),
-                           Sheet(Sheets.BPARTS), 23, 1, 0, nullptr);
+                           Sheet(Sheets.BPARTS), RevealKind::Half, 1, 0, nullptr);
         DrawCellTop(holeX, holeY + 1);
         ShowRect(shown);
         WaitTimer(slot, false);

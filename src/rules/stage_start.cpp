@@ -88,7 +88,7 @@ void TStage::StartStage(int32_t stage, PlayModeKind mode, bool skipScene) {
     LoadMap();
 
     // The start card.
-    DrawEntryWithEffect(back, 230, 170, archive_, "START", 0, 0, 0, nullptr);
+    DrawEntryWithEffect(back, 230, 170, archive_, "START", RevealKind::Copy, 0, 0, nullptr);
     DrawBigStageNo(286, 220);
     {
         const TBitmapX font(archive_, "AN915");
@@ -116,8 +116,10 @@ void TStage::StartStage(int32_t stage, PlayModeKind mode, bool skipScene) {
     TakeSnapshot(State);
 
     WaitTimerOrClick(boardSlot, true);
-    DrawRectOnCanvasWithEffect(7, form.Canvas(), 0, 0, TRect{0, 0, 640, 480}, back, 8, window.EffectOn() ? 30 : 2,
-                               &form);
+    // The ring draws straight into the window; a control's repaint would show the whole back
+    // buffer after the first frame.
+    DrawRectOnCanvasWithEffect(RevealKind::Ring, form.Canvas(), 0, 0, TRect{0, 0, 640, 480}, back, 8,
+                               window.EffectOn() ? 30 : 2, nullptr);
     form.PresentIfChanged();
 
     window.SetWaitCursor(GameCursor::Busy, false);

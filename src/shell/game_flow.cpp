@@ -114,7 +114,7 @@ void TGame::ShowTitleScreen() {
     SetWaitCursor(2, true);
     SysMenu["UnDo"].Enabled = false;
     PlaySong(1);
-    DrawEntryWithEffect(*BackBuffer, 0, 0, Archive.get(), "MVTEST", 0, 0, 0, nullptr);
+    DrawEntryWithEffect(*BackBuffer, 0, 0, Archive.get(), "MVTEST", RevealKind::Copy, 0, 0, nullptr);
     raster::Canvas& canvas = BackBuffer->GetCanvas();
     const raster::Brush brush = canvas.GetBrush();
     const TColor fontColor = canvas.FontColor;
@@ -127,7 +127,9 @@ void TGame::ShowTitleScreen() {
     canvas.GetBrush() = brush;
     canvas.FontColor = fontColor;
     if (EffectOn()) {
-        DrawRectOnCanvasWithEffect(12, Form.Canvas(), 0, 0, BackBuffer->BoundsRect(), *BackBuffer, 14, 30, &Form);
+        // No control: its repaint would copy the finished back buffer over the frames.
+        DrawRectOnCanvasWithEffect(RevealKind::LinesFromTop, Form.Canvas(), 0, 0, BackBuffer->BoundsRect(), *BackBuffer,
+                                   14, 30, nullptr);
         Form.PresentIfChanged();
     }
     platform::Application::Instance().PostMessage(WmTitleLoop, 0, 0);
@@ -236,7 +238,7 @@ void TGame::DemoStep() {
         char name[16];
         std::snprintf(name, sizeof name, "DEMO%3.3d", int(DemoPictureCounter));
         if (Archive && Archive->HasEntry(name)) {
-            DrawEntryKeyedWithEffect(*BackBuffer, 0, 0, Archive.get(), name, 12, 8, 10, &Form);
+            DrawEntryKeyedWithEffect(*BackBuffer, 0, 0, Archive.get(), name, RevealKind::LinesFromTop, 8, 10, &Form);
             DemoPictureCounter += 1;
             Pause(300, true);
         }

@@ -50,8 +50,8 @@ void ShowHighScores(IGameWindow& window, std::span<const int32_t> highScores, bo
 
     window.SetWaitCursor(GameCursor::Busy, true);
     FillColor(back, back.BoundsRect(), RGBColor(30, 0, 0), &form);
-    DrawEntryWithEffect(back, 110, 10, archive, "hiscore", 1, 1, 0, nullptr);
-    DrawEntryWithEffect(back, 0, 180, archive, "hsdeco", 1, 1, 0, &form);
+    DrawEntryWithEffect(back, 110, 10, archive, "hiscore", RevealKind::Add, 1, 0, nullptr);
+    DrawEntryWithEffect(back, 0, 180, archive, "hsdeco", RevealKind::Add, 1, 0, &form);
     Pause(100, true);
 
     {

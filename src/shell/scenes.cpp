@@ -54,9 +54,9 @@ void ShowScenePage(IGameWindow& window, const std::string& name, int32_t stage, 
 
     window.SetWaitCursor(GameCursor::Busy, true);
     if (window.EffectOn()) {
-        DrawEntryWithEffect(back, 0, 0, archive, name, 21, 12, 60, form);
+        DrawEntryWithEffect(back, 0, 0, archive, name, RevealKind::CrossFade, 12, 60, form);
     } else {
-        DrawEntryWithEffect(back, 0, 0, archive, name, 6, 12, 10, form);
+        DrawEntryWithEffect(back, 0, 0, archive, name, RevealKind::Dither, 12, 10, form);
     }
     window.SetWaitCursor(GameCursor::Click, true);
     WaitForClick(false);
@@ -67,7 +67,7 @@ void ShowScenePage(IGameWindow& window, const std::string& name, int32_t stage, 
         if (!archive || !archive->HasEntry(pageName)) break;
         // Each page stands alone on the band as the picture left it.
         HalveBrightness(back, SceneTextBand, false, nullptr);
-        DrawEntryWithEffect(back, 0, 0, archive, pageName, 1, 1, 0, form);
+        DrawEntryWithEffect(back, 0, 0, archive, pageName, RevealKind::Add, 1, 0, form);
         WaitForClick(false);
         if (saved) back.DrawSurface(SceneTextBand.Left, SceneTextBand.Top, *saved, 0, nullptr);
         WaitRelease(true, false, true);

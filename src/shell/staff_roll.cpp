@@ -52,7 +52,7 @@ void ShowStaffRoll(IGameWindow& window) {
 
     back.Clear(0, nullptr);
     window.SetWaitCursor(GameCursor::Busy, true);
-    DrawEntryWithEffect(back, 0, 0, archive, "STAFF", 0, 0, 0, nullptr);
+    DrawEntryWithEffect(back, 0, 0, archive, "STAFF", RevealKind::Copy, 0, 0, nullptr);
 
     {
         const TBitmapX normalFont(platform::ProgramModule(), "MANW9E", "VXBMP");

@@ -40,7 +40,7 @@ int32_t FrameTimeForward(int32_t c) { return c < 14 ? 5 : 15 * c - 205; }
 
 // The columns [from, to) of picture to (x, y) of the canvas, a plain copy seen at once.
 void CopyColumns(raster::Canvas& canvas, int32_t x, int32_t y, const TBitmapX& picture, int32_t from, int32_t to) {
-    DrawRectOnCanvasWithEffect(0, canvas, x, y, TRect{from, 0, to, ThumbHeight}, picture, 0, 0, nullptr);
+    DrawRectOnCanvasWithEffect(RevealKind::Copy, canvas, x, y, TRect{from, 0, to, ThumbHeight}, picture, 0, 0, nullptr);
 }
 
 // The slide of a page change, straight on the window; (tx, ty) is the thumbnail area's origin.
@@ -96,8 +96,8 @@ int32_t ChooseStage(IGameWindow& window, int32_t x, int32_t y, int32_t stageCoun
     };
 
     DrawShadow(back, Bounds(x, y, MapPanelWidth, MapPanelHeight), MapShadowOffset, 50, nullptr);
-    DrawEntryWithEffect(back, x, y, archive, "STAGER", 0, 0, 0, nullptr);
-    DrawEntryWithEffect(back, thumbArea.Left, thumbArea.Top, archive, MapThumbnailName(shown), 0, 0, 0, nullptr);
+    DrawEntryWithEffect(back, x, y, archive, "STAGER", RevealKind::Copy, 0, 0, nullptr);
+    DrawEntryWithEffect(back, thumbArea.Left, thumbArea.Top, archive, MapThumbnailName(shown), RevealKind::Copy, 0, 0, nullptr);
     drawNumber(shown);
     // The number on the panel is the one just drawn. (Taking it as 0 here, as the panel once
     // did, left the opening number standing when the first page change landed on stage 0.)

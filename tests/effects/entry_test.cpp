@@ -41,7 +41,7 @@ TEST_F(Entry, WithoutAControlEveryStepwiseKindDrawsAtOnce) {
         backBuffer_->Clear(0);
         ResetCounts();
         const uint32_t before = Now();
-        DrawEntryWithEffect(*backBuffer_, 7, 9, archive_.get(), "pic", uint8_t(kind), 8, 50, nullptr);
+        DrawEntryWithEffect(*backBuffer_, 7, 9, archive_.get(), "pic", RevealKind(kind), 8, 50, nullptr);
         EXPECT_EQ(Frames(), 0);
         EXPECT_EQ(Now(), before);
         EXPECT_TRUE(Shows(*backBuffer_, 7, 9, *picture_));
@@ -63,42 +63,42 @@ TEST_F(Entry, TheBlendKindsBlendWithOrWithoutControl) {
         for (const Case& c : {Case{1, 0x40}, Case{2, 0x20}, Case{3, 0x03}, Case{23, 0x20}}) {
             SCOPED_TRACE(int(c.Kind));
             backBuffer_->Clear(RGBColor(0, 0, 0x10));
-            DrawEntryWithEffect(*backBuffer_, 0, 0, &archive, "B", c.Kind, 0, 0, control);
+            DrawEntryWithEffect(*backBuffer_, 0, 0, &archive, "B", RevealKind(c.Kind), 0, 0, control);
             EXPECT_EQ(BlueOf(backBuffer_->GetPixel(1, 1)), c.Expected);
         }
     }
 }
 
 TEST_F(Entry, AMissingEntryStillRunsItsFramesAndDrawsNothing) {
-    DrawEntryWithEffect(*backBuffer_, 0, 0, archive_.get(), "NOSUCH", 12, 8, 10, form_.get());
+    DrawEntryWithEffect(*backBuffer_, 0, 0, archive_.get(), "NOSUCH", RevealKind::LinesFromTop, 8, 10, form_.get());
     EXPECT_EQ(Frames(), 8);
     EXPECT_TRUE(testing::AllColour(*backBuffer_, 0));
 }
 
 TEST_F(Entry, KeyedEntryWithNegativeStepsDoesNothing) {
-    DrawEntryKeyedWithEffect(*backBuffer_, 0, 0, archive_.get(), "PIC", 12, -1, 10, form_.get());
+    DrawEntryKeyedWithEffect(*backBuffer_, 0, 0, archive_.get(), "PIC", RevealKind::LinesFromTop, -1, 10, form_.get());
     EXPECT_EQ(Frames(), 0);
     EXPECT_TRUE(testing::AllColour(*backBuffer_, 0));
-    DrawEntryKeyedWithEffect(*backBuffer_, 0, 0, archive_.get(), "PIC", 0, 0, 10, form_.get());
+    DrawEntryKeyedWithEffect(*backBuffer_, 0, 0, archive_.get(), "PIC", RevealKind::Copy, 0, 10, form_.get());
     EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture_));
 }
 
 TEST_F(Entry, KindTwoIsExclusiveOrOnlyForArchiveEntries) {
     const auto keyed = content::MakeSurface(4, 1, [](int32_t x, int32_t) { return x == 0 ? KeyColor : 0x0000F0; });
     backBuffer_->Clear(0x00000F);
-    DrawKeyedWithEffect(*backBuffer_, 0, 0, *keyed, 2, 1, 30, form_.get());
+    DrawKeyedWithEffect(*backBuffer_, 0, 0, *keyed, RevealKind::Xor, 1, 30, form_.get());
     EXPECT_EQ(Frames(), 1);
     EXPECT_GE(Now(), 30u);
     EXPECT_EQ(backBuffer_->GetPixel(0, 0), 0x00000Fu);  // the key colour left the background
     EXPECT_EQ(backBuffer_->GetPixel(1, 0), 0x0000F0u);  // copied, not mixed
 
     backBuffer_->Clear(0x00000F);
-    DrawEntryWithEffect(*backBuffer_, 0, 0, archive_.get(), "PIC", 2, 1, 30, form_.get());
+    DrawEntryWithEffect(*backBuffer_, 0, 0, archive_.get(), "PIC", RevealKind::Xor, 1, 30, form_.get());
     EXPECT_EQ(backBuffer_->GetPixel(0, 0), Pattern(0, 0) ^ 0x00000F);
 }
 
 TEST_F(Entry, KindsBeyondTheLastAreATimedPlainDraw) {
-    DrawEntryWithEffect(*backBuffer_, 0, 0, archive_.get(), "PIC", 40, 1, 500, form_.get());
+    DrawEntryWithEffect(*backBuffer_, 0, 0, archive_.get(), "PIC", RevealKind(40), 1, 500, form_.get());
     EXPECT_EQ(Frames(), 1);
     EXPECT_GE(Now(), 500u);
     EXPECT_LT(Now(), 510u);
@@ -112,12 +112,12 @@ TEST_F(Entry, StepsBelowOneShowTheInMemoryPictureAtOnce) {
             SCOPED_TRACE(::testing::Message() << "kind " << kind << " steps " << steps);
             backBuffer_->Clear(0);
             ResetCounts();
-            DrawRectWithEffect(*backBuffer_, 3, 4, picture_->BoundsRect(), *picture_, uint8_t(kind), steps, 10,
+            DrawRectWithEffect(*backBuffer_, 3, 4, picture_->BoundsRect(), *picture_, RevealKind(kind), steps, 10,
                                form_.get());
             EXPECT_EQ(Frames(), 0);
             EXPECT_TRUE(Shows(*backBuffer_, 3, 4, *picture_));
             backBuffer_->Clear(0);
-            DrawKeyedWithEffect(*backBuffer_, 3, 4, *picture_, uint8_t(kind), steps, 10, form_.get());
+            DrawKeyedWithEffect(*backBuffer_, 3, 4, *picture_, RevealKind(kind), steps, 10, form_.get());
             EXPECT_EQ(Frames(), 0);
             EXPECT_TRUE(Shows(*backBuffer_, 3, 4, *picture_));
         }
@@ -130,7 +130,7 @@ TEST_F(Entry, KeyedRoutinesRevealTheBackgroundUnderTheKeyColour) {
     for (int kind : {4, 6, 7, 8, 12, 21, 24, 31}) {
         SCOPED_TRACE(kind);
         backBuffer_->Clear(0x0A0B0C);
-        DrawKeyedWithEffect(*backBuffer_, 20, 20, *keyed, uint8_t(kind), 8, 5, form_.get());
+        DrawKeyedWithEffect(*backBuffer_, 20, 20, *keyed, RevealKind(kind), 8, 5, form_.get());
         EXPECT_EQ(backBuffer_->GetPixel(20, 20), 0x0A0B0Cu);
         EXPECT_EQ(backBuffer_->GetPixel(21, 20), 0x204060u);
     }
@@ -138,7 +138,7 @@ TEST_F(Entry, KeyedRoutinesRevealTheBackgroundUnderTheKeyColour) {
 
 TEST_F(Entry, PartOfASourceRectangleIsRevealedAtThePosition) {
     const TRect part{8, 4, 40, 20};
-    DrawRectWithEffect(*backBuffer_, 100, 50, part, *picture_, 12, 4, 5, form_.get());
+    DrawRectWithEffect(*backBuffer_, 100, 50, part, *picture_, RevealKind::LinesFromTop, 4, 5, form_.get());
     EXPECT_TRUE(testing::SameRows(*backBuffer_, 100 - 8, 50 - 4, *picture_, part));
     EXPECT_EQ(backBuffer_->GetPixel(99, 50), 0u);
     EXPECT_EQ(backBuffer_->GetPixel(100 + 32, 50), 0u);
@@ -147,12 +147,13 @@ TEST_F(Entry, PartOfASourceRectangleIsRevealedAtThePosition) {
 // Lines and columns outside the picture draw nothing: what lies around it stays.
 TEST_F(Entry, NoKindDrawsOutsideThePictureArea) {
     const auto small = PatternSurface(37, 23);
-    for (int kind = 4; kind <= 35; ++kind) {
-        if (kind == 23) continue;
-        SCOPED_TRACE(kind);
+    for (int number = 4; number <= 35; ++number) {
+        const RevealKind kind = RevealKind(number);
+        if (kind == RevealKind::Half) continue;
+        SCOPED_TRACE(number);
         backBuffer_->Clear(0x445566);
         const auto before = backBuffer_->CopyOut(backBuffer_->BoundsRect());
-        RevealRoutineFor(uint8_t(kind))(*backBuffer_, 200, 150, *small, 8, 1, form_.get());
+        RunReveal(kind, *backBuffer_, 200, 150, *small, 8, 1, form_.get());
         for (int32_t y = 0; y < 480; y += 1) {
             for (int32_t x = 0; x < 640; x += 1) {
                 if (x >= 200 && x < 237 && y >= 150 && y < 173) continue;

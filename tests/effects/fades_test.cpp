@@ -66,7 +66,7 @@ TEST_F(Fades, FadeFromBlackShowsTheScheduleLevelsThenThePicture) {
     backBuffer_->Clear(RGBColor(0, 0, 90));
     const auto picture = SolidSurface(8, 8, RGBColor(0, 0, 200));
     WatchByte(3, 3);
-    RevealFadeFromBlack(*backBuffer_, 0, 0, *picture, 2, 10, form_.get());
+    RunReveal(RevealKind::FadeFromBlack, *backBuffer_, 0, 0, *picture, 2, 10, form_.get());
     EXPECT_EQ(values_, (std::vector<int>{200 * 5 / 16, 200 * 9 / 16, 200 * 13 / 16}));
     EXPECT_EQ(BlueOf(backBuffer_->GetPixel(3, 3)), 200);
 }
@@ -92,7 +92,7 @@ TEST_F(Fades, TranslucentOverlayByPercentage) {
         backBuffer_->Clear(0);
         ResetCounts();
         WatchByte(4, 4);
-        RevealTranslucent(*backBuffer_, 0, 0, *white, c.Steps, c.Wait, form_.get());
+        RunReveal(RevealKind::Translucent, *backBuffer_, 0, 0, *white, c.Steps, c.Wait, form_.get());
         EXPECT_EQ(values_, c.Values);
         EXPECT_EQ(BlueOf(backBuffer_->GetPixel(4, 4)), c.Final);
     }
@@ -100,7 +100,7 @@ TEST_F(Fades, TranslucentOverlayByPercentage) {
 
 TEST_F(Fades, TranslucentOverlayWithoutAControlStillMakesItsFrames) {
     const auto white = SolidSurface(8, 8, 0xFFFFFF);
-    RevealTranslucent(*backBuffer_, 0, 0, *white, 50, 20, nullptr);
+    RunReveal(RevealKind::Translucent, *backBuffer_, 0, 0, *white, 50, 20, nullptr);
     EXPECT_EQ(Frames(), 8);
     EXPECT_EQ(BlueOf(backBuffer_->GetPixel(4, 4)), 127);
     EXPECT_EQ(paints_, 0);
@@ -137,7 +137,7 @@ TEST_F(Fades, DitherFirstFrameCopiesOneCellOfEveryFourByFour) {
                 }
             }
         };
-        RevealDither(*backBuffer_, 0, 0, *picture, c.Steps, 10, form_.get());
+        RunReveal(RevealKind::Dither, *backBuffer_, 0, 0, *picture, c.Steps, 10, form_.get());
         EXPECT_TRUE(checked);
         EXPECT_EQ(Frames(), c.Frames);
         EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture));
@@ -146,11 +146,11 @@ TEST_F(Fades, DitherFirstFrameCopiesOneCellOfEveryFourByFour) {
 
 TEST_F(Fades, CanvasFadesEndWithThePicture) {
     const auto picture = PatternSurface(50, 40);
-    for (auto routine : {CanvasFadeFromBlack, CanvasCrossFade, CanvasDither}) {
+    for (RevealKind kind : {RevealKind::FadeFromBlack, RevealKind::CrossFade, RevealKind::Dither}) {
         form_->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        routine(form_->Canvas(), 30, 20, *picture, 8, 10, nullptr);
-        EXPECT_EQ(Frames(), routine == CanvasDither ? 8 : 9);
+        RunCanvasReveal(kind, form_->Canvas(), 30, 20, *picture, 8, 10, nullptr);
+        EXPECT_EQ(Frames(), kind == RevealKind::Dither ? 8 : 9);
         EXPECT_TRUE(Shows(form_->Framebuffer(), 30, 20, *picture));
     }
 }
@@ -162,8 +162,8 @@ TEST_F(Fades, FadesOverTheEdgeOrThroughAClipDrawOnlyWhatIsVisible) {
 
     form_->Canvas().FillRect(TRect{0, 0, 640, 480});
     form_->Canvas().SetClip(raster::Region::FromRect(TRect{0, 0, 20, 20}));
-    for (auto routine : {CanvasCrossFade, CanvasFadeFromBlack, CanvasTranslucent}) {
-        routine(form_->Canvas(), 0, 0, *picture, 50, 10, nullptr);
+    for (RevealKind kind : {RevealKind::CrossFade, RevealKind::FadeFromBlack, RevealKind::Translucent}) {
+        RunCanvasReveal(kind, form_->Canvas(), 0, 0, *picture, 50, 10, nullptr);
         EXPECT_EQ(form_->Framebuffer().GetPixel(25, 25), 0xFFFFFFu);
         EXPECT_EQ(form_->Framebuffer().GetPixel(39, 5), 0xFFFFFFu);
     }

@@ -38,7 +38,7 @@ TEST_F(Reveal, LinesFromTopCascadeOverSixtyEightFrames) {
         }
         newLines.push_back(fresh);
     };
-    RevealLinesFromTop(*backBuffer_, 0, 0, *picture, 8, 10, form_.get());
+    RunReveal(RevealKind::LinesFromTop, *backBuffer_, 0, 0, *picture, 8, 10, form_.get());
     EXPECT_EQ(Frames(), 68);
     EXPECT_EQ(firstFrame[0], 0);
     EXPECT_EQ(firstFrame[479], 66);
@@ -52,13 +52,13 @@ TEST_F(Reveal, LinesFromTopCascadeOverSixtyEightFrames) {
 
 TEST_F(Reveal, StepsZeroIsTheDefaultForTheRoutineButAtOnceThroughTheEntry) {
     const auto picture = PatternSurface(64, 48);
-    RevealLinesFromTop(*backBuffer_, 5, 5, *picture, 0, 10, form_.get());
+    RunReveal(RevealKind::LinesFromTop, *backBuffer_, 5, 5, *picture, 0, 10, form_.get());
     EXPECT_EQ(Frames(), 8 + 6);
     EXPECT_TRUE(Shows(*backBuffer_, 5, 5, *picture));
 
     ResetCounts();
     const auto other = SolidSurface(64, 48, 0x123456);
-    DrawRectWithEffect(*backBuffer_, 5, 5, other->BoundsRect(), *other, 0, 0, 10, form_.get());
+    DrawRectWithEffect(*backBuffer_, 5, 5, other->BoundsRect(), *other, RevealKind::Copy, 0, 10, form_.get());
     EXPECT_EQ(Frames(), 0);
     EXPECT_TRUE(Shows(*backBuffer_, 5, 5, *other));
 }
@@ -69,14 +69,14 @@ TEST_F(Reveal, VerticalBlindsAreCompleteAfterHalfTheirFrames) {
     onFrame_ = [&](int frame) {
         if (completeAt < 0 && Shows(*backBuffer_, 0, 0, *picture)) completeAt = frame;
     };
-    RevealBlindsVertical(*backBuffer_, 0, 0, *picture, 8, 10, form_.get());
+    RunReveal(RevealKind::BlindsVertical, *backBuffer_, 0, 0, *picture, 8, 10, form_.get());
     EXPECT_EQ(Frames(), 16);
     EXPECT_EQ(completeAt, 7);
 }
 
 TEST_F(Reveal, SlideFromRightNeverDrawsTheLastColumnsThatDoNotFillAStep) {
     const auto picture = PatternSurface(100, 20);
-    RevealSlideFromRight(*backBuffer_, 10, 10, *picture, 30, 10, form_.get());
+    RunReveal(RevealKind::SlideFromRight, *backBuffer_, 10, 10, *picture, 30, 10, form_.get());
     EXPECT_EQ(Frames(), 3);
     EXPECT_TRUE(SameRows(*backBuffer_, 10, 10, *picture, TRect{0, 0, 90, 20}));
     for (int32_t c = 90; c < 100; ++c) EXPECT_EQ(backBuffer_->GetPixel(10 + c, 10), 0u) << c;
@@ -85,7 +85,7 @@ TEST_F(Reveal, SlideFromRightNeverDrawsTheLastColumnsThatDoNotFillAStep) {
 TEST_F(Reveal, SlideWithAStepWiderThanThePictureChangesNothing) {
     const auto picture = PatternSurface(20, 20);
     const auto before = std::make_unique<TBitmapX>(640, 480, TColor(0));
-    RevealSlideFromLeft(*backBuffer_, 10, 10, *picture, 21, 10, form_.get());
+    RunReveal(RevealKind::SlideFromLeft, *backBuffer_, 10, 10, *picture, 21, 10, form_.get());
     EXPECT_EQ(Frames(), 0);
     EXPECT_TRUE(testing::SameBitmap(*backBuffer_, *before));
 }
@@ -96,7 +96,7 @@ TEST_F(Reveal, KeyedSlidesShowTheBackgroundThroughTheKeyColour) {
     for (uint8_t kind : {32, 34}) {
         SCOPED_TRACE(int(kind));
         backBuffer_->Clear(0x000080);
-        DrawKeyedWithEffect(*backBuffer_, 100, 100, *picture, kind, 4, 5, form_.get());
+        DrawKeyedWithEffect(*backBuffer_, 100, 100, *picture, RevealKind(kind), 4, 5, form_.get());
         EXPECT_EQ(backBuffer_->GetPixel(105, 120), 0x000080u);
         EXPECT_EQ(backBuffer_->GetPixel(125, 120), 0x00FF00u);
     }
@@ -104,7 +104,7 @@ TEST_F(Reveal, KeyedSlidesShowTheBackgroundThroughTheKeyColour) {
 
 TEST_F(Reveal, StretchFromCentreOfAnEightPixelPictureMakesTwoFrames) {
     const auto picture = PatternSurface(8, 8);
-    RevealStretchFromCentre(*backBuffer_, 0, 0, *picture, 1, 10, form_.get());
+    RunReveal(RevealKind::StretchFromCentre, *backBuffer_, 0, 0, *picture, 1, 10, form_.get());
     EXPECT_EQ(Frames(), 2);
     EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture));
 }
@@ -123,13 +123,13 @@ TEST_F(Reveal, StripsFromTheMiddleReachBothEdgesOfAnOddWidth) {
         const auto picture = PatternSurface(c.Width, 20);
         backBuffer_->Clear(0);
         ResetCounts();
-        RevealStripsFromMiddle(*backBuffer_, 3, 2, *picture, c.Steps, 10, form_.get());
+        RunReveal(RevealKind::StripsFromMiddle, *backBuffer_, 3, 2, *picture, c.Steps, 10, form_.get());
         EXPECT_EQ(Frames(), c.Frames);
         EXPECT_TRUE(Shows(*backBuffer_, 3, 2, *picture));
 
         form_->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        CanvasStripsFromMiddle(form_->Canvas(), 3, 2, *picture, c.Steps, 10, nullptr);
+        RunCanvasReveal(RevealKind::StripsFromMiddle, form_->Canvas(), 3, 2, *picture, c.Steps, 10, nullptr);
         EXPECT_EQ(Frames(), c.Frames);
         EXPECT_TRUE(Shows(form_->Framebuffer(), 3, 2, *picture));
     }
@@ -138,7 +138,7 @@ TEST_F(Reveal, StripsFromTheMiddleReachBothEdgesOfAnOddWidth) {
 // Frame counts of the kinds whose count the picture's size fixes, on a 64x40 picture with steps 8.
 TEST_F(Reveal, FrameCountsByKind) {
     struct Case {
-        uint8_t Kind;
+        int Kind;
         int Frames;
     };
     const Case cases[] = {
@@ -153,11 +153,13 @@ TEST_F(Reveal, FrameCountsByKind) {
         SCOPED_TRACE(int(c.Kind));
         backBuffer_->Clear(0);
         ResetCounts();
-        RevealRoutineFor(c.Kind)(*backBuffer_, 30, 20, *picture, c.Kind == 22 ? 50 : 8, 10, form_.get());
+        const RevealKind kind = RevealKind(c.Kind);
+        const bool overlay = kind == RevealKind::Translucent;
+        RunReveal(kind, *backBuffer_, 30, 20, *picture, overlay ? 50 : 8, 10, form_.get());
         EXPECT_EQ(Frames(), c.Frames);
         // Every kind but the soft blinds and the overlay ends exact (the slides too: 64 and 40
         // are multiples of the step).
-        if (c.Kind != 29 && c.Kind != 30 && c.Kind != 22) {
+        if (kind != RevealKind::SoftBlindsVertical && kind != RevealKind::SoftBlindsHorizontal && !overlay) {
             EXPECT_TRUE(Shows(*backBuffer_, 30, 20, *picture));
         }
     }

@@ -34,14 +34,14 @@ TEST_F(Shapes, RingsAndShardsCoverTheWholePictureAndLeaveNoClip) {
         const auto picture = PatternSurface(c.Width, c.Height);
         backBuffer_->Clear(0);
         ResetCounts();
-        RevealRoutineFor(c.Kind)(*backBuffer_, 0, 0, *picture, 8, 10, form_.get());
+        RunReveal(RevealKind(c.Kind), *backBuffer_, 0, 0, *picture, 8, 10, form_.get());
         EXPECT_EQ(Frames(), c.Frames);
         EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture));
         EXPECT_FALSE(backBuffer_->GetCanvas().Clip().has_value());
 
         form_->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        CanvasRoutineFor(c.Kind)(form_->Canvas(), 0, 0, *picture, 8, 10, nullptr);
+        RunCanvasReveal(RevealKind(c.Kind), form_->Canvas(), 0, 0, *picture, 8, 10, nullptr);
         EXPECT_EQ(Frames(), c.Frames);
         EXPECT_TRUE(Shows(form_->Framebuffer(), 0, 0, *picture));
         EXPECT_FALSE(form_->Canvas().Clip().has_value());
@@ -55,7 +55,7 @@ TEST_F(Shapes, TheRingGrowsFromTheCentre) {
         centreShown.push_back(backBuffer_->GetPixel(100, 100) == picture->GetPixel(100, 100));
         cornerShown.push_back(backBuffer_->GetPixel(0, 0) == picture->GetPixel(0, 0));
     };
-    RevealRing(*backBuffer_, 0, 0, *picture, 8, 10, form_.get());
+    RunReveal(RevealKind::Ring, *backBuffer_, 0, 0, *picture, 8, 10, form_.get());
     ASSERT_EQ(centreShown.size(), 19u);  // round(sqrt(12.5^2 * 2)) = 18 rings, and one more
     EXPECT_TRUE(centreShown.front());
     EXPECT_FALSE(cornerShown[10]);
@@ -65,7 +65,7 @@ TEST_F(Shapes, TheRingGrowsFromTheCentre) {
 TEST_F(Shapes, AClipRegionSetBeforeIsPutBack) {
     const auto picture = PatternSurface(64, 64);
     backBuffer_->GetCanvas().SetClip(raster::Region::FromRect(TRect{0, 0, 32, 32}));
-    RevealRing(*backBuffer_, 0, 0, *picture, 8, 1, form_.get());
+    RunReveal(RevealKind::Ring, *backBuffer_, 0, 0, *picture, 8, 1, form_.get());
     ASSERT_TRUE(backBuffer_->GetCanvas().Clip().has_value());
     EXPECT_EQ(backBuffer_->GetCanvas().Clip()->BoundingBox(), (TRect{0, 0, 32, 32}));
 }
@@ -78,7 +78,7 @@ TEST_F(CanvasReveal, LinesFromTopWithStepsFourteenMakeFortyNineFrames) {
             if (firstFrame[size_t(r)] < 0 && LineShown(form_->Framebuffer(), 0, 0, *picture, r)) firstFrame[size_t(r)] = frame;
         }
     };
-    CanvasLinesFromTop(form_->Canvas(), 0, 0, *picture, 14, 30, nullptr);
+    RunCanvasReveal(RevealKind::LinesFromTop, form_->Canvas(), 0, 0, *picture, 14, 30, nullptr);
     EXPECT_EQ(Frames(), 49);
     EXPECT_EQ(firstFrame[0], 0);
     EXPECT_EQ(firstFrame[479], 37);
@@ -93,7 +93,7 @@ TEST_F(CanvasReveal, RoutinesWithoutADefaultDrawNothingForStepsBelowOne) {
         for (int32_t steps : {0, -1}) {
             SCOPED_TRACE(::testing::Message() << "kind " << kind << " steps " << steps);
             ResetCounts();
-            CanvasRoutineFor(uint8_t(kind))(form_->Canvas(), 0, 0, *picture, steps, 10, nullptr);
+            RunCanvasReveal(RevealKind(kind), form_->Canvas(), 0, 0, *picture, steps, 10, nullptr);
             EXPECT_EQ(Frames(), 0);
             EXPECT_TRUE(SameBitmap(form_->Framebuffer(), before));
         }
@@ -114,7 +114,7 @@ TEST_F(CanvasReveal, FrameCountsByKind) {
         SCOPED_TRACE(int(c.Kind));
         form_->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        CanvasRoutineFor(c.Kind)(form_->Canvas(), 30, 20, *picture, 8, 10, nullptr);
+        RunCanvasReveal(RevealKind(c.Kind), form_->Canvas(), 30, 20, *picture, 8, 10, nullptr);
         EXPECT_EQ(Frames(), c.Frames);
         EXPECT_TRUE(Shows(form_->Framebuffer(), 30, 20, *picture));
     }
@@ -126,7 +126,7 @@ TEST_F(CanvasReveal, NothingOutsideThePictureIsDrawn) {
         SCOPED_TRACE(kind);
         form_->Canvas().FillRect(TRect{0, 0, 640, 480});
         const raster::Bitmap before = form_->Framebuffer();
-        CanvasRoutineFor(uint8_t(kind))(form_->Canvas(), 300, 200, *picture, 8, 1, nullptr);
+        RunCanvasReveal(RevealKind(kind), form_->Canvas(), 300, 200, *picture, 8, 1, nullptr);
         for (int32_t y = 0; y < 480; ++y) {
             for (int32_t x = 0; x < 640; ++x) {
                 if (x >= 300 && x < 337 && y >= 200 && y < 223) continue;
@@ -150,17 +150,17 @@ TEST_F(CanvasReveal, DispatchDrawsAtOnceWhereThereIsNoCanvasRoutine) {
         SCOPED_TRACE(int(c.Kind));
         form_->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        EXPECT_TRUE(DrawRectOnCanvasWithEffect(c.Kind, form_->Canvas(), 100, 100, part, *picture, c.Steps, 0, nullptr));
+        EXPECT_TRUE(DrawRectOnCanvasWithEffect(RevealKind(c.Kind), form_->Canvas(), 100, 100, part, *picture, c.Steps, 0, nullptr));
         EXPECT_EQ(Frames(), c.Frames);
         EXPECT_TRUE(testing::SameRows(form_->Framebuffer(), 100 - 10, 100 - 10, *picture, part));
     }
-    EXPECT_FALSE(DrawRectOnCanvasWithEffect(0, form_->Canvas(), 0, 0, part, raster::Bitmap(), 1, 0, nullptr));
+    EXPECT_FALSE(DrawRectOnCanvasWithEffect(RevealKind::Copy, form_->Canvas(), 0, 0, part, raster::Bitmap(), 1, 0, nullptr));
 }
 
 TEST_F(CanvasReveal, SoftBlindsThroughTheDispatchAreThePlainBlinds) {
     const auto picture = PatternSurface(64, 40);
     ResetCounts();
-    DrawRectOnCanvasWithEffect(29, form_->Canvas(), 0, 0, picture->BoundsRect(), *picture, 8, 10, nullptr);
+    DrawRectOnCanvasWithEffect(RevealKind::SoftBlindsVertical, form_->Canvas(), 0, 0, picture->BoundsRect(), *picture, 8, 10, nullptr);
     EXPECT_EQ(Frames(), 8);
     EXPECT_TRUE(Shows(form_->Framebuffer(), 0, 0, *picture));
 }
@@ -168,7 +168,7 @@ TEST_F(CanvasReveal, SoftBlindsThroughTheDispatchAreThePlainBlinds) {
 TEST_F(CanvasReveal, RandomTilesWithStepsZeroDrawNothing) {
     const auto picture = PatternSurface(64, 40);
     const raster::Bitmap before = form_->Framebuffer();
-    CanvasRandomTiles(form_->Canvas(), 0, 0, *picture, 0, 10, nullptr);
+    RunCanvasReveal(RevealKind::RandomTiles, form_->Canvas(), 0, 0, *picture, 0, 10, nullptr);
     EXPECT_EQ(Frames(), 0);
     EXPECT_TRUE(SameBitmap(form_->Framebuffer(), before));
 }

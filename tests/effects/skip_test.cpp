@@ -21,10 +21,10 @@ protected:
         Pump();
         ASSERT_TRUE(Flags.IsOn(Flag::LeftButton));
     }
-    int FramesOf(uint8_t kind, int32_t steps = 8) {
+    int FramesOf(RevealKind kind, int32_t steps = 8) {
         backBuffer_->Clear(0);
         ResetCounts();
-        RevealRoutineFor(kind)(*backBuffer_, 10, 10, *picture_, steps, 10, form_.get());
+        RunReveal(kind, *backBuffer_, 10, 10, *picture_, steps, 10, form_.get());
         return Frames();
     }
     std::unique_ptr<TBitmapX> picture_ = PatternSurface(64, 40);
@@ -32,20 +32,25 @@ protected:
 
 TEST_F(Skip, ArmedAndHeldEndsEveryTestingKindAtItsFirstTest) {
     HoldLeftButton();
-    for (int kind : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 29, 30, 31}) {
-        SCOPED_TRACE(kind);
+    int skippable = 0;
+    for (int number = 0; number <= int(RevealKind::TimedPlain); ++number) {
+        const RevealKind kind = RevealKind(number);
+        if (!TraitsOf(kind).Skippable) continue;
+        ++skippable;
+        SCOPED_TRACE(number);
         ASSERT_TRUE(ArmSkip());
-        EXPECT_EQ(FramesOf(uint8_t(kind)), 0);
+        EXPECT_EQ(FramesOf(kind), 0);
         EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture_));
         EXPECT_FALSE(SkipArmed());
     }
+    EXPECT_EQ(skippable, 26);
 }
 
 TEST_F(Skip, EnterSkipsAsTheLeftButtonDoes) {
     KeyAt(0, Vk::Return, true);
     Pump();
     ArmSkip();
-    EXPECT_EQ(FramesOf(12), 0);
+    EXPECT_EQ(FramesOf(RevealKind::LinesFromTop), 0);
     EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture_));
     EXPECT_FALSE(SkipArmed());
 }
@@ -60,7 +65,7 @@ TEST_F(Skip, KindsWithoutASkipTestRunToTheirEndButStillDisarm) {
     for (const Case& c : {Case{22, 50, 8}, Case{32, 8, 8}, Case{33, 8, 8}, Case{34, 8, 5}, Case{35, 8, 5}}) {
         SCOPED_TRACE(int(c.Kind));
         ArmSkip();
-        EXPECT_EQ(FramesOf(c.Kind, c.Steps), c.Frames);
+        EXPECT_EQ(FramesOf(RevealKind(c.Kind), c.Steps), c.Frames);
         EXPECT_FALSE(SkipArmed());
     }
 }
@@ -75,7 +80,7 @@ TEST_F(Skip, NotArmedNothingShortensAnEffect) {
     };
     for (const Case& c : {Case{5, 16}, Case{7, 6}, Case{12, 13}, Case{17, 5}, Case{21, 9}, Case{31, 16}}) {
         SCOPED_TRACE(int(c.Kind));
-        EXPECT_EQ(FramesOf(c.Kind), c.Frames);
+        EXPECT_EQ(FramesOf(RevealKind(c.Kind)), c.Frames);
         EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture_));
     }
 }
@@ -91,7 +96,7 @@ TEST_F(Skip, APressLaterEndsACascadeButNotAFadeOrADither) {
         SCOPED_TRACE(int(c.Kind));
         PressAt(Now() + 15, MouseButton::Left);
         ArmSkip();
-        EXPECT_EQ(FramesOf(c.Kind), c.Frames);
+        EXPECT_EQ(FramesOf(RevealKind(c.Kind)), c.Frames);
         EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture_));
         EXPECT_FALSE(SkipArmed());
         ReleaseAt(Now(), MouseButton::Left);
@@ -101,14 +106,14 @@ TEST_F(Skip, APressLaterEndsACascadeButNotAFadeOrADither) {
 
 TEST_F(Skip, CanvasRingAndShardsCanBeCutShortOnlyWithAControl) {
     HoldLeftButton();
-    for (auto routine : {CanvasRing, CanvasShards}) {
+    for (RevealKind kind : {RevealKind::Ring, RevealKind::Shards}) {
         ArmSkip();
         ResetCounts();
-        routine(form_->Canvas(), 0, 0, *picture_, 8, 10, nullptr);
+        RunCanvasReveal(kind, form_->Canvas(), 0, 0, *picture_, 8, 10, nullptr);
         EXPECT_GT(Frames(), 1);
         ArmSkip();
         ResetCounts();
-        routine(form_->Canvas(), 0, 0, *picture_, 8, 10, form_.get());
+        RunCanvasReveal(kind, form_->Canvas(), 0, 0, *picture_, 8, 10, form_.get());
         EXPECT_EQ(Frames(), 0);
         EXPECT_FALSE(SkipArmed());
     }
