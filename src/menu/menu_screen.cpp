@@ -15,6 +15,7 @@
 #include "runtime/clock_waits.h"
 #include "runtime/flags.h"
 #include "runtime/input.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
@@ -205,10 +206,10 @@ private:
     }
 
     void EnterKeyboardMode() {
-        Flags.SetOff(Flag::KeyUp);
-        Flags.SetOff(Flag::KeyDown);
-        Flags.SetOff(Flag::KeyLeft);
-        Flags.SetOff(Flag::KeyRight);
+        Runtime().Flags.SetOff(Flag::KeyUp);
+        Runtime().Flags.SetOff(Flag::KeyDown);
+        Runtime().Flags.SetOff(Flag::KeyLeft);
+        Runtime().Flags.SetOff(Flag::KeyRight);
         keyboardMode_ = true;
         SetCursor(menu_.MenuCursor);
         Restore(highlighted_, nullptr);
@@ -219,8 +220,8 @@ private:
 
     // Answers true when the loop is to end.
     bool KeyboardPass() {
-        const bool back = Flags.IsOn(Flag::KeyUp) || Flags.IsOn(Flag::KeyLeft);
-        const bool forward = Flags.IsOn(Flag::KeyDown) || Flags.IsOn(Flag::KeyRight);
+        const bool back = Runtime().Flags.IsOn(Flag::KeyUp) || Runtime().Flags.IsOn(Flag::KeyLeft);
+        const bool forward = Runtime().Flags.IsOn(Flag::KeyDown) || Runtime().Flags.IsOn(Flag::KeyRight);
         if (back || forward) {
             int32_t next;
             if (back) {
@@ -230,10 +231,10 @@ private:
                 next = FirstEnabled(current_ + 1, lastItem_);
                 if (next < 0) next = FirstEnabled(0, current_);
             }
-            Flags.SetOff(Flag::KeyUp);
-            Flags.SetOff(Flag::KeyDown);
-            Flags.SetOff(Flag::KeyLeft);
-            Flags.SetOff(Flag::KeyRight);
+            Runtime().Flags.SetOff(Flag::KeyUp);
+            Runtime().Flags.SetOff(Flag::KeyDown);
+            Runtime().Flags.SetOff(Flag::KeyLeft);
+            Runtime().Flags.SetOff(Flag::KeyRight);
             if (next >= 0 && next != current_) {
                 current_ = next;
                 MoveHighlightTo(current_);
@@ -241,8 +242,8 @@ private:
                 platform::SleepMs(ArrowRepeatMs);
             }
         }
-        if (Flags.IsOn(Flag::KeyEnter)) return true;
-        if (Flags.IsOn(Flag::KeyEscape) && menu_.CancelAllowed) {
+        if (Runtime().Flags.IsOn(Flag::KeyEnter)) return true;
+        if (Runtime().Flags.IsOn(Flag::KeyEscape) && menu_.CancelAllowed) {
             current_ = MenuCancelled;
             return true;
         }
@@ -253,8 +254,8 @@ private:
         int32_t hit = -1;
         for (int32_t i = 0; i <= lastItem_; ++i) {
             const TRect area = Area(i);
-            if (Enabled(i) && MousePos.X >= area.Left && MousePos.X < area.Right && MousePos.Y >= area.Top &&
-                MousePos.Y < area.Bottom) {
+            if (Enabled(i) && Runtime().MousePos.X >= area.Left && Runtime().MousePos.X < area.Right && Runtime().MousePos.Y >= area.Top &&
+                Runtime().MousePos.Y < area.Bottom) {
                 hit = i;
                 break;
             }
@@ -270,7 +271,7 @@ private:
                 highlighted_ = -1;
             }
         }
-        if ((MouseShift & Shift::Right) && menu_.CancelAllowed) {
+        if ((Runtime().MouseShift & Shift::Right) && menu_.CancelAllowed) {
             current_ = MenuCancelled;
             return true;
         }
@@ -303,14 +304,14 @@ private:
 
     void Loop() {
         while (true) {
-            MouseShift = 0;
+            Runtime().MouseShift = 0;
             if (!keyboardMode_) current_ = -1;
             Pump();
-            if (menu_.Highlight && keyboardMode_ && MousePos != lastMouse_) keyboardMode_ = false;
-            lastMouse_ = MousePos;
+            if (menu_.Highlight && keyboardMode_ && Runtime().MousePos != lastMouse_) keyboardMode_ = false;
+            lastMouse_ = Runtime().MousePos;
             if (menu_.Highlight && !keyboardMode_ &&
-                (Flags.IsOn(Flag::KeyUp) || Flags.IsOn(Flag::KeyDown) || Flags.IsOn(Flag::KeyLeft) ||
-                 Flags.IsOn(Flag::KeyRight))) {
+                (Runtime().Flags.IsOn(Flag::KeyUp) || Runtime().Flags.IsOn(Flag::KeyDown) || Runtime().Flags.IsOn(Flag::KeyLeft) ||
+                 Runtime().Flags.IsOn(Flag::KeyRight))) {
                 EnterKeyboardMode();
             }
             if (keyboardMode_) {
@@ -319,7 +320,7 @@ private:
                 return;
             }
             if (TimePass()) return;
-            if ((MouseShift & Shift::Left) && current_ >= 0) return;
+            if ((Runtime().MouseShift & Shift::Left) && current_ >= 0) return;
             // A window that is gone can deliver no choice.
             if (App().Terminated()) {
                 current_ = MenuCancelled;

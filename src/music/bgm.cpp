@@ -7,6 +7,7 @@
 #include "platform/trace.h"
 #include "runtime/flags.h"
 #include "runtime/runtime.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
@@ -24,13 +25,13 @@ constexpr uint32_t AfterNotesMs = 80;
 
 }  // namespace
 
-void ReadMidiDeviceCount() { MidiDeviceCount = platform::MidiOutputDeviceCount(); }
+void ReadMidiDeviceCount() { Runtime().MidiDeviceCount = platform::MidiOutputDeviceCount(); }
 
 TBGM::TBGM(int32_t n) {
     n = std::clamp(n, MinOpen, MaxOpen);
     CurrentSong.clear();
     volume_ = 100;
-    if (MidiDeviceCount <= 0) {
+    if (Runtime().MidiDeviceCount <= 0) {
         Opened = false;
         return;
     }
@@ -71,7 +72,7 @@ bool TBGM::SendReset(int32_t kind, int32_t tries) {
 
 bool TBGM::Play(int32_t repeatValue, const std::string& name, const std::string& resType,
                 const platform::Module* module) {
-    if (!Opened || Flags.IsOn(Flag::MusicOff)) return false;
+    if (!Opened || Runtime().Flags.IsOn(Flag::MusicOff)) return false;
     if (!CurrentSong.empty() && platform::KBGMGetInfo(SongHandle, &SongInfo) != platform::KbgmResult::NoSong &&
         SongInfo.Playing != 0) {
         // Exact comparison: the song plays on without restarting.

@@ -10,6 +10,7 @@
 #include "runtime/clock_waits.h"
 #include "runtime/input.h"
 #include "runtime/wave_sounds.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
@@ -39,7 +40,7 @@ void TStage::MoveIn(Direction direction) {
 }
 
 int32_t TStage::PointerDirection() const {
-    return kibbo::PointerDirection(PictureX(State.PlayerX), PictureY(State.PlayerY), MousePos);
+    return kibbo::PointerDirection(PictureX(State.PlayerX), PictureY(State.PlayerY), Runtime().MousePos);
 }
 
 void TStage::MoveToPointer() {

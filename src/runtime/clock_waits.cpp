@@ -6,20 +6,11 @@
 #include "platform/application.h"
 #include "platform/system.h"
 #include "runtime/flags.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
-int32_t TimerPeriod = 1;
-
 namespace {
-
-struct Slot {
-    TTimerSlot Record;
-    // The deadline could not be represented: every wait on the slot ends at once.
-    bool EndsAtOnce = false;
-};
-
-std::array<Slot, TimerSlotCount> Slots;
 
 constexpr int32_t ReleaseLimitMs = 5000;
 
@@ -32,7 +23,7 @@ bool Before(int32_t a, int32_t b) { return Diff(a, b) < 0; }
 bool After(int32_t a, int32_t b) { return Diff(a, b) > 0; }
 
 void Free(int32_t slot) {
-    if (ValidSlot(slot)) Slots[size_t(slot)] = Slot{};
+    if (ValidSlot(slot)) Runtime().Slots[size_t(slot)] = TimerSlotState{};
 }
 
 platform::Application& App() { return platform::Application::Instance(); }
@@ -62,7 +53,7 @@ private:
 // When a busy slot stops running: its deadline, or nullopt when it has already stopped.
 std::optional<int32_t> RunningUntil(int32_t slot) {
     if (!ValidSlot(slot)) return std::nullopt;
-    const Slot& s = Slots[size_t(slot)];
+    const TimerSlotState& s = Runtime().Slots[size_t(slot)];
     if (!s.Record.Busy || s.EndsAtOnce) return std::nullopt;
     return s.Record.Deadline;
 }
@@ -73,17 +64,17 @@ int32_t NowMs() { return int32_t(platform::NowMs()); }
 
 int32_t StartTimer(int32_t ms) {
     if (ms < 0) ms = 0;
-    if (TimerPeriod >= 0 ? ms < TimerPeriod : ms < 30) ms = 0;
+    if (Runtime().TimerPeriod >= 0 ? ms < Runtime().TimerPeriod : ms < 30) ms = 0;
     int32_t slot = -1;
     for (int32_t i = 0; i < TimerSlotCount; ++i) {
-        if (!Slots[size_t(i)].Record.Busy) {
+        if (!Runtime().Slots[size_t(i)].Record.Busy) {
             slot = i;
             break;
         }
     }
     if (slot < 0) return -1;
-    Slot& s = Slots[size_t(slot)];
-    s = Slot{};
+    TimerSlotState& s = Runtime().Slots[size_t(slot)];
+    s = TimerSlotState{};
     s.Record.Busy = true;
     s.Record.Start = NowMs();
     // Worked out in 64 bits: the 32-bit difference would wrap for a start below zero and
@@ -99,15 +90,15 @@ int32_t StartTimer(int32_t ms) {
 
 bool TimerRunning(int32_t slot) {
     if (!ValidSlot(slot)) return false;
-    Slot& s = Slots[size_t(slot)];
+    TimerSlotState& s = Runtime().Slots[size_t(slot)];
     if (s.Record.Busy && !s.EndsAtOnce && Before(NowMs(), s.Record.Deadline)) return true;
     Free(slot);
     return false;
 }
 
 bool WaitTimer(int32_t slot, bool pump) {
-    if (!ValidSlot(slot) || !Slots[size_t(slot)].Record.Busy) return false;
-    const Slot s = Slots[size_t(slot)];
+    if (!ValidSlot(slot) || !Runtime().Slots[size_t(slot)].Record.Busy) return false;
+    const TimerSlotState s = Runtime().Slots[size_t(slot)];
     Free(slot);
     if (pump) App().ProcessMessages();
     if (s.EndsAtOnce) return true;
@@ -123,7 +114,7 @@ bool WaitTimer(int32_t slot, bool pump) {
 }
 
 bool CancelTimer(int32_t slot) {
-    if (!ValidSlot(slot) || !Slots[size_t(slot)].Record.Busy) return false;
+    if (!ValidSlot(slot) || !Runtime().Slots[size_t(slot)].Record.Busy) return false;
     Free(slot);
     return true;
 }
@@ -132,32 +123,32 @@ bool Pause(int32_t ms, bool pump) { return WaitTimer(StartTimer(ms), pump); }
 
 bool WaitTimerOrClick(int32_t slot, bool anyKey) {
     if (!ValidSlot(slot)) return false;
-    if (!Slots[size_t(slot)].Record.Busy) {
+    if (!Runtime().Slots[size_t(slot)].Record.Busy) {
         App().ProcessMessages();
         return false;
     }
-    Flags.Put(Flag::ClickLatch, false);
+    Runtime().Flags.Put(Flag::ClickLatch, false);
     LoopPump pump;
     bool result;
     if (anyKey) {
         do {
             pump(RunningUntil(slot));
-        } while (TimerRunning(slot) && !Flags.IsOn(Flag::LeftButton) && !Flags.IsOn(Flag::AnyGameKey));
-        result = Flags.IsOn(Flag::LeftButton) || Flags.IsOn(Flag::ClickLatch) || Flags.IsOn(Flag::AnyGameKey);
+        } while (TimerRunning(slot) && !Runtime().Flags.IsOn(Flag::LeftButton) && !Runtime().Flags.IsOn(Flag::AnyGameKey));
+        result = Runtime().Flags.IsOn(Flag::LeftButton) || Runtime().Flags.IsOn(Flag::ClickLatch) || Runtime().Flags.IsOn(Flag::AnyGameKey);
     } else {
         // A click pressed and released between two checks does not end the wait early, but
         // the latch still makes the answer true.
         do {
             pump(RunningUntil(slot));
-        } while (TimerRunning(slot) && !Flags.IsOn(Flag::LeftButton));
-        result = Flags.IsOn(Flag::LeftButton) || Flags.IsOn(Flag::ClickLatch);
+        } while (TimerRunning(slot) && !Runtime().Flags.IsOn(Flag::LeftButton));
+        result = Runtime().Flags.IsOn(Flag::LeftButton) || Runtime().Flags.IsOn(Flag::ClickLatch);
     }
     Free(slot);
     return result;
 }
 
 bool WaitForInput(int32_t ms) {
-    Flags.Put(Flag::ClickLatch, false);
+    Runtime().Flags.Put(Flag::ClickLatch, false);
     if (ms < 1) {
         WaitForClick(false);
         return true;
@@ -168,22 +159,22 @@ bool WaitForInput(int32_t ms) {
     // rest of a ten-second wait at the high scores or the staff roll.
     do {
         pump(RunningUntil(slot));
-    } while (TimerRunning(slot) && !Flags.IsOn(Flag::ClickLatch) && !Flags.IsOn(Flag::AnyGameKey) &&
+    } while (TimerRunning(slot) && !Runtime().Flags.IsOn(Flag::ClickLatch) && !Runtime().Flags.IsOn(Flag::AnyGameKey) &&
              !App().Terminated());
-    const bool result = Flags.IsOn(Flag::ClickLatch) || Flags.IsOn(Flag::AnyGameKey);
+    const bool result = Runtime().Flags.IsOn(Flag::ClickLatch) || Runtime().Flags.IsOn(Flag::AnyGameKey);
     CancelTimer(slot);
     return result;
 }
 
 bool WaitForClick(bool allowRight) {
-    Flags.Put(Flag::ClickLatch, false);
+    Runtime().Flags.Put(Flag::ClickLatch, false);
     App().ProcessMessages();
     // With no limit, a wait that outlived the application would never end: the window that
     // could deliver the click is gone.
     LoopPump pump;
-    while (!Flags.IsOn(Flag::ClickLatch) && !Flags.IsOn(Flag::AnyGameKey) && !App().Terminated()) {
+    while (!Runtime().Flags.IsOn(Flag::ClickLatch) && !Runtime().Flags.IsOn(Flag::AnyGameKey) && !App().Terminated()) {
         pump(std::nullopt);
-        if (allowRight && Flags.IsOn(Flag::RightButton)) return true;
+        if (allowRight && Runtime().Flags.IsOn(Flag::RightButton)) return true;
     }
     return false;
 }
@@ -194,9 +185,9 @@ int32_t WaitRelease(bool left, bool right, bool keys) {
     App().ProcessMessages();
     // Past the limit the flag is put off, as if the button had been let go.
     auto waitOff = [&](int32_t flagNo) -> bool {
-        while (Flags.IsOn(flagNo)) {
+        while (Runtime().Flags.IsOn(flagNo)) {
             if (After(NowMs(), limit)) {
-                Flags.Put(flagNo, false);
+                Runtime().Flags.Put(flagNo, false);
                 return true;
             }
             App().WaitAndProcess(uint32_t(limit) + 1);
@@ -211,12 +202,12 @@ int32_t WaitRelease(bool left, bool right, bool keys) {
 
 std::optional<TTimerSlot> TimerSlot(int32_t slot) {
     if (!ValidSlot(slot)) return std::nullopt;
-    return Slots[size_t(slot)].Record;
+    return Runtime().Slots[size_t(slot)].Record;
 }
 
 void StartTiming() {
     // The platform clock counts whole milliseconds and needs no resolution raised.
-    TimerPeriod = 1;
+    Runtime().TimerPeriod = 1;
     for (int32_t i = 0; i < TimerSlotCount; ++i) Free(i);
 }
 

@@ -8,10 +8,6 @@
 
 namespace kibbo {
 
-// The finest period of the clock in ms, or -1 when unknown (then waits under 30 ms are not
-// attempted). The platform clock counts whole milliseconds: 1 after StartTiming.
-extern int32_t TimerPeriod;
-
 constexpr int32_t TimerSlotCount = 9;
 
 struct TTimerSlot {

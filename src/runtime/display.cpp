@@ -4,17 +4,17 @@
 
 #include "platform/system.h"
 #include "runtime/flags.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
-TDisplayInfo DisplayInfo;
 
 int32_t ScanDisplayModes() {
-    DisplayInfo = TDisplayInfo{};
-    DisplayInfo.Modes[0] = {platform::ScreenWidth(), platform::ScreenHeight(), platform::ScreenBitsPerPixel()};
+    Runtime().DisplayInfo = TDisplayInfo{};
+    Runtime().DisplayInfo.Modes[0] = {platform::ScreenWidth(), platform::ScreenHeight(), platform::ScreenBitsPerPixel()};
     int32_t listed = 0;
     for (const platform::DisplayMode& mode : platform::ListDisplayModes()) {
-        if (DisplayInfo.Count >= DisplayRecordLimit) break;
+        if (Runtime().DisplayInfo.Count >= DisplayRecordLimit) break;
         AddDisplayMode(mode);
         ++listed;
     }
@@ -22,14 +22,14 @@ int32_t ScanDisplayModes() {
 }
 
 bool AddDisplayMode(const platform::DisplayMode& mode) {
-    if (DisplayInfo.Count >= DisplayRecordLimit) return false;
+    if (Runtime().DisplayInfo.Count >= DisplayRecordLimit) return false;
     const TDisplayRecord record{mode.Width, mode.Height, mode.BitsPerPixel};
-    for (int32_t i = 1; i < DisplayInfo.Count; ++i) {
-        if (DisplayInfo.Modes[size_t(i)] == record) return false;
+    for (int32_t i = 1; i < Runtime().DisplayInfo.Count; ++i) {
+        if (Runtime().DisplayInfo.Modes[size_t(i)] == record) return false;
     }
     if (!platform::TestDisplayMode(mode)) return false;
-    DisplayInfo.Modes[size_t(DisplayInfo.Count)] = record;
-    ++DisplayInfo.Count;
+    Runtime().DisplayInfo.Modes[size_t(Runtime().DisplayInfo.Count)] = record;
+    ++Runtime().DisplayInfo.Count;
     return true;
 }
 
@@ -45,17 +45,17 @@ constexpr DepthClass DepthClasses[] = {{24, 24}, {16, 16}, {9, 15}, {32, 32}, {3
 }  // namespace
 
 bool SwitchTo640x480() {
-    if (Flags.IsOn(Flag::SwitchUnavailable) || Flags.IsOn(Flag::DisplaySwitched)) return false;
+    if (Runtime().Flags.IsOn(Flag::SwitchUnavailable) || Runtime().Flags.IsOn(Flag::DisplaySwitched)) return false;
     for (const DepthClass& depth : DepthClasses) {
         std::optional<int32_t> bits;
-        for (int32_t i = 1; i < DisplayInfo.Count && !bits; ++i) {
-            const TDisplayRecord& r = DisplayInfo.Modes[size_t(i)];
+        for (int32_t i = 1; i < Runtime().DisplayInfo.Count && !bits; ++i) {
+            const TDisplayRecord& r = Runtime().DisplayInfo.Modes[size_t(i)];
             if (r.Width == 640 && r.Height == 480 && r.BitsPerPixel >= depth.Low && r.BitsPerPixel <= depth.High) {
                 bits = r.BitsPerPixel;
             }
         }
         if (bits && platform::SwitchDisplayMode(platform::DisplayMode{640, 480, *bits})) {
-            Flags.SetOn(Flag::DisplaySwitched);
+            Runtime().Flags.SetOn(Flag::DisplaySwitched);
             return true;
         }
     }
@@ -63,17 +63,17 @@ bool SwitchTo640x480() {
 }
 
 bool RestoreDisplayMode() {
-    if (!Flags.IsOn(Flag::DisplaySwitched)) return false;
+    if (!Runtime().Flags.IsOn(Flag::DisplaySwitched)) return false;
     if (!platform::RestoreDisplayMode()) return false;
-    Flags.SetOff(Flag::DisplaySwitched);
+    Runtime().Flags.SetOff(Flag::DisplaySwitched);
     return true;
 }
 
 void DecideDisplaySwitching() {
     if (platform::ScreenWidth() <= 640 && platform::ScreenHeight() <= 480) {
-        Flags.Define(Flag::SwitchUnavailable, true, false);
+        Runtime().Flags.Define(Flag::SwitchUnavailable, true, false);
     }
-    if (ScanDisplayModes() == 0) Flags.Define(Flag::SwitchUnavailable, true, false);
+    if (ScanDisplayModes() == 0) Runtime().Flags.Define(Flag::SwitchUnavailable, true, false);
 }
 
 }  // namespace kibbo

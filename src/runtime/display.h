@@ -24,8 +24,6 @@ struct TDisplayInfo {
     int32_t Count = 1;
 };
 
-extern TDisplayInfo DisplayInfo;
-
 // Fills record 0 from the screen, then offers every listed mode to AddDisplayMode until the
 // list ends or the records are full. Answers how many modes the system listed.
 int32_t ScanDisplayModes();

@@ -2,7 +2,6 @@
 
 namespace kibbo {
 
-TFlag Flags(FlagCount);
 
 TFlag::TFlag(int32_t count) {
     if (count < 0) count = 0;

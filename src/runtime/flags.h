@@ -31,9 +31,6 @@ private:
 
 constexpr int32_t FlagCount = 48;
 
-// The program's one set of flags; recreated by StartRuntime.
-extern TFlag Flags;
-
 // Flag numbers the program reads; the others are free.
 namespace Flag {
 constexpr int32_t ClickLatch = 2;         // a left press, Enter or Z since the last wait began

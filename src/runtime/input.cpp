@@ -4,11 +4,10 @@
 #include "platform/keys.h"
 #include "platform/system.h"
 #include "runtime/flags.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
-TPoint MousePos;
-TShiftState MouseShift = 0;
 
 namespace {
 
@@ -31,31 +30,31 @@ bool Held(int key) { return platform::GetKeyState(key) < 0; }
 void ReadKeys() {
     bool any = false;
     for (const KeyFlag& k : GameKeys) {
-        Flags.Put(k.FlagNo, Held(k.Key));
-        any = any || Flags.IsOn(k.FlagNo);
+        Runtime().Flags.Put(k.FlagNo, Held(k.Key));
+        any = any || Runtime().Flags.IsOn(k.FlagNo);
     }
-    Flags.Put(Flag::AnyGameKey, any);
-    if (Held(Vk::Return) || Held(Vk::Z)) Flags.Put(Flag::ClickLatch, true);
+    Runtime().Flags.Put(Flag::AnyGameKey, any);
+    if (Held(Vk::Return) || Held(Vk::Z)) Runtime().Flags.Put(Flag::ClickLatch, true);
 }
 
 bool PollConfirm(bool alsoCancel) {
     platform::Application::Instance().ProcessMessages();
     ReadKeys();
-    if (Flags.IsOn(Flag::KeyEnter) || Flags.IsOn(Flag::LeftButton)) return true;
-    return alsoCancel && (Flags.IsOn(Flag::KeyEscape) || Flags.IsOn(Flag::RightButton));
+    if (Runtime().Flags.IsOn(Flag::KeyEnter) || Runtime().Flags.IsOn(Flag::LeftButton)) return true;
+    return alsoCancel && (Runtime().Flags.IsOn(Flag::KeyEscape) || Runtime().Flags.IsOn(Flag::RightButton));
 }
 
 bool ArmSkip() {
-    if (Flags.IsOn(Flag::SkipLatch)) return false;
-    Flags.SetOn(Flag::SkipLatch);
+    if (Runtime().Flags.IsOn(Flag::SkipLatch)) return false;
+    Runtime().Flags.SetOn(Flag::SkipLatch);
     return true;
 }
 
-bool SkipArmed() { return Flags.IsOn(Flag::SkipLatch); }
+bool SkipArmed() { return Runtime().Flags.IsOn(Flag::SkipLatch); }
 
 bool DisarmSkip() {
-    if (!Flags.IsOn(Flag::SkipLatch)) return false;
-    Flags.SetOff(Flag::SkipLatch);
+    if (!Runtime().Flags.IsOn(Flag::SkipLatch)) return false;
+    Runtime().Flags.SetOff(Flag::SkipLatch);
     return true;
 }
 

@@ -4,11 +4,6 @@
 
 namespace kibbo {
 
-// Last pointer position in client coordinates, from moves, presses and releases; (0,0) at start.
-extern TPoint MousePos;
-// Buttons and modifiers held at the last mouse event (Shift::Left, Shift::Right, ...).
-extern TShiftState MouseShift;
-
 // Samples the held state of the ten game keys into their flags, recomputes flag 24, and puts
 // the click latch on while Enter or Z is held. Never turns the latch off.
 void ReadKeys();

@@ -1,36 +1,47 @@
 #include "runtime/runtime.h"
 
+#include <memory>
+
 #include "platform/system.h"
 #include "runtime/clock_waits.h"
 #include "runtime/cursors.h"
 #include "runtime/display.h"
 #include "runtime/flags.h"
 #include "runtime/input.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
-int32_t WaveDeviceCount = 0;
-int32_t MidiDeviceCount = 0;
+namespace {
+std::unique_ptr<RuntimeState> Current;
+}  // namespace
+
+RuntimeState& Runtime() {
+    if (!Current) Current = std::make_unique<RuntimeState>();
+    return *Current;
+}
 
 const std::string& ProgramDir() { return platform::ProgramDir(); }
 
 void StartRuntime(const std::string& programDir) {
     LoadCursors();
-    Flags = TFlag(FlagCount);
-    MousePos = {};
-    MouseShift = 0;
+    // A fresh state: nothing of an earlier run in this process carries over but the device
+    // counts, which the sound players set (a player may open its device before the runtime).
+    auto fresh = std::make_unique<RuntimeState>();
+    fresh->WaveDeviceCount = Runtime().WaveDeviceCount;
+    fresh->MidiDeviceCount = Runtime().MidiDeviceCount;
+    Current = std::move(fresh);
     std::string dir = programDir.empty() ? platform::ProgramDir() : programDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     platform::SetProgramDir(dir);
     DecideDisplaySwitching();
-    // The device counts are the sound players' to set; they stay as they are here.
     StartTiming();
 }
 
 void EndRuntime() {
     EndTiming();
-    // Nothing outlives the runtime that could read them; a clean set keeps a later start honest.
-    Flags = TFlag(FlagCount);
+    // Nothing outlives the runtime that could read it; a later start builds its own.
+    Current.reset();
 }
 
 }  // namespace kibbo

@@ -12,13 +12,10 @@
 #include "platform/wave_scramble.h"
 #include "runtime/clock_waits.h"
 #include "runtime/runtime.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
-
-// The wave being played from memory; none at start and after every StopWave.
-std::vector<uint8_t> PlayingWave;
-bool PlayingWaveHeld = false;
 
 // The estimate the waiting form of PlayArchiveWave waits for: it takes 5000 bytes a second.
 int32_t DurationEstimateMs(int32_t length) {
@@ -69,7 +66,7 @@ void RestoreWaveHeader(std::span<uint8_t> buffer) {
 }
 
 bool SoundChannelFree() {
-    if (WaveDeviceCount == 0) return true;
+    if (Runtime().WaveDeviceCount == 0) return true;
     const auto probe = platform::ProgramModule().FindResource(WaveResourceType, ProbeWaveName);
     if (!probe || probe->empty()) return true;
     // The player decodes before it answers, so the probe's bytes may go right after.
@@ -80,22 +77,22 @@ void StopSound() { platform::WaveOutput::Instance().Stop(); }
 
 void StopWave() {
     StopSound();
-    if (PlayingWaveHeld) {
-        PlayingWave = {};
-        PlayingWaveHeld = false;
+    if (Runtime().PlayingWaveHeld) {
+        Runtime().PlayingWave = {};
+        Runtime().PlayingWaveHeld = false;
     }
 }
 
 void ReleaseWave() {
-    if (WaveDeviceCount > 0) StopWave();
+    if (Runtime().WaveDeviceCount > 0) StopWave();
 }
 
-std::span<const uint8_t> PlayingBuffer() { return PlayingWave; }
+std::span<const uint8_t> PlayingBuffer() { return Runtime().PlayingWave; }
 
 void PlayArchiveWave(const WaveArchive& archive, std::string_view name, bool loop, bool wait, bool force) {
     if (!SoundChannelFree() && !force) return;
     StopWave();
-    if (WaveDeviceCount == 0) return;
+    if (Runtime().WaveDeviceCount == 0) return;
     const int32_t length = archive.EntryLength(name);
     if (length < 0) return;
     // An empty block cannot be had; the data themselves are only what the archive file holds,
@@ -103,13 +100,13 @@ void PlayArchiveWave(const WaveArchive& archive, std::string_view name, bool loo
     if (length == 0) return;
     auto data = archive.EntryData(name);
     if (!data || data->empty()) return;
-    PlayingWave = std::move(*data);
-    PlayingWaveHeld = true;
+    Runtime().PlayingWave = std::move(*data);
+    Runtime().PlayingWaveHeld = true;
     const int32_t estimate = DurationEstimateMs(length);
-    RestoreWaveHeader(PlayingWave);
+    RestoreWaveHeader(Runtime().PlayingWave);
 
     auto play = [&] {
-        if (platform::WaveOutput::Instance().Play(PlayingWave, loop, false)) platform::Trace("sound", name);
+        if (platform::WaveOutput::Instance().Play(Runtime().PlayingWave, loop, false)) platform::Trace("sound", name);
     };
     if (wait) {
         const int32_t slot = StartTimer(estimate);
@@ -122,7 +119,7 @@ void PlayArchiveWave(const WaveArchive& archive, std::string_view name, bool loo
 }
 
 void OpenSound() {
-    WaveDeviceCount = platform::AudioMixer::Instance().Open() ? 1 : 0;
+    Runtime().WaveDeviceCount = platform::AudioMixer::Instance().Open() ? 1 : 0;
     if (!platform::ProgramModule().FindResource(WaveResourceType, ProbeWaveName)) {
         const std::vector<uint8_t> probe = BuiltInProbeWave();
         platform::RegisterProgramResource(WaveResourceType, ProbeWaveName, probe);
@@ -132,7 +129,7 @@ void OpenSound() {
 void CloseSound() {
     StopWave();
     platform::AudioMixer::Instance().Close();
-    WaveDeviceCount = 0;
+    Runtime().WaveDeviceCount = 0;
 }
 
 }  // namespace kibbo

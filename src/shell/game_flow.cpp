@@ -22,6 +22,7 @@
 #include "runtime/runtime.h"
 #include "shell/game_form.h"
 #include "shell/shell_state.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
@@ -158,22 +159,22 @@ void TGame::PlayPass() {
         return;
     }
     ReadKeys();
-    if (Flags.IsOn(Flag::LeftButton)) {
+    if (Runtime().Flags.IsOn(Flag::LeftButton)) {
         GameMode = GameModeKind::Busy;
         Stage->MoveToPointer();
         GameMode = GameModeKind::Play;
-    } else if (Flags.IsOn(Flag::KeyUp)) {
+    } else if (Runtime().Flags.IsOn(Flag::KeyUp)) {
         // Up first: holding Up and Right together moves up only.
-        Flags.SetOff(Flag::KeyUp);
+        Runtime().Flags.SetOff(Flag::KeyUp);
         Stage->MoveUp();
-    } else if (Flags.IsOn(Flag::KeyDown)) {
-        Flags.SetOff(Flag::KeyDown);
+    } else if (Runtime().Flags.IsOn(Flag::KeyDown)) {
+        Runtime().Flags.SetOff(Flag::KeyDown);
         Stage->MoveDown();
-    } else if (Flags.IsOn(Flag::KeyLeft)) {
-        Flags.SetOff(Flag::KeyLeft);
+    } else if (Runtime().Flags.IsOn(Flag::KeyLeft)) {
+        Runtime().Flags.SetOff(Flag::KeyLeft);
         Stage->MoveLeft();
-    } else if (Flags.IsOn(Flag::KeyRight)) {
-        Flags.SetOff(Flag::KeyRight);
+    } else if (Runtime().Flags.IsOn(Flag::KeyRight)) {
+        Runtime().Flags.SetOff(Flag::KeyRight);
         Stage->MoveRight();
     } else {
         platform::SleepMs(9);

@@ -15,6 +15,7 @@
 #include "runtime/input.h"
 #include "runtime/wave_sounds.h"
 #include "shell/shell_state.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
@@ -76,7 +77,7 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
     // possible, so it is the display item that the availability governs.
     TitleMenu = TitleMenuRecord();
     TitleMenu.MenuArchive = Archive.get();
-    TitleMenu.ItemEnabled[DisplaySwitchItem] = !Flags.IsOn(Flag::SwitchUnavailable);
+    TitleMenu.ItemEnabled[DisplaySwitchItem] = !Runtime().Flags.IsOn(Flag::SwitchUnavailable);
     // 8. Where the demonstration's steps lie in the archive file.
     if (Archive) {
         std::string tag;
@@ -105,7 +106,7 @@ TGame::~TGame() {
     pendingCommand_ = nullptr;
     AnimCtrl.SetEnabled(false);
     ReleaseWave();
-    if (Flags.IsOn(Flag::DisplaySwitched)) RestoreDisplayMode();
+    if (Runtime().Flags.IsOn(Flag::DisplaySwitched)) RestoreDisplayMode();
     if (MusicPlayer) MusicPlayer->Stop(1000);
     MusicPlayer.reset();
     // The rules write the save data here, while the window they ask about is still whole.
@@ -146,9 +147,9 @@ void TGame::Show() { Form.Show(platform::Application::Instance().Title); }
 
 void TGame::SetWaitCursor(int32_t cursor, bool show) {
     Form.SetCursor(show ? cursor : 0);
-    if (WindowActive && !(MousePos.X == 0 && MousePos.Y == 0)) {
+    if (WindowActive && !(Runtime().MousePos.X == 0 && Runtime().MousePos.Y == 0)) {
         // The same client point seen through the one-pixel frame, so the new shape shows at once.
-        platform::SetCursorPos(MousePos.X + Form.Left() + 1, MousePos.Y + Form.Top() + 1);
+        platform::SetCursorPos(Runtime().MousePos.X + Form.Left() + 1, Runtime().MousePos.Y + Form.Top() + 1);
     }
     Form.Invalidate();
     platform::Application::Instance().ProcessMessages();
@@ -198,18 +199,18 @@ void TGame::FormMouseTreat(MouseButton, TShiftState shift, int32_t x, int32_t y)
     if (shift & Shift::Left) {
         dragStart_ = {x, y};
         dragArmed_ = true;
-        Flags.SetOn(Flag::LeftButton);
-        Flags.SetOn(Flag::ClickLatch);
+        Runtime().Flags.SetOn(Flag::LeftButton);
+        Runtime().Flags.SetOn(Flag::ClickLatch);
     } else {
-        Flags.SetOff(Flag::LeftButton);
+        Runtime().Flags.SetOff(Flag::LeftButton);
     }
     if (shift & Shift::Right) {
-        Flags.SetOn(Flag::RightButton);
+        Runtime().Flags.SetOn(Flag::RightButton);
     } else {
-        Flags.SetOff(Flag::RightButton);
+        Runtime().Flags.SetOff(Flag::RightButton);
     }
-    MouseShift = shift;
-    MousePos = {x, y};
+    Runtime().MouseShift = shift;
+    Runtime().MousePos = {x, y};
 }
 
 void TGame::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
@@ -217,14 +218,14 @@ void TGame::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
     // drag does not count as a click.
     if (dragArmed_ && (shift & Shift::Left) && platform::ScreenWidth() > 640 && platform::ScreenHeight() > 480 &&
         (std::abs(x - dragStart_.X) > 20 || std::abs(y - dragStart_.Y) > 20)) {
-        Flags.SetOff(Flag::LeftButton);
-        Flags.SetOff(Flag::ClickLatch);
+        Runtime().Flags.SetOff(Flag::LeftButton);
+        Runtime().Flags.SetOff(Flag::ClickLatch);
         dragArmed_ = false;
         Form.BeginWindowDrag();
         return;
     }
-    MouseShift = shift;
-    MousePos = {x, y};
+    Runtime().MouseShift = shift;
+    Runtime().MousePos = {x, y};
     // Mouse movement stirs the shared random sequence.
     platform::RandomInt(0x7FFFFFFF);
 }
@@ -255,7 +256,7 @@ void TGame::FormClick() {
     // A click ends a demonstration (a replayed test play is not ended by clicks).
     if (WindowActive && GameMode == GameModeKind::Play && params_.size() != 2 && DemoRunning) {
         GameMode = GameModeKind::Busy;
-        Flags.SetOff(Flag::LeftButton);
+        Runtime().Flags.SetOff(Flag::LeftButton);
         GoTitleClick();
         DemoRunning = false;
     }
@@ -267,7 +268,7 @@ void TGame::SysKeyDown(int key, TShiftState) {
 }
 
 void TGame::SwitchDisplay() {
-    if (Flags.IsOn(Flag::DisplaySwitched)) {
+    if (Runtime().Flags.IsOn(Flag::DisplaySwitched)) {
         RestoreDisplayMode();
     } else {
         SwitchTo640x480();

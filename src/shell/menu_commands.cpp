@@ -5,6 +5,7 @@
 #include "runtime/display.h"
 #include "runtime/flags.h"
 #include "shell/game_form.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
@@ -80,13 +81,13 @@ void TGame::EndGameClick() {
 }
 
 void TGame::SilenterClick() {
-    if (Flags.IsOn(Flag::MusicOff)) {
-        Flags.SetOff(Flag::MusicOff);
+    if (Runtime().Flags.IsOn(Flag::MusicOff)) {
+        Runtime().Flags.SetOff(Flag::MusicOff);
         PlaySong(3);
         SysMenu["Silenter"].Checked = true;
     } else {
         StopSong();
-        Flags.SetOn(Flag::MusicOff);
+        Runtime().Flags.SetOn(Flag::MusicOff);
         SysMenu["Silenter"].Checked = false;
     }
 }

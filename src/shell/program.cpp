@@ -16,6 +16,7 @@
 #include "shell/game_form.h"
 #include "shell/shell_state.h"
 #include "shell/texts.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 
@@ -48,7 +49,7 @@ int RunStarted(const std::vector<std::string>& params) {
     platform::SeedRandom(platform::TheBackend().RandomSeed());
 
     // 3. The colour check.
-    if (DisplayInfo.Modes[0].BitsPerPixel < 9) {
+    if (Runtime().DisplayInfo.Modes[0].BitsPerPixel < 9) {
         platform::MessageBox(LowColourText(), "Kibbo");
         return 1;
     }

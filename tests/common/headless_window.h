@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "runtime/flags.h"
 #include "runtime/input.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo::testing {
 
@@ -24,18 +25,18 @@ namespace kibbo::testing {
 // press also latching a click.
 inline void FeedMouseFlags(MouseButton, TShiftState shift, int32_t x, int32_t y) {
     if (shift & Shift::Left) {
-        Flags.SetOn(Flag::LeftButton);
-        Flags.SetOn(Flag::ClickLatch);
+        Runtime().Flags.SetOn(Flag::LeftButton);
+        Runtime().Flags.SetOn(Flag::ClickLatch);
     } else {
-        Flags.SetOff(Flag::LeftButton);
+        Runtime().Flags.SetOff(Flag::LeftButton);
     }
     if (shift & Shift::Right) {
-        Flags.SetOn(Flag::RightButton);
+        Runtime().Flags.SetOn(Flag::RightButton);
     } else {
-        Flags.SetOff(Flag::RightButton);
+        Runtime().Flags.SetOff(Flag::RightButton);
     }
-    MouseShift = shift;
-    MousePos = {x, y};
+    Runtime().MouseShift = shift;
+    Runtime().MousePos = {x, y};
 }
 
 class HeadlessWindowTest : public ::testing::Test {

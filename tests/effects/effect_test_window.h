@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "runtime/input.h"
 #include "runtime/runtime.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo::testing {
 
@@ -36,8 +37,8 @@ protected:
             if (onPaint_) onPaint_();
         };
         form_->OnMouseMove = [](TShiftState shift, int32_t x, int32_t y) {
-            MouseShift = shift;
-            MousePos = {x, y};
+            Runtime().MouseShift = shift;
+            Runtime().MousePos = {x, y};
         };
         ShowMainForm("effect test");
         StartRuntime("/nonexistent/");

@@ -7,6 +7,7 @@
 #include "effects/reveal_effects.h"
 #include "platform/keys.h"
 #include "runtime/input.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
@@ -19,7 +20,7 @@ protected:
     void HoldLeftButton() {
         PressAt(Now(), MouseButton::Left);
         Pump();
-        ASSERT_TRUE(Flags.IsOn(Flag::LeftButton));
+        ASSERT_TRUE(Runtime().Flags.IsOn(Flag::LeftButton));
     }
     int FramesOf(RevealKind kind, int32_t steps = 8) {
         backBuffer_->Clear(0);

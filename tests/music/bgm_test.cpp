@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "runtime/flags.h"
 #include "runtime/runtime.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(MusicTest, CreateClampsTheSlotCountAndDestroyCloses) {
 TEST_F(MusicTest, WithoutAMidiDeviceNothingOpensAndNothingPlays) {
     EndRuntime();
     Start(0);
-    EXPECT_EQ(MidiDeviceCount, 0);
+    EXPECT_EQ(Runtime().MidiDeviceCount, 0);
     TBGM player(10);
     EXPECT_FALSE(player.Opened);
     EXPECT_EQ(platform::MidiLibrarySlots(), 0);
@@ -151,7 +152,7 @@ TEST_F(MusicTest, AnotherSongStopsTheFirstAtOnce) {
 TEST_F(MusicTest, WithTheMusicSwitchedOffNothingPlays) {
     TBGM player(10);
     ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
-    Flags.SetOn(Flag::MusicOff);
+    Runtime().Flags.SetOn(Flag::MusicOff);
     // The switch refuses every song but does not stop the one playing.
     EXPECT_FALSE(PlaySong(player, table_, Song::Play, &module_));
     EXPECT_FALSE(PlaySong(player, table_, Song::Menu, &module_));
@@ -160,7 +161,7 @@ TEST_F(MusicTest, WithTheMusicSwitchedOffNothingPlays) {
     StopSong(player);
     EXPECT_FALSE(PlaySong(player, table_, Song::Visual, &module_));
     EXPECT_EQ(Info(player).Playing, 0);
-    Flags.SetOff(Flag::MusicOff);
+    Runtime().Flags.SetOff(Flag::MusicOff);
     EXPECT_TRUE(PlaySong(player, table_, Song::Play, &module_));
     const auto songs = Songs();
     ASSERT_FALSE(songs.empty());

@@ -7,6 +7,7 @@
 #include "rules/anim_table.h"
 #include "runtime/input.h"
 #include "stage_window.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
@@ -168,15 +169,15 @@ TEST_F(StagePlay, MoveToPointer) {
         {{cx, cy}, -1},          {{cx + 17, cy + 23}, -1},
     };
     for (const Case& c : cases) {
-        MousePos = c.pointer;
+        Runtime().MousePos = c.pointer;
         EXPECT_EQ(s.PointerDirection(), c.direction) << c.pointer.X << "," << c.pointer.Y;
     }
-    MousePos = {cx + 30, cy + 30};
+    Runtime().MousePos = {cx + 30, cy + 30};
     s.MoveToPointer();
     EXPECT_EQ(s.State.PlayerY, 7);
     EXPECT_EQ(s.State.PlayerX, 6);
     // On the player's picture: no move, only waiting for input again.
-    MousePos = {6 * 36 - 40 + 18, 7 * 36 - 36 + 24};
+    Runtime().MousePos = {6 * 36 - 40 + 18, 7 * 36 - 36 + 24};
     SetGameMode(GameModeKind::Busy);
     AnimTimer = false;
     s.MoveToPointer();

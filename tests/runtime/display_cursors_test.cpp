@@ -10,6 +10,7 @@
 #include "runtime/display.h"
 #include "runtime/flags.h"
 #include "runtime/headless_window.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
@@ -46,9 +47,9 @@ TEST_F(Display, SwitchPicksTheFirstUsableDepthClass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Expected);
         StartWith({1920, 1080, 32}, c.Modes);
-        EXPECT_FALSE(Flags.IsOn(Flag::SwitchUnavailable));
+        EXPECT_FALSE(Runtime().Flags.IsOn(Flag::SwitchUnavailable));
         EXPECT_EQ(SwitchTo640x480(), c.Expected != 0);
-        EXPECT_EQ(Flags.IsOn(Flag::DisplaySwitched), c.Expected != 0);
+        EXPECT_EQ(Runtime().Flags.IsOn(Flag::DisplaySwitched), c.Expected != 0);
         EXPECT_EQ(backend_->ModeSwitched(), c.Expected != 0);
         if (c.Expected) {
             EXPECT_EQ(backend_->CurrentMode(), Vga(c.Expected));
@@ -63,27 +64,27 @@ TEST_F(Display, SwitchOnceThenRestoreOnce) {
     EXPECT_FALSE(SwitchTo640x480());
     EXPECT_EQ(backend_->CurrentMode(), Vga(16));
     EXPECT_TRUE(RestoreDisplayMode());
-    EXPECT_FALSE(Flags.IsOn(Flag::DisplaySwitched));
+    EXPECT_FALSE(Runtime().Flags.IsOn(Flag::DisplaySwitched));
     EXPECT_EQ(backend_->CurrentMode(), (platform::DisplayMode{1920, 1080, 32}));
     EXPECT_FALSE(RestoreDisplayMode());
 }
 
 TEST_F(Display, ASmallDesktopMakesSwitchingUnavailableForGood) {
     StartWith({640, 480, 32}, {Vga(16), Vga(32)});
-    EXPECT_TRUE(Flags.IsOn(Flag::SwitchUnavailable));
-    EXPECT_FALSE(Flags.SetOff(Flag::SwitchUnavailable));
+    EXPECT_TRUE(Runtime().Flags.IsOn(Flag::SwitchUnavailable));
+    EXPECT_FALSE(Runtime().Flags.SetOff(Flag::SwitchUnavailable));
     EXPECT_FALSE(SwitchTo640x480());
     EXPECT_FALSE(backend_->ModeSwitched());
-    EXPECT_EQ(DisplayInfo.Modes[0], (TDisplayRecord{640, 480, 32}));
+    EXPECT_EQ(Runtime().DisplayInfo.Modes[0], (TDisplayRecord{640, 480, 32}));
 }
 
 TEST_F(Display, ScanRecordsTheDesktopThenEachDistinctModeOnce) {
     StartWith({1024, 768, 24}, {Vga(16), {800, 600, 32}, Vga(16), {800, 600, 32}, Vga(32)});
-    EXPECT_EQ(DisplayInfo.Count, 4);
-    EXPECT_EQ(DisplayInfo.Modes[0], (TDisplayRecord{1024, 768, 24}));
-    EXPECT_EQ(DisplayInfo.Modes[1], (TDisplayRecord{640, 480, 16}));
-    EXPECT_EQ(DisplayInfo.Modes[2], (TDisplayRecord{800, 600, 32}));
-    EXPECT_EQ(DisplayInfo.Modes[3], (TDisplayRecord{640, 480, 32}));
+    EXPECT_EQ(Runtime().DisplayInfo.Count, 4);
+    EXPECT_EQ(Runtime().DisplayInfo.Modes[0], (TDisplayRecord{1024, 768, 24}));
+    EXPECT_EQ(Runtime().DisplayInfo.Modes[1], (TDisplayRecord{640, 480, 16}));
+    EXPECT_EQ(Runtime().DisplayInfo.Modes[2], (TDisplayRecord{800, 600, 32}));
+    EXPECT_EQ(Runtime().DisplayInfo.Modes[3], (TDisplayRecord{640, 480, 32}));
     EXPECT_FALSE(AddDisplayMode(Vga(32)));
 }
 
@@ -91,8 +92,8 @@ TEST_F(Display, TheRecordsStopAtTheirLimit) {
     std::vector<platform::DisplayMode> many;
     for (int32_t i = 0; i < 300; ++i) many.push_back({800 + i, 600, 32});
     StartWith({1920, 1080, 32}, many);
-    EXPECT_EQ(DisplayInfo.Count, DisplayRecordLimit);
-    EXPECT_EQ(DisplayInfo.Modes[DisplayRecordLimit - 1].Width, 800 + DisplayRecordLimit - 2);
+    EXPECT_EQ(Runtime().DisplayInfo.Count, DisplayRecordLimit);
+    EXPECT_EQ(Runtime().DisplayInfo.Modes[DisplayRecordLimit - 1].Width, 800 + DisplayRecordLimit - 2);
     EXPECT_FALSE(AddDisplayMode({2000, 1000, 32}));
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/flags.h"
 #include "runtime/input.h"
 #include "runtime/headless_window.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
@@ -44,7 +45,7 @@ TEST(TFlag, DefineMakesAFlagReadOnlyYetCanStillChangeIt) {
 class ReadKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Flags = TFlag(FlagCount);
+        Runtime().Flags = TFlag(FlagCount);
         platform::ReleaseAllKeys();
     }
     void TearDown() override { platform::ReleaseAllKeys(); }
@@ -64,23 +65,23 @@ TEST_F(ReadKeysTest, EachKeyLightsItsFlagAndTheAnyKeyFlag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.FlagNo);
-        Flags = TFlag(FlagCount);
+        Runtime().Flags = TFlag(FlagCount);
         platform::SetKeyHeld(c.Key, true);
         ReadKeys();
-        EXPECT_TRUE(Flags.IsOn(c.FlagNo));
-        EXPECT_TRUE(Flags.IsOn(Flag::AnyGameKey));
-        EXPECT_EQ(Flags.IsOn(Flag::ClickLatch), c.Latches);
+        EXPECT_TRUE(Runtime().Flags.IsOn(c.FlagNo));
+        EXPECT_TRUE(Runtime().Flags.IsOn(Flag::AnyGameKey));
+        EXPECT_EQ(Runtime().Flags.IsOn(Flag::ClickLatch), c.Latches);
         for (int32_t n = Flag::KeyLeft; n <= Flag::KeyC; ++n) {
             if (n != c.FlagNo) {
-                EXPECT_FALSE(Flags.IsOn(n)) << n;
+                EXPECT_FALSE(Runtime().Flags.IsOn(n)) << n;
             }
         }
         platform::SetKeyHeld(c.Key, false);
         ReadKeys();
-        EXPECT_FALSE(Flags.IsOn(c.FlagNo));
-        EXPECT_FALSE(Flags.IsOn(Flag::AnyGameKey));
+        EXPECT_FALSE(Runtime().Flags.IsOn(c.FlagNo));
+        EXPECT_FALSE(Runtime().Flags.IsOn(Flag::AnyGameKey));
         // Letting go never clears the latch: only a wait does.
-        EXPECT_EQ(Flags.IsOn(Flag::ClickLatch), c.Latches);
+        EXPECT_EQ(Runtime().Flags.IsOn(Flag::ClickLatch), c.Latches);
     }
 }
 
@@ -89,8 +90,8 @@ TEST_F(ReadKeysTest, OtherKeysAreNotGameKeys) {
         platform::SetKeyHeld(key, true);
     }
     ReadKeys();
-    EXPECT_FALSE(Flags.IsOn(Flag::AnyGameKey));
-    EXPECT_FALSE(Flags.IsOn(Flag::ClickLatch));
+    EXPECT_FALSE(Runtime().Flags.IsOn(Flag::AnyGameKey));
+    EXPECT_FALSE(Runtime().Flags.IsOn(Flag::ClickLatch));
 }
 
 TEST_F(ReadKeysTest, SkipLatchArmsAndDisarmsOnce) {
@@ -109,8 +110,8 @@ using PollConfirmTest = testing::HeadlessWindow;
 TEST_F(PollConfirmTest, PumpsPendingInputBeforeAnswering) {
     backend_->ScheduleEvent(0, Press(MouseButton::Left, 30, 40));
     EXPECT_TRUE(PollConfirm(false));
-    EXPECT_EQ(MousePos, (TPoint{30, 40}));
-    EXPECT_TRUE(MouseShift & Shift::Left);
+    EXPECT_EQ(Runtime().MousePos, (TPoint{30, 40}));
+    EXPECT_TRUE(Runtime().MouseShift & Shift::Left);
 
     backend_->ScheduleEvent(0, Release(MouseButton::Left));
     EXPECT_FALSE(PollConfirm(true));

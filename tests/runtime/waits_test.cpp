@@ -6,6 +6,7 @@
 #include "runtime/clock_waits.h"
 #include "runtime/flags.h"
 #include "runtime/headless_window.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(Waits, ShortWaitsBelowTheClockGrainAreZero) {
     for (const Case& c : {Case{-1, 20, 1000}, Case{-1, 30, 1030}, Case{1, 20, 1020}, Case{1, -5, 1000},
                           Case{10, 9, 1000}, Case{10, 10, 1010}}) {
         SCOPED_TRACE(c.Ms);
-        TimerPeriod = c.Period;
+        Runtime().TimerPeriod = c.Period;
         const int32_t slot = StartTimer(c.Ms);
         EXPECT_EQ(TimerSlot(slot)->Start, 1000);
         EXPECT_EQ(TimerSlot(slot)->Deadline, c.Deadline);
@@ -90,12 +91,12 @@ TEST_F(Waits, PumpingWaitHandlesInputOnTheWaySleepingWaitDoesNot) {
     backend_->ScheduleEvent(100, Press(MouseButton::Left));
     EXPECT_TRUE(Pause(250, true));
     EXPECT_EQ(Now(), 251u);  // ends once the clock is past the deadline
-    EXPECT_TRUE(Flags.IsOn(Flag::LeftButton));
+    EXPECT_TRUE(Runtime().Flags.IsOn(Flag::LeftButton));
 
     backend_->ScheduleEvent(300, Release(MouseButton::Left));
     EXPECT_TRUE(Pause(250, false));
     EXPECT_EQ(Now(), 502u);
-    EXPECT_TRUE(Flags.IsOn(Flag::LeftButton));  // the release is still queued
+    EXPECT_TRUE(Runtime().Flags.IsOn(Flag::LeftButton));  // the release is still queued
 }
 
 TEST_F(Waits, WaitTimerOrClickEndsAtAPressOrWithAnyKeyAtAGameKey) {
@@ -124,7 +125,7 @@ TEST_F(Waits, WaitTimerOrClickEndsAtAPressOrWithAnyKeyAtAGameKey) {
 }
 
 TEST_F(Waits, WaitTimerOrClickAnswersTrueForAClickTooQuickToEndIt) {
-    Flags.SetOn(Flag::ClickLatch);  // an old click does not count
+    Runtime().Flags.SetOn(Flag::ClickLatch);  // an old click does not count
     backend_->ScheduleEvent(300, Press(MouseButton::Left));
     backend_->ScheduleEvent(300, Release(MouseButton::Left));
     EXPECT_TRUE(WaitTimerOrClick(StartTimer(1000), false));
@@ -135,7 +136,7 @@ TEST_F(Waits, WaitTimerOrClickAnswersTrueForAClickTooQuickToEndIt) {
 }
 
 TEST_F(Waits, WaitForInputEndsAtItsLimitOrAtInput) {
-    Flags.SetOn(Flag::ClickLatch);
+    Runtime().Flags.SetOn(Flag::ClickLatch);
     EXPECT_FALSE(WaitForInput(10000));
     EXPECT_EQ(Now(), 10000u);
     EXPECT_FALSE(TimerSlot(0)->Busy);
@@ -185,7 +186,7 @@ TEST_F(Waits, WaitForClickAnswersARightButtonAlreadyHeldAtOnce) {
     // after the next event (whose release would hide it).
     backend_->ScheduleEvent(0, Press(MouseButton::Right));
     platform::Application::Instance().ProcessMessages();
-    ASSERT_TRUE(Flags.IsOn(Flag::RightButton));
+    ASSERT_TRUE(Runtime().Flags.IsOn(Flag::RightButton));
     backend_->ScheduleEvent(400, Release(MouseButton::Right));
     backend_->ScheduleEvent(900, Press(MouseButton::Left));
     EXPECT_TRUE(WaitForClick(true));
@@ -215,9 +216,9 @@ TEST_F(Waits, WaitReleaseGivesUpAfterFiveSeconds) {
     backend_->ScheduleEvent(6000, Release(MouseButton::Left));
     backend_->AdvanceTo(0);
     platform::Application::Instance().ProcessMessages();
-    ASSERT_TRUE(Flags.IsOn(Flag::LeftButton));
+    ASSERT_TRUE(Runtime().Flags.IsOn(Flag::LeftButton));
     EXPECT_EQ(WaitRelease(true, false, false), 5001);
-    EXPECT_FALSE(Flags.IsOn(Flag::LeftButton));
+    EXPECT_FALSE(Runtime().Flags.IsOn(Flag::LeftButton));
 }
 
 TEST_F(Waits, WaitReleaseEndsWhenLetGo) {
@@ -226,16 +227,16 @@ TEST_F(Waits, WaitReleaseEndsWhenLetGo) {
     backend_->ScheduleEvent(1200, Release(MouseButton::Right));
     backend_->ScheduleEvent(2000, Key(Vk::Space, false));
     EXPECT_EQ(WaitRelease(true, true, true), 2000);
-    EXPECT_FALSE(Flags.IsOn(Flag::RightButton));
-    EXPECT_FALSE(Flags.IsOn(Flag::AnyGameKey));
+    EXPECT_FALSE(Runtime().Flags.IsOn(Flag::RightButton));
+    EXPECT_FALSE(Runtime().Flags.IsOn(Flag::AnyGameKey));
 }
 
 TEST_F(Waits, WaitReleasePutsAHeldKeyOffAtTheLimit) {
     backend_->ScheduleEvent(0, Key(Vk::Up, true));
     platform::Application::Instance().ProcessMessages();
     EXPECT_EQ(WaitRelease(false, false, true), 5001);
-    EXPECT_FALSE(Flags.IsOn(Flag::AnyGameKey));
-    EXPECT_TRUE(Flags.IsOn(Flag::KeyUp));  // only the any-key flag is let go
+    EXPECT_FALSE(Runtime().Flags.IsOn(Flag::AnyGameKey));
+    EXPECT_TRUE(Runtime().Flags.IsOn(Flag::KeyUp));  // only the any-key flag is let go
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "runtime/headless_window.h"
 #include "runtime/runtime.h"
 #include "runtime/wave_sounds.h"
+#include "runtime/runtime_state.h"
 
 namespace kibbo {
 namespace {
@@ -99,7 +100,7 @@ protected:
 };
 
 TEST_F(WaveSounds, TheHeadlessDeviceCountsAndTheProbeIsThere) {
-    EXPECT_EQ(WaveDeviceCount, 1);
+    EXPECT_EQ(Runtime().WaveDeviceCount, 1);
     const auto probe = platform::ProgramModule().FindResource(WaveResourceType, ProbeWaveName);
     ASSERT_TRUE(probe.has_value());
     platform::DecodedWave w;
@@ -220,7 +221,7 @@ TEST_F(WaveSounds, WaitingForTheEstimateOrAClick) {
 }
 
 TEST_F(WaveSounds, WithoutADeviceNothingIsHeard) {
-    WaveDeviceCount = 0;
+    Runtime().WaveDeviceCount = 0;
     EXPECT_TRUE(SoundChannelFree());
     Play("BOMB", true);
     Play("Move", false);
