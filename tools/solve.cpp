@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     case SolveStatus::LimitReached:
         return Fail(stagePath + ": no solution within " + std::to_string(result.StatesStored) +
                     " states (depth " + std::to_string(result.DepthReached) + "); raise --max-states");
+    case SolveStatus::Cancelled:
     case SolveStatus::Solved:
         break;
     }
