@@ -36,6 +36,20 @@ constexpr bool CanChange(uint8_t code) {
     }
 }
 
+// Solid for good: beyond the board, or a code that never changes and that nothing enters.
+bool SolidForGood(const BoardState& s, int32_t x, int32_t y) {
+    if (!InBoard(x, y)) return true;
+    if (x == s.ExitX && y == s.ExitY) return false;
+    return !CanChange(s.At(x, y));
+}
+
+// A bomb that can never be pushed again: a solid piece for good beside it across both axes
+// (the player cannot stand there to push, nor can the bomb go there).
+bool StuckForGood(const BoardState& s, int32_t x, int32_t y) {
+    return (SolidForGood(s, x - 1, y) || SolidForGood(s, x + 1, y)) &&
+           (SolidForGood(s, x, y - 1) || SolidForGood(s, x, y + 1));
+}
+
 constexpr uint8_t NoIndex = 0xFF;
 constexpr int32_t PlayerBits = 9;  // a cell index below 280
 
@@ -96,9 +110,6 @@ struct Layout {
     int32_t Slots = 0;
     int32_t SlotBits = 0;
     int32_t TotalBits = 0;
-    // For the dead-state test: a bomb there can never be pushed again (a solid piece that never
-    // changes beside it across both axes).
-    std::vector<bool> Stuck;
     int32_t ExitCell = -1;  // board index, -1 beyond the board
 };
 
@@ -156,17 +167,6 @@ Layout MakeLayout(const BoardState& start, bool wide) {
     }
     layout.TotalBits = bits;
 
-    // Solid for good: beyond the board, or a code that never changes and that nothing enters.
-    auto solid = [&](int32_t x, int32_t y) {
-        if (!InBoard(x, y)) return true;
-        const int32_t i = CellIndex(x, y);
-        return i != exitCell && !CanChange(start.Board[size_t(i)]);
-    };
-    layout.Stuck.resize(n);
-    for (size_t c = 0; c < n; ++c) {
-        const int32_t x = layout.Cells[c] / BoardHeight, y = layout.Cells[c] % BoardHeight;
-        layout.Stuck[c] = (solid(x - 1, y) || solid(x + 1, y)) && (solid(x, y - 1) || solid(x, y + 1));
-    }
     return layout;
 }
 
@@ -233,7 +233,6 @@ public:
         writer.Put(uint32_t(CellIndex(s.PlayerX, s.PlayerY)), PlayerBits);
         writer.Put(s.HasKey ? 1 : 0, 1);
         std::fill(counts_.begin(), counts_.end(), 0);
-        bool openExit = false, key = false;
         const size_t n = layout_.Cells.size();
         for (size_t c = 0; c < n; ++c) {
             const uint8_t code = s.Board[layout_.Cells[c]];
@@ -252,8 +251,6 @@ public:
                     notes.Fits = false;
                     return notes;
                 }
-                openExit |= code == CellCode::OpenExit;
-                key |= code == CellCode::Key;
             }
             writer.Put(value, layout_.CellBits[c]);
         }
@@ -263,7 +260,7 @@ public:
                 positions_[size_t(layout_.KindFirstSlot[k] + slot)] = 0;
         for (uint16_t position : positions_) writer.Put(position, layout_.SlotBits);
 
-        notes.Dead = !ExplosionPossible() && !WayOutWithoutExplosions(s, openExit, key);
+        notes.Dead = ClearImpossible(s);
         return notes;
     }
 
@@ -286,59 +283,9 @@ public:
     }
 
 private:
-    // Every explosion starts with a pushed coloured bomb meeting one of its colour: a colour
-    // needs two bombs, and one of them must still be able to move.
-    bool ExplosionPossible() const {
-        for (size_t k = 0; k < counts_.size(); ++k) {
-            if (!IsColouredBomb(layout_.KindCode[k]) || counts_[k] < 2) continue;
-            for (int32_t slot = 0; slot < counts_[k]; ++slot)
-                if (!layout_.Stuck[size_t(positions_[size_t(layout_.KindFirstSlot[k] + slot)] - 1)]) return true;
-        }
-        return false;
-    }
-
-    // Without explosions no block, cracked wall or solid piece ever goes, so the player stays
-    // within the cells reachable past them (bombs may be pushed aside, holes filled): a way out
-    // is an open exit there, or a key there with the closed exit cell there too.
-    bool WayOutWithoutExplosions(const BoardState& s, bool openExit, bool key) {
-        if (!openExit && !(key && layout_.ExitCell >= 0 && s.Board[size_t(layout_.ExitCell)] == CellCode::ClosedExit))
-            return false;
-        seen_.fill(false);
-        stack_.clear();
-        stack_.push_back(CellIndex(s.PlayerX, s.PlayerY));
-        seen_[size_t(stack_.back())] = true;
-        bool keyFound = false, exitFound = false;
-        while (!stack_.empty()) {
-            const int32_t cell = stack_.back();
-            stack_.pop_back();
-            const uint8_t code = s.Board[size_t(cell)];
-            if (code == CellCode::OpenExit) return true;
-            keyFound |= code == CellCode::Key;
-            exitFound |= cell == layout_.ExitCell;
-            if (keyFound && exitFound && s.Board[size_t(layout_.ExitCell)] == CellCode::ClosedExit) return true;
-            const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
-            for (const auto& d : DirectionTable) {
-                const int32_t nx = x + d.Dx, ny = y + d.Dy;
-                if (!InBoard(nx, ny)) continue;
-                const int32_t next = CellIndex(nx, ny);
-                if (seen_[size_t(next)]) continue;
-                const uint8_t nextCode = s.Board[size_t(next)];
-                const bool passable = nextCode == CellCode::Floor || nextCode == CellCode::Hole ||
-                                      nextCode == CellCode::OpenExit || nextCode == CellCode::ClosedExit ||
-                                      nextCode == CellCode::Key || IsBomb(nextCode);
-                if (!passable) continue;
-                seen_[size_t(next)] = true;
-                stack_.push_back(next);
-            }
-        }
-        return false;
-    }
-
     const Layout& layout_;
     std::vector<uint16_t> positions_;
     std::vector<int32_t> counts_;
-    std::array<bool, BoardCells> seen_{};
-    std::vector<int32_t> stack_;
 };
 
 // A vector in blocks, so that growing never copies what is stored (and never needs twice the
@@ -732,6 +679,56 @@ SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
     result.Status = SolveStatus::NoSolution;
     return result;
 }
+
+bool ExplosionPossible(const BoardState& state) {
+    std::array<int32_t, 256> count{};
+    std::array<bool, 256> movable{};
+    for (int32_t x = 0; x < BoardWidth; ++x) {
+        for (int32_t y = 0; y < BoardHeight; ++y) {
+            const uint8_t code = state.At(x, y);
+            if (!IsColouredBomb(code)) continue;
+            ++count[code];
+            if (!movable[code] && !StuckForGood(state, x, y)) movable[code] = true;
+            if (count[code] >= 2 && movable[code]) return true;
+        }
+    }
+    return false;
+}
+
+bool WayOutWithoutExplosions(const BoardState& state) {
+    const int32_t exitCell = InBoard(state.ExitX, state.ExitY) ? CellIndex(state.ExitX, state.ExitY) : -1;
+    const bool closedExitCell = exitCell >= 0 && state.Board[size_t(exitCell)] == CellCode::ClosedExit;
+    if (!InBoard(state.PlayerX, state.PlayerY)) return false;
+    std::array<bool, BoardCells> seen{};
+    std::array<int32_t, BoardCells> stack{};
+    size_t top = 0;
+    stack[top++] = CellIndex(state.PlayerX, state.PlayerY);
+    seen[size_t(stack[0])] = true;
+    bool keyFound = false, exitFound = false;
+    while (top > 0) {
+        const int32_t cell = stack[--top];
+        const uint8_t code = state.Board[size_t(cell)];
+        if (code == CellCode::OpenExit) return true;
+        keyFound |= code == CellCode::Key;
+        exitFound |= cell == exitCell;
+        if (keyFound && exitFound && closedExitCell) return true;
+        const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
+        for (const DirectionInfo& d : DirectionTable) {
+            if (!InBoard(x + d.Dx, y + d.Dy)) continue;
+            const int32_t next = CellIndex(x + d.Dx, y + d.Dy);
+            const uint8_t nextCode = state.Board[size_t(next)];
+            const bool passable = nextCode == CellCode::Floor || nextCode == CellCode::Hole ||
+                                  nextCode == CellCode::OpenExit || nextCode == CellCode::ClosedExit ||
+                                  nextCode == CellCode::Key || IsBomb(nextCode);
+            if (!passable || seen[size_t(next)]) continue;
+            seen[size_t(next)] = true;
+            stack[top++] = next;
+        }
+    }
+    return false;
+}
+
+bool ClearImpossible(const BoardState& state) { return !ExplosionPossible(state) && !WayOutWithoutExplosions(state); }
 
 SolutionFigures CountSolution(BoardState start, std::span<const uint8_t> codes) {
     SolutionFigures figures;

@@ -70,6 +70,17 @@ struct SolveResult {
 // but options.Control.
 SolveResult SolveStage(const BoardState& start, const SolveOptions& options = {});
 
+// Dead positions the rules make certain. Every explosion starts with a pushed coloured bomb
+// meeting one of its colour, so none can come when no colour has two bombs of which one can still
+// be pushed (a bomb with a piece beside it across both axes that never changes never moves
+// again). Without explosions no block, cracked wall or solid piece ever goes, so the player
+// stays among the cells reachable past them (bombs may still be pushed aside, holes filled).
+bool ExplosionPossible(const BoardState& state);
+// An open exit the player can still reach, or a key and the closed exit cell both reachable.
+bool WayOutWithoutExplosions(const BoardState& state);
+// No clear can follow: no explosion can come, and every way out needs one.
+bool ClearImpossible(const BoardState& state);
+
 // What a solution does on the way, for difficulty tables.
 struct SolutionFigures {
     int32_t Steps = 0;

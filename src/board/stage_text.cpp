@@ -235,6 +235,12 @@ char LegendChar(uint8_t code) {
     return 0;
 }
 
+std::string PieceName(uint8_t code) {
+    for (const LegendEntry& entry : Legend)
+        if (entry.Code == code) return std::string("'") + entry.Char + "' " + entry.Piece;
+    return "code " + std::to_string(code);
+}
+
 bool ShiftJisToUtf8(std::string_view sjis, std::string& utf8) { return Convert("UTF-8", "CP932", sjis, utf8); }
 bool Utf8ToShiftJis(std::string_view utf8, std::string& sjis) { return Convert("CP932", "UTF-8", utf8, sjis); }
 

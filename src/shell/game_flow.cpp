@@ -210,6 +210,30 @@ void TGame::ReplayRanOut() {
     if (!platform::PlayerPresent()) throw ProgramHalt{1};
 }
 
+namespace {
+
+// Whole small files for the replay's explanation; a stage file is refused by the game past
+// 1 MiB of map anyway, and a recording's steps are bytes.
+constexpr int64_t ExplainReadLimit = 16 << 20;
+
+std::vector<uint8_t> ReadSmallFile(const std::string& path) {
+    const int64_t length = FileLength(path);
+    if (length <= 0) return {};
+    std::vector<uint8_t> bytes(size_t(std::min(length, ExplainReadLimit)));
+    bytes.resize(size_t(std::max<int64_t>(0, ReadFileAt(path, bytes, 0))));
+    return bytes;
+}
+
+}  // namespace
+
+void TGame::TraceReplayDivergence() const {
+    if (params_.size() != 2) return;
+    BoardState start;
+    if (!MapStartState(ReadSmallFile(params_[0]), start)) return;
+    const ReplayDivergence divergence = FindReplayDivergence(start, ReadSmallFile(params_[1]));
+    if (divergence.Found) platform::Trace("diverged", divergence.Line().substr(std::string_view("diverged ").size()));
+}
+
 void TGame::EndGame() {
     // The rules end a test play here once its stage is cleared.
     if (Stage && Stage->PlayMode == PlayModeKind::TestReplay && replayVerdict_.empty()) {
