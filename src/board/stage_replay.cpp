@@ -71,7 +71,7 @@ std::vector<std::string> StageProblems(const StageFile& stage) {
                               IsBomb(code);
             if (ring && open)
                 problems.push_back("cell (" + std::to_string(x) + ", " + std::to_string(y) + ") of the outer ring holds " +
-                                   std::to_string(code) + ", which the player or a bomb could reach");
+                                   PieceName(code) + ", which the player or a bomb could reach");
         }
     }
     if (starts == 0) problems.push_back("the map has no start cell");

@@ -368,7 +368,12 @@ void TGame::PlayLoopStarter(intptr_t stage, intptr_t kind) {
         Stage->StartStage(DemonstrationStageNo, PlayModeKind::Demonstration, false);
         return;
     }
-    if (stage > Stage->StageCount && kind == KindPlain) {
+    const int32_t target =
+        stage == -1 ? ContinueStage(Stage->LastStage, Stage->StageCount) : int32_t(stage);
+    // A stage that STAGENUM promises but the archive does not hold ends the game as the last
+    // stage does; its empty board would leave the player stuck with nothing to do.
+    const bool missing = stage <= Stage->StageCount && !Stage->HasStageMap(target);
+    if ((stage > Stage->StageCount && kind == KindPlain) || missing) {
         // The game was finished: the total takes its place among the ten best, the smallest of
         // the eleven drops to the spare slot.
         Stage->HighScores[HighScoreCount] = Stage->State.TotalScore;
@@ -377,11 +382,7 @@ void TGame::PlayLoopStarter(intptr_t stage, intptr_t kind) {
         SkipHighScores = false;
         return;
     }
-    if (stage == -1) {
-        Stage->StartStage(ContinueStage(Stage->LastStage, Stage->StageCount), PlayModeKind::Normal, true);
-        return;
-    }
-    Stage->StartStage(int32_t(stage), PlayModeKind::Normal, kind == KindSkipScenes);
+    Stage->StartStage(target, PlayModeKind::Normal, stage == -1 || kind == KindSkipScenes);
 }
 
 }  // namespace kibbo
