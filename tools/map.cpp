@@ -1,6 +1,8 @@
 // kibbo-map: stage files for designers.
 //
-//   kibbo-map to-binary IN.txt OUT.map      a text stage to the editor's binary stage file
+//   kibbo-map to-binary IN.txt OUT.map [--force]
+//                                           a text stage to the editor's binary stage file;
+//                                           one that check refuses only with --force
 //   kibbo-map to-text IN.map OUT.txt        and back (binary -> text -> binary is exact)
 //   kibbo-map check STAGE...                parse each stage (text or binary) and list its problems
 //   kibbo-map thumbnail STAGE OUT.png [--parts BPARTS.png]
@@ -13,11 +15,16 @@
 //                                           NNN-th); writes MADE/stages/mapNNN.map,
 //                                           MADE/pictures/mmapNNN.png and MADE/data/A_VERSION,
 //                                           STAGENUM and VISUALMAP; --manifest FILE lists those
-//                                           entries as archive manifest lines
+//                                           entries as archive manifest lines; --listed FILE
+//                                           fails unless that archive manifest lists the Map and
+//                                           MMAP entries of exactly these stages
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +41,13 @@ using namespace kibbo::content;
 namespace fs = std::filesystem;
 
 constexpr const char* Usage =
-    "usage: kibbo-map to-binary IN.txt OUT.map\n"
+    "usage: kibbo-map to-binary IN.txt OUT.map [--force]\n"
     "       kibbo-map to-text IN.map OUT.txt\n"
     "       kibbo-map check STAGE...\n"
     "       kibbo-map thumbnail STAGE OUT.png [--parts BPARTS.png]\n"
     "       kibbo-map demo SCRIPT MAP OUT\n"
-    "       kibbo-map build-stages MADE [--version N] [--parts BPARTS.png] [--manifest FILE] STAGE...\n";
+    "       kibbo-map build-stages MADE [--version N] [--parts BPARTS.png] [--manifest FILE] [--listed FILE]\n"
+    "                              STAGE...\n";
 
 constexpr int32_t ThumbWidth = 180;
 constexpr int32_t ThumbHeight = 120;
@@ -58,19 +66,29 @@ bool LoadStage(const std::string& path, StageFile& stage, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes, error)) return false;
     if (!ParseStageAny(bytes, stage, error)) {
-        error = path + ": " + error;
+        error = EscapeForMessage(path) + ": " + error;
         return false;
     }
     return true;
 }
 
-int ToBinary(const std::string& in, const std::string& out) {
+void PrintProblems(const std::string& path, const std::vector<std::string>& problems) {
+    for (const std::string& p : problems)
+        std::fprintf(stderr, "kibbo-map: %s: %s\n", EscapeForMessage(path).c_str(), p.c_str());
+}
+
+// A stage that check refuses would show the player a board that cannot be played as meant (no
+// player at all without a start), so it is converted only with --force, for work in progress.
+int ToBinary(const std::string& in, const std::string& out, bool force) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadWholeFile(in, bytes, error)) return Fail(error);
     StageFile stage;
     if (!ParseStageText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), stage, error))
-        return Fail(in + ": " + error);
+        return Fail(EscapeForMessage(in) + ": " + error);
+    const std::vector<std::string> problems = StageProblems(stage);
+    PrintProblems(in, problems);
+    if (!problems.empty() && !force) return Fail(EscapeForMessage(in) + ": not converted (--force converts it anyway)");
     if (!WriteWholeFile(out, StageBinary(stage), error)) return Fail(error);
     return 0;
 }
@@ -102,7 +120,7 @@ int Check(const std::vector<std::string>& paths) {
             continue;
         }
         const std::vector<std::string> problems = StageProblems(stage);
-        for (const std::string& p : problems) std::fprintf(stderr, "kibbo-map: %s: %s\n", path.c_str(), p.c_str());
+        PrintProblems(path, problems);
         if (!problems.empty()) ++failures;
     }
     return failures == 0 ? 0 : 1;
@@ -268,9 +286,47 @@ int32_t StageFileNumber(const std::string& path) {
     return number;
 }
 
+// The archive manifest that takes the stages in must list Map and MMAP of every stage and of no
+// stage beyond them: a stage file without its lines would give a STAGENUM that promises a stage
+// the archive does not hold.
+int CheckListed(const std::string& listedPath, const std::vector<std::string>& stages) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(listedPath, bytes, error)) return Fail(error);
+    std::set<std::string> names;
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        if (fields >> name && name[0] != '#') names.insert(name);
+    }
+    std::vector<std::string> problems;
+    char number[32];
+    for (size_t n = 0; n < stages.size(); ++n) {
+        std::snprintf(number, sizeof number, "%3.3zu", n);
+        for (const std::string& entry : {MapEntryName(int32_t(n)), std::string("MMAP") + number})
+            if (!names.count(entry))
+                problems.push_back(EscapeForMessage(stages[n]) + " is stage " + std::to_string(n) + ", but " +
+                                   EscapeForMessage(listedPath) + " has no line for " + entry);
+    }
+    for (const std::string& name : names) {
+        const size_t digits = name.rfind("MMAP", 0) == 0 ? 4 : name.rfind("Map", 0) == 0 ? 3 : 0;
+        if (digits == 0 || name.size() == digits ||
+            name.find_first_not_of("0123456789", digits) != std::string::npos)
+            continue;
+        if (std::strtoull(name.c_str() + digits, nullptr, 10) >= stages.size())
+            problems.push_back(EscapeForMessage(listedPath) + " lists " + EscapeForMessage(name) + ", but there are only " +
+                               std::to_string(stages.size()) + " stage files");
+    }
+    for (const std::string& p : problems) std::fprintf(stderr, "kibbo-map: %s\n", p.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
 int BuildStages(const std::string& made, int32_t version, const std::optional<std::string>& partsPath,
-                const std::optional<std::string>& manifestPath, const std::vector<std::string>& stages) {
+                const std::optional<std::string>& manifestPath, const std::optional<std::string>& listedPath,
+                const std::vector<std::string>& stages) {
     if (stages.empty()) return Fail("build-stages needs at least one stage");
+    if (listedPath && CheckListed(*listedPath, stages) != 0) return 1;
     std::string error;
     std::optional<RgbaImage> parts;
     if (!LoadParts(partsPath, parts, error)) return Fail(error);
@@ -323,21 +379,25 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     // Options anywhere after the command; the rest are positional.
-    std::optional<std::string> parts, manifest;
+    std::optional<std::string> parts, manifest, listed;
     int32_t version = 1;
+    bool force = false;
     std::vector<std::string> positional;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if ((a == "--parts" || a == "--manifest" || a == "--version") && i + 1 < args.size()) {
+        if ((a == "--parts" || a == "--manifest" || a == "--listed" || a == "--version") && i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (a == "--parts") parts = value;
             if (a == "--manifest") manifest = value;
+            if (a == "--listed") listed = value;
             if (a == "--version") {
                 char* end = nullptr;
                 const long v = std::strtol(value.c_str(), &end, 10);
                 if (end == value.c_str() || *end != 0) return Fail("--version takes a number");
                 version = int32_t(v);
             }
+        } else if (a == "--force") {
+            force = true;
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             return Fail("unknown option " + a);
         } else {
@@ -345,13 +405,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (command == "to-binary" && positional.size() == 2) return ToBinary(positional[0], positional[1]);
+    if (command == "to-binary" && positional.size() == 2) return ToBinary(positional[0], positional[1], force);
     if (command == "to-text" && positional.size() == 2) return ToText(positional[0], positional[1]);
     if (command == "check" && !positional.empty()) return Check(positional);
     if (command == "thumbnail" && positional.size() == 2) return ThumbnailCommand(positional[0], positional[1], parts);
     if (command == "demo" && positional.size() == 3) return Demo(positional[0], positional[1], positional[2]);
     if (command == "build-stages" && positional.size() >= 2)
-        return BuildStages(positional[0], version, parts, manifest,
+        return BuildStages(positional[0], version, parts, manifest, listed,
                            std::vector<std::string>(positional.begin() + 1, positional.end()));
     std::fputs(Usage, stderr);
     return 2;

@@ -22,7 +22,9 @@ if(kibbo_stage_count GREATER 0)
   endforeach()
 endif()
 
-# The thumbnails are miniatures of the board pieces when the sheet is there.
+# The thumbnails are miniatures of the board pieces when the sheet is there. The build fails when
+# stages.manifest does not list the Map and MMAP entries of exactly these stage files, so that a
+# stage added without its lines never gives a STAGENUM that promises a stage the archive lacks.
 set(kibbo_stage_parts)
 if(EXISTS ${kibbo_content_dir}/pictures/bparts.png)
   set(kibbo_stage_parts --parts ${kibbo_content_dir}/pictures/bparts.png)
@@ -30,8 +32,10 @@ endif()
 
 add_custom_command(
   OUTPUT ${kibbo_stage_outputs}
-  COMMAND kibbo-map build-stages ${KIBBO_CONTENT_MADE} --version 1 ${kibbo_stage_parts} ${kibbo_stage_sources}
+  COMMAND kibbo-map build-stages ${KIBBO_CONTENT_MADE} --version 1 ${kibbo_stage_parts}
+          --listed ${CMAKE_CURRENT_LIST_DIR}/stages.manifest ${kibbo_stage_sources}
   DEPENDS kibbo-map ${kibbo_stage_sources} ${CMAKE_CURRENT_LIST_DIR}/stages.cmake
+          ${CMAKE_CURRENT_LIST_DIR}/stages.manifest
   COMMENT "Making the stages, their thumbnails and the stage data" VERBATIM)
 
 # The demonstration: its map, and its steps checked on that map (the build fails on a move

@@ -1,6 +1,11 @@
 #include "board/stage_replay.h"
 
+#include <optional>
+#include <utility>
+
 #include "board/moves.h"
+#include "board/stage_clear.h"
+#include "board/stage_solver.h"
 #include "board/stage_map.h"
 #include "base/buffer_access.h"
 
@@ -36,8 +41,11 @@ bool StepOnce(BoardState& state, uint8_t code, int64_t index, ReplayReport& repo
 }  // namespace
 
 bool StageStartState(const StageFile& stage, BoardState& state) {
-    const std::vector<uint8_t> bytes = StageBinary(stage);
-    const LoadedMap loaded = TranslateMap(ParseStageMap(bytes));
+    return MapStartState(StageBinary(stage), state);
+}
+
+bool MapStartState(std::span<const uint8_t> mapBytes, BoardState& state) {
+    const LoadedMap loaded = TranslateMap(ParseStageMap(mapBytes));
     if (!loaded.HasStart) return false;
     BoardState fresh;
     ApplyMap(fresh, loaded);
@@ -63,7 +71,7 @@ std::vector<std::string> StageProblems(const StageFile& stage) {
                               IsBomb(code);
             if (ring && open)
                 problems.push_back("cell (" + std::to_string(x) + ", " + std::to_string(y) + ") of the outer ring holds " +
-                                   std::to_string(code) + ", which the player or a bomb could reach");
+                                   PieceName(code) + ", which the player or a bomb could reach");
         }
     }
     if (starts == 0) problems.push_back("the map has no start cell");
@@ -168,6 +176,79 @@ ReplayReport ReplayDemoSteps(BoardState state, std::span<const uint8_t> actions)
     }
     report.Problem = "the actions end before the stage is cleared";
     return report;
+}
+
+std::string ReplayDivergence::Line() const {
+    return "diverged at step " + std::to_string(Step) + " (" + std::to_string(X) + "," + std::to_string(Y) + "): " + What;
+}
+
+ReplayDivergence FindReplayDivergence(BoardState state, std::span<const uint8_t> recording) {
+    // The trailer: the first FF FF FF FF with the steps and the score after it.
+    std::optional<std::pair<int32_t, int32_t>> promise;
+    size_t end = 0;
+    while (end < recording.size() && recording[end] != EndMarkerByte) ++end;
+    if (recording.size() - end >= 12 && PeekLong(recording, int64_t(end)) == -1)
+        promise = std::make_pair(PeekLong(recording, int64_t(end) + 4), PeekLong(recording, int64_t(end) + 8));
+
+    ReplayDivergence divergence;
+    auto diverge = [&](int32_t step, int32_t x, int32_t y, std::string what) {
+        divergence.Found = true;
+        divergence.Step = step;
+        divergence.X = x;
+        divergence.Y = y;
+        divergence.What = std::move(what);
+        return divergence;
+    };
+    const std::string promised =
+        promise ? std::to_string(promise->first) + " steps and score " + std::to_string(promise->second) : "";
+    for (size_t i = 0;; ++i) {
+        const int32_t step = state.Steps + 1;
+        const int32_t x = state.PlayerX, y = state.PlayerY;
+        if (promise && state.Steps >= promise->first)
+            return diverge(step, x, y, "the stage is not cleared within the " + std::to_string(promise->first) +
+                                           " steps the trailer promises");
+        if (i >= recording.size()) return diverge(step, x, y, "the recording ends before the stage is cleared");
+        const uint8_t action = recording[i];
+        if (action == ActionPause) continue;
+        if (action == EndMarkerByte && i == end)
+            return diverge(step, x, y, "the end marker comes before the stage is cleared");
+        if (action > 3)
+            return diverge(step, x, y, "byte " + std::to_string(i) + " (" + std::to_string(action) + ") is no action");
+        const MoveResult moved = Move(state, Direction(action));
+        const std::string letter(1, DirectionLetter(action));
+        if (moved.Outcome == MoveOutcome::Turned) {
+            std::string what = letter + " moves nothing: (" + std::to_string(moved.TargetX) + "," +
+                               std::to_string(moved.TargetY) + ") holds " + PieceName(moved.TargetCode);
+            if (IsBomb(moved.TargetCode))
+                what += ", and (" + std::to_string(moved.BeyondX) + "," + std::to_string(moved.BeyondY) + ") beyond it " +
+                        PieceName(moved.BeyondCode);
+            return diverge(step, x, y, what);
+        }
+        if (moved.Outcome == MoveOutcome::ClearedStage) {
+            if (promise && (state.Steps != promise->first || state.StageScore != promise->second))
+                return diverge(step, x, y, "the stage is cleared with " + std::to_string(state.Steps) +
+                                               " steps and score " + std::to_string(state.StageScore) +
+                                               "; the trailer promises " + promised);
+            return divergence;
+        }
+        if (!promise) continue;
+        const int32_t left = promise->first - state.Steps;
+        const int32_t lowest = std::max(0, state.StageScore - 3 * left);
+        if (lowest > promise->second)
+            return diverge(step, x, y, "the score " + std::to_string(state.StageScore) + " can come down to no less than " +
+                                           std::to_string(lowest) + " in the " + std::to_string(left) +
+                                           " steps left; the trailer promises " + promised);
+        if (moved.Outcome == MoveOutcome::Walked) continue;
+        if (!ExplosionPossible(state)) {
+            if (!WayOutWithoutExplosions(state))
+                return diverge(step, x, y, "the board can no longer be cleared: no explosion can come, and every way "
+                                           "out needs one");
+            if (promise->second > state.StageScore + NoBombBonus)
+                return diverge(step, x, y, "the score " + std::to_string(state.StageScore) +
+                                               " can no longer rise to the trailer's " +
+                                               std::to_string(promise->second) + ": no explosion can come");
+        }
+    }
 }
 
 bool ParseDemoScript(std::string_view text, std::vector<uint8_t>& actions, std::string& error) {

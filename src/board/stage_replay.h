@@ -19,6 +19,8 @@ namespace kibbo {
 // The state of a stage as StartStage leaves it: the map loaded, no key, counters at 0. False
 // when the map has no start cell (the player would stand nowhere).
 bool StageStartState(const StageFile& stage, BoardState& state);
+// The same from a binary stage file's bytes, as test play reads them.
+bool MapStartState(std::span<const uint8_t> mapBytes, BoardState& state);
 
 // What keeps a stage from being played as meant: no start cell; a cell of the outer ring that
 // the player could enter or a bomb could be pushed onto (the rules look two cells beyond the
@@ -67,6 +69,25 @@ ReplayReport ReplayCodes(BoardState state, std::span<const uint8_t> codes);
 // that does not step, or any other byte, again and again; such a byte before the clear is
 // reported as stuck. Bytes after the clear are never read, so they are reported too.
 ReplayReport ReplayDemoSteps(BoardState state, std::span<const uint8_t> actions);
+
+// Where a recording goes wrong, replayed as the game's replayed test play reads it (pause bytes
+// skipped, anything but a direction or a pause ending it). Step N is the N-th step the player
+// would take; X and Y are the player's cell when it goes wrong. In order of the steps, the first
+// of: the data ends or holds a byte that is no action before the clear; a step moves nothing;
+// the stage is not cleared within the steps the trailer promises; the score can no longer come
+// down (a step costs at most 3) or rise (no explosion can come; only the no-bomb bonus) to the
+// trailer's; the board can no longer be cleared at all; the clear comes with other steps or
+// another score than the trailer's. Without a trailer only the moves are judged.
+struct ReplayDivergence {
+    bool Found = false;
+    int32_t Step = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+    std::string What;
+    // "diverged at step N (x,y): what"
+    std::string Line() const;
+};
+ReplayDivergence FindReplayDivergence(BoardState start, std::span<const uint8_t> recording);
 
 // The demonstration's steps as people write them: R L U D letters (runs like RRUL are one
 // token), "pause" and "caption", separated by spaces or lines; ';' starts a comment.

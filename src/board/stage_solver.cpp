@@ -1,13 +1,20 @@
 #include "board/stage_solver.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <queue>
 
 #include "board/moves.h"
 
 namespace kibbo {
 
 namespace {
+
+// Sections: the layout of a packed state; packing; the store of states met; the shortest
+// search; the best-first search; the entry point.
 
 // Codes a move, a drop, an explosion or a key can change. Every other cell keeps its code for
 // the whole stage.
@@ -29,155 +36,464 @@ constexpr bool CanChange(uint8_t code) {
     }
 }
 
-uint64_t HashBytes(const uint8_t* p, size_t n) {
-    // FNV-1a over the bytes, then a final mix so the low bits spread well.
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
+// Solid for good: beyond the board, or a code that never changes and that nothing enters.
+bool SolidForGood(const BoardState& s, int32_t x, int32_t y) {
+    if (!InBoard(x, y)) return true;
+    if (x == s.ExitX && y == s.ExitY) return false;
+    return !CanChange(s.At(x, y));
+}
+
+// A bomb that can never be pushed again: a solid piece for good beside it across both axes
+// (the player cannot stand there to push, nor can the bomb go there).
+bool StuckForGood(const BoardState& s, int32_t x, int32_t y) {
+    return (SolidForGood(s, x - 1, y) || SolidForGood(s, x + 1, y)) &&
+           (SolidForGood(s, x, y - 1) || SolidForGood(s, x, y + 1));
+}
+
+constexpr uint8_t NoIndex = 0xFF;
+constexpr int32_t PlayerBits = 9;  // a cell index below 280
+
+// The codes a cell can hold besides bombs, from its code at the start: the rules only ever turn
+// a piece into floor or an exit, and the exit cell may also become an exit block (a key taken
+// with no closed exit left) or show a disguised exit.
+std::vector<uint8_t> CodesOfCell(uint8_t startCode, bool exitCell) {
+    std::vector<uint8_t> codes{IsBomb(startCode) ? CellCode::Floor : startCode};
+    if (exitCell) codes.push_back(CellCode::ExitBlock);
+    for (size_t k = 0; k < codes.size(); ++k) {
+        auto add = [&](uint8_t code) {
+            if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+        };
+        switch (codes[k]) {
+        case CellCode::Hole:
+        case CellCode::Wall9:
+        case CellCode::Wall10:
+        case CellCode::Key:
+            add(CellCode::Floor);
+            break;
+        case CellCode::Block:
+            add(CellCode::Floor);
+            if (exitCell) add(CellCode::ExitBlock);
+            break;
+        case CellCode::ExitBlock:
+            add(CellCode::OpenExit);
+            add(CellCode::ClosedExit);
+            break;
+        case CellCode::KeyBlock:
+            add(CellCode::Key);
+            break;
+        case CellCode::ClosedExit:
+            if (exitCell) add(CellCode::OpenExit);
+            break;
+        default:
+            break;
+        }
     }
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
+    return codes;
+}
+
+// Where each part of a packed state lives. In the compact form a cell's field holds the index of
+// its code among the codes it can hold, and bombs are lists of cell positions (1 + the index in
+// Cells; 0 for a bomb that is gone). The wide form, for boards the compact form cannot describe,
+// keeps every changeable cell's code in 8 bits.
+struct Layout {
+    bool Wide = false;
+    std::vector<uint16_t> Cells;      // board indices of the cells that can change
+    std::vector<uint8_t> CellBits;    // bits of each cell's field
+    std::vector<uint8_t> Codes;       // Codes[CodeStart[c] + v]: the code of value v of cell c
+    std::vector<uint32_t> CodeStart;
+    std::vector<std::array<uint8_t, 256>> IndexOf;  // code -> value, NoIndex when the cell cannot hold it
+    std::vector<uint8_t> FloorValue;                // the value of floor, NoIndex when no bomb can stand there
+    std::array<int32_t, 256> KindOf{};              // bomb code -> kind, -1 for other codes
+    std::vector<uint8_t> KindCode;
+    std::vector<int32_t> KindSlots;
+    std::vector<int32_t> KindFirstSlot;
+    int32_t Slots = 0;
+    int32_t SlotBits = 0;
+    int32_t TotalBits = 0;
+    int32_t ExitCell = -1;  // board index, -1 beyond the board
+};
+
+Layout MakeLayout(const BoardState& start, bool wide) {
+    Layout layout;
+    layout.Wide = wide;
+    layout.KindOf.fill(-1);
+    const int32_t exitCell = InBoard(start.ExitX, start.ExitY) ? CellIndex(start.ExitX, start.ExitY) : -1;
+    layout.ExitCell = exitCell;
+    for (int32_t i = 0; i < BoardCells; ++i)
+        if (CanChange(start.Board[size_t(i)]) || i == exitCell) layout.Cells.push_back(uint16_t(i));
+    const size_t n = layout.Cells.size();
+    layout.CellBits.resize(n);
+    layout.CodeStart.resize(n);
+    layout.IndexOf.resize(n);
+    layout.FloorValue.assign(n, NoIndex);
+    int32_t bits = PlayerBits + 1;
+    for (size_t c = 0; c < n; ++c) {
+        layout.IndexOf[c].fill(NoIndex);
+        layout.CodeStart[c] = uint32_t(layout.Codes.size());
+        if (wide) {
+            layout.CellBits[c] = 8;
+            for (int32_t v = 0; v < 256; ++v) {
+                layout.Codes.push_back(uint8_t(v));
+                layout.IndexOf[c][size_t(v)] = uint8_t(v);
+            }
+            layout.FloorValue[c] = CellCode::Floor;
+        } else {
+            const uint8_t code = start.Board[layout.Cells[c]];
+            const std::vector<uint8_t> codes = CodesOfCell(code, int32_t(layout.Cells[c]) == exitCell);
+            for (size_t v = 0; v < codes.size(); ++v) {
+                layout.Codes.push_back(codes[v]);
+                layout.IndexOf[c][codes[v]] = uint8_t(v);
+            }
+            layout.CellBits[c] = uint8_t(std::bit_width(codes.size() - 1));
+            layout.FloorValue[c] = layout.IndexOf[c][CellCode::Floor];
+            if (IsBomb(code)) {
+                if (layout.KindOf[code] < 0) {
+                    layout.KindOf[code] = int32_t(layout.KindCode.size());
+                    layout.KindCode.push_back(code);
+                    layout.KindSlots.push_back(0);
+                }
+                ++layout.KindSlots[size_t(layout.KindOf[code])];
+            }
+        }
+        bits += layout.CellBits[c];
+    }
+    if (!wide) {
+        for (int32_t slots : layout.KindSlots) {
+            layout.KindFirstSlot.push_back(layout.Slots);
+            layout.Slots += slots;
+        }
+        layout.SlotBits = int32_t(std::bit_width(n));
+        bits += layout.Slots * layout.SlotBits;
+    }
+    layout.TotalBits = bits;
+
+    return layout;
+}
+
+template <size_t W>
+using PackedState = std::array<uint64_t, W>;
+
+template <size_t W>
+class BitWriter {
+public:
+    explicit BitWriter(PackedState<W>& out) : out_(out) { out_.fill(0); }
+    void Put(uint32_t value, int32_t bits) {
+        if (bits == 0) return;
+        const size_t word = size_t(at_ >> 6);
+        const int32_t shift = at_ & 63;
+        out_[word] |= uint64_t(value) << shift;
+        if (shift + bits > 64) out_[word + 1] |= uint64_t(value) >> (64 - shift);
+        at_ += bits;
+    }
+
+private:
+    PackedState<W>& out_;
+    int32_t at_ = 0;
+};
+
+template <size_t W>
+class BitReader {
+public:
+    explicit BitReader(const PackedState<W>& in) : in_(in) {}
+    uint32_t Get(int32_t bits) {
+        if (bits == 0) return 0;
+        const size_t word = size_t(at_ >> 6);
+        const int32_t shift = at_ & 63;
+        uint64_t value = in_[word] >> shift;
+        if (shift + bits > 64) value |= in_[word + 1] << (64 - shift);
+        at_ += bits;
+        return uint32_t(value & ((uint64_t(1) << bits) - 1));
+    }
+
+private:
+    const PackedState<W>& in_;
+    int32_t at_ = 0;
+};
+
+// A walk changes only the player's cell, which is the first field.
+template <size_t W>
+void SetPlayerCell(PackedState<W>& state, int32_t cell) {
+    state[0] = (state[0] & ~uint64_t((1u << PlayerBits) - 1)) | uint64_t(cell);
+}
+
+// What an encoded board tells the dead-state test.
+struct EncodeNotes {
+    bool Fits = true;       // false: the board holds a code its layout did not foresee
+    bool Dead = false;      // no clear can follow
+};
+
+template <size_t W>
+class Packer {
+public:
+    explicit Packer(const Layout& layout) : layout_(layout), positions_(size_t(layout.Slots)), counts_(layout.KindCode.size()) {}
+
+    EncodeNotes Encode(const BoardState& s, PackedState<W>& out) {
+        EncodeNotes notes;
+        BitWriter<W> writer(out);
+        writer.Put(uint32_t(CellIndex(s.PlayerX, s.PlayerY)), PlayerBits);
+        writer.Put(s.HasKey ? 1 : 0, 1);
+        std::fill(counts_.begin(), counts_.end(), 0);
+        const size_t n = layout_.Cells.size();
+        for (size_t c = 0; c < n; ++c) {
+            const uint8_t code = s.Board[layout_.Cells[c]];
+            uint8_t value;
+            if (!layout_.Wide && IsBomb(code)) {
+                const int32_t kind = layout_.KindOf[code];
+                value = layout_.FloorValue[c];
+                if (kind < 0 || value == NoIndex || counts_[size_t(kind)] == layout_.KindSlots[size_t(kind)]) {
+                    notes.Fits = false;
+                    return notes;
+                }
+                positions_[size_t(layout_.KindFirstSlot[size_t(kind)] + counts_[size_t(kind)]++)] = uint16_t(c + 1);
+            } else {
+                value = layout_.IndexOf[c][code];
+                if (value == NoIndex) {
+                    notes.Fits = false;
+                    return notes;
+                }
+            }
+            writer.Put(value, layout_.CellBits[c]);
+        }
+        if (layout_.Wide) return notes;
+        for (size_t k = 0; k < counts_.size(); ++k)
+            for (int32_t slot = counts_[k]; slot < layout_.KindSlots[k]; ++slot)
+                positions_[size_t(layout_.KindFirstSlot[k] + slot)] = 0;
+        for (uint16_t position : positions_) writer.Put(position, layout_.SlotBits);
+
+        notes.Dead = ClearImpossible(s);
+        return notes;
+    }
+
+    // Board, player and key from a packed state; the rest of `s` is left as it is.
+    void Decode(const PackedState<W>& in, BoardState& s) const {
+        BitReader<W> reader(in);
+        const uint32_t player = reader.Get(PlayerBits);
+        s.PlayerX = int32_t(player) / BoardHeight;
+        s.PlayerY = int32_t(player) % BoardHeight;
+        s.HasKey = reader.Get(1) != 0;
+        const size_t n = layout_.Cells.size();
+        for (size_t c = 0; c < n; ++c)
+            s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
+        for (size_t k = 0; k < layout_.KindCode.size(); ++k) {
+            for (int32_t slot = 0; slot < layout_.KindSlots[k]; ++slot) {
+                const uint32_t position = reader.Get(layout_.SlotBits);
+                if (position > 0) s.Board[layout_.Cells[position - 1]] = layout_.KindCode[k];
+            }
+        }
+    }
+
+private:
+    const Layout& layout_;
+    std::vector<uint16_t> positions_;
+    std::vector<int32_t> counts_;
+};
+
+// A vector in blocks, so that growing never copies what is stored (and never needs twice the
+// memory for a moment).
+template <typename T>
+class BlockVector {
+public:
+    static constexpr size_t BlockShift = 16;
+    static constexpr size_t BlockSize = size_t(1) << BlockShift;
+
+    size_t Size() const { return size_; }
+    T& operator[](size_t i) { return blocks_[i >> BlockShift][i & (BlockSize - 1)]; }
+    const T& operator[](size_t i) const { return blocks_[i >> BlockShift][i & (BlockSize - 1)]; }
+    void PushBack(const T& value) {
+        if ((size_ & (BlockSize - 1)) == 0) blocks_.push_back(std::make_unique<T[]>(BlockSize));
+        (*this)[size_++] = value;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+};
+
+template <size_t W>
+uint64_t HashState(const PackedState<W>& state) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t word : state) {
+        h ^= word;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 29;
     return h;
 }
 
-// The states met so far: their keys side by side, and an open-addressing table of indices
-// (32-bit: the search is capped well below two thousand million states).
+// The states met so far, each with the move that first reached it and its best score, and an
+// open-addressing table of their indices (32-bit: the search is capped well below that).
+template <size_t W>
 class StateStore {
 public:
-    explicit StateStore(size_t keySize) : keySize_(keySize) { Rehash(1u << 16); }
+    StateStore() { Rehash(size_t(1) << 16); }
 
-    size_t Size() const { return hashes_.size(); }
-    const uint8_t* Key(size_t index) const { return keys_.data() + index * keySize_; }
+    size_t Size() const { return states_.Size(); }
+    const PackedState<W>& State(size_t index) const { return states_[index]; }
 
-    // The index of an equal key, or the new index after adding it (added = true).
-    size_t FindOrAdd(const uint8_t* key, bool& added) {
-        const uint64_t h = HashBytes(key, keySize_);
-        size_t slot = size_t(h) & mask_;
+    int32_t& Parent(size_t index) { return parents_[index]; }
+    uint8_t& Via(size_t index) { return via_[index]; }
+    int32_t& Score(size_t index) { return scores_[index]; }
+
+    // The index of an equal state, or the new index after adding it (added = true).
+    size_t FindOrAdd(const PackedState<W>& state, int32_t parent, uint8_t via, int32_t score, bool& added) {
+        size_t slot = size_t(HashState(state)) & mask_;
         for (;;) {
-            const int32_t at = slots_[slot];
-            if (at < 0) break;
-            if (hashes_[size_t(at)] == h && std::memcmp(Key(size_t(at)), key, keySize_) == 0) {
+            const uint32_t at = slots_[slot];
+            if (at == EmptySlot) break;
+            if (states_[at] == state) {
                 added = false;
-                return size_t(at);
+                return at;
             }
             slot = (slot + 1) & mask_;
         }
-        const size_t index = hashes_.size();
-        hashes_.push_back(h);
-        keys_.insert(keys_.end(), key, key + keySize_);
-        slots_[slot] = int32_t(index);
+        const size_t index = states_.Size();
+        states_.PushBack(state);
+        parents_.PushBack(parent);
+        via_.PushBack(via);
+        scores_.PushBack(score);
+        slots_[slot] = uint32_t(index);
         added = true;
-        if (hashes_.size() * 2 > slots_.size()) Rehash(slots_.size() * 2);
+        if (states_.Size() * 4 > slots_.size() * 3) Rehash(slots_.size() * 2);
         return index;
     }
 
 private:
+    static constexpr uint32_t EmptySlot = 0xFFFFFFFFu;
+
     void Rehash(size_t capacity) {
-        slots_.assign(capacity, -1);
+        slots_.assign(capacity, EmptySlot);
+        slots_.shrink_to_fit();
         mask_ = capacity - 1;
-        for (size_t i = 0; i < hashes_.size(); ++i) {
-            size_t slot = size_t(hashes_[i]) & mask_;
-            while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
-            slots_[slot] = int32_t(i);
+        for (size_t i = 0; i < states_.Size(); ++i) {
+            size_t slot = size_t(HashState(states_[i])) & mask_;
+            while (slots_[slot] != EmptySlot) slot = (slot + 1) & mask_;
+            slots_[slot] = uint32_t(i);
         }
     }
 
-    size_t keySize_;
-    std::vector<uint8_t> keys_;
-    std::vector<uint64_t> hashes_;
-    std::vector<int32_t> slots_;
+    BlockVector<PackedState<W>> states_;
+    BlockVector<int32_t> parents_;
+    BlockVector<uint8_t> via_;
+    BlockVector<int32_t> scores_;
+    std::vector<uint32_t> slots_;
     size_t mask_ = 0;
 };
 
-}  // namespace
+// The board of a stored state in a working copy, ready for one move attempt.
+struct WorkState {
+    BoardState Base;
+    BoardState Work;
 
-SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
-    SolveResult result;
-    const int64_t maxStates = std::clamp<int64_t>(options.MaxStates, 1, 2'000'000'000);
-
-    std::vector<size_t> cells;
-    for (size_t i = 0; i < size_t(BoardCells); ++i)
-        if (CanChange(start.Board[i])) cells.push_back(i);
-    // Taking a key may cover the exit cell with an exit block, whatever it held.
-    if (InBoard(start.ExitX, start.ExitY)) {
-        const size_t exitIndex = size_t(CellIndex(start.ExitX, start.ExitY));
-        if (std::find(cells.begin(), cells.end(), exitIndex) == cells.end()) cells.push_back(exitIndex);
+    // Only a move that changed the board (a push, a key) needs the board copied back.
+    void Reset(int32_t depth, int32_t score, bool boardChanged) {
+        if (boardChanged) Work.Board = Base.Board;
+        Work.PlayerX = Base.PlayerX;
+        Work.PlayerY = Base.PlayerY;
+        Work.HasKey = Base.HasKey;
+        Work.Facing = Base.Facing;
+        Work.StageScore = Work.TotalScore = score;
+        Work.Steps = depth;
+        Work.MoveIndex = 1;
     }
-    const size_t keySize = cells.size() + 3;
+};
 
-    StateStore store(keySize);
-    std::vector<int32_t> parent;
-    std::vector<uint8_t> via;
-    std::vector<int32_t> score;
+constexpr int64_t ReportEvery = 4096;
 
-    std::vector<uint8_t> key(keySize);
-    auto encode = [&](const BoardState& s) {
-        for (size_t k = 0; k < cells.size(); ++k) key[k] = s.Board[cells[k]];
-        key[cells.size()] = uint8_t(s.PlayerX);
-        key[cells.size() + 1] = uint8_t(s.PlayerY);
-        key[cells.size() + 2] = s.HasKey ? 1 : 0;
-    };
+void Report(SolveControl* control, const SolveResult& result, int64_t stored) {
+    if (!control) return;
+    control->StatesSearched.store(result.StatesSearched, std::memory_order_relaxed);
+    control->StatesStored.store(stored, std::memory_order_relaxed);
+    control->Depth.store(result.DepthReached, std::memory_order_relaxed);
+}
 
-    BoardState work = start;
-    auto load = [&](size_t index, int32_t depth) {
-        const uint8_t* k = store.Key(index);
-        for (size_t c = 0; c < cells.size(); ++c) work.Board[cells[c]] = k[c];
-        work.PlayerX = k[cells.size()];
-        work.PlayerY = k[cells.size() + 1];
-        work.HasKey = k[cells.size() + 2] != 0;
-        work.StageScore = work.TotalScore = score[index];
-        work.Steps = depth;
-        work.MoveIndex = 1;
-    };
+bool Cancelled(const SolveControl* control) {
+    return control && control->Cancel.load(std::memory_order_relaxed);
+}
 
-    encode(start);
+template <size_t W>
+void TracePath(StateStore<W>& store, int64_t lastParent, uint8_t lastVia, SolveResult& result) {
+    result.Codes.push_back(lastVia);
+    for (int64_t at = lastParent; at > 0; at = store.Parent(size_t(at))) result.Codes.push_back(store.Via(size_t(at)));
+    std::reverse(result.Codes.begin(), result.Codes.end());
+    result.Steps = int32_t(result.Codes.size());
+}
+
+// Answers false when a board met on the way does not fit the layout; the caller starts again
+// with the wide one.
+template <size_t W>
+bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
+                    SolveResult& result) {
+    Packer<W> packer(layout);
+    StateStore<W> store;
+    WorkState work{start, start};
+    PackedState<W> key;
+
+    const EncodeNotes first = packer.Encode(start, key);
+    if (!first.Fits) return false;
     bool added = false;
-    store.FindOrAdd(key.data(), added);
-    parent.push_back(-1);
-    via.push_back(0);
-    score.push_back(start.StageScore);
+    store.FindOrAdd(key, -1, 0, start.StageScore, added);
+    if (first.Dead) {
+        result.StatesStored = 1;
+        result.Status = SolveStatus::NoSolution;
+        return true;
+    }
 
-    bool found = false;
+    bool found = false, limit = false;
     int64_t bestParent = -1;
     uint8_t bestVia = 0;
     int32_t bestScore = 0;
-    bool limit = false;
-
     size_t levelStart = 0, levelEnd = 1;
     int32_t depth = 0;
     while (levelStart < levelEnd) {
         result.DepthReached = depth;
         for (size_t i = levelStart; i < levelEnd; ++i) {
+            if (result.StatesSearched % ReportEvery == 0) {
+                Report(options.Control, result, int64_t(store.Size()));
+                if (Cancelled(options.Control)) {
+                    result.Status = SolveStatus::Cancelled;
+                    result.StatesStored = int64_t(store.Size());
+                    return true;
+                }
+            }
             ++result.StatesSearched;
+            const PackedState<W> here = store.State(i);
+            packer.Decode(here, work.Base);
+            const int32_t score = store.Score(i);
+            bool boardChanged = true;
             for (uint8_t d = 0; d < 4; ++d) {
-                load(i, depth);
-                const MoveResult moved = Move(work, Direction(d));
+                work.Reset(depth, score, boardChanged);
+                const MoveResult moved = Move(work.Work, Direction(d));
+                boardChanged = moved.Outcome != MoveOutcome::Turned && moved.Outcome != MoveOutcome::Walked;
                 if (moved.Outcome == MoveOutcome::Turned) continue;
                 if (moved.Outcome == MoveOutcome::ClearedStage) {
-                    if (!found || work.StageScore > bestScore) {
+                    if (!found || work.Work.StageScore > bestScore) {
                         found = true;
                         bestParent = int64_t(i);
                         bestVia = d;
-                        bestScore = work.StageScore;
+                        bestScore = work.Work.StageScore;
                     }
                     continue;
                 }
                 // Once a clear is known at this depth no deeper state is needed.
                 if (found || limit) continue;
-                encode(work);
-                const size_t at = store.FindOrAdd(key.data(), added);
+                if (moved.Outcome == MoveOutcome::Walked) {
+                    key = here;
+                    SetPlayerCell(key, CellIndex(work.Work.PlayerX, work.Work.PlayerY));
+                } else {
+                    const EncodeNotes notes = packer.Encode(work.Work, key);
+                    if (!notes.Fits) return false;
+                    if (notes.Dead) continue;
+                }
+                const size_t at = store.FindOrAdd(key, int32_t(i), d, work.Work.StageScore, added);
                 if (added) {
-                    parent.push_back(int32_t(i));
-                    via.push_back(d);
-                    score.push_back(work.StageScore);
                     if (int64_t(store.Size()) >= maxStates) limit = true;
-                } else if (at >= levelEnd && work.StageScore > score[at]) {
+                } else if (at >= levelEnd && work.Work.StageScore > store.Score(at)) {
                     // Met again at the same depth with a better score.
-                    parent[at] = int32_t(i);
-                    via[at] = d;
-                    score[at] = work.StageScore;
+                    store.Parent(at) = int32_t(i);
+                    store.Via(at) = d;
+                    store.Score(at) = work.Work.StageScore;
                 }
             }
         }
@@ -188,17 +504,246 @@ SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
     }
 
     result.StatesStored = int64_t(store.Size());
+    Report(options.Control, result, result.StatesStored);
     if (!found) {
         result.Status = limit ? SolveStatus::LimitReached : SolveStatus::NoSolution;
-        return result;
+        return true;
     }
     result.Status = SolveStatus::Solved;
-    result.Codes.push_back(bestVia);
-    for (int64_t at = bestParent; at > 0; at = parent[size_t(at)]) result.Codes.push_back(via[size_t(at)]);
-    std::reverse(result.Codes.begin(), result.Codes.end());
-    result.Steps = int32_t(result.Codes.size());
+    TracePath(store, bestParent, bestVia, result);
     result.StageScore = bestScore;
+    return true;
+}
+
+// How far a board looks from a clear, for the best-first order: the pieces still in the way,
+// how far apart the bombs of each colour stand, and the walk to the exit.
+int32_t DistanceToClear(const BoardState& s, const Layout& layout) {
+    int32_t pieces = 0;
+    int32_t exitDistance = 1 << 20;
+    std::array<int32_t, 256> lastOfColour;
+    lastOfColour.fill(-1);
+    int32_t pairs = 0;
+    for (const uint16_t cell : layout.Cells) {
+        const uint8_t code = s.Board[cell];
+        const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
+        switch (code) {
+        case CellCode::Block:
+        case CellCode::ExitBlock:
+        case CellCode::KeyBlock:
+        case CellCode::Wall9:
+        case CellCode::Wall10:
+        case CellCode::Key:
+            ++pieces;
+            break;
+        case CellCode::OpenExit:
+            exitDistance = std::min(exitDistance, std::abs(x - s.PlayerX) + std::abs(y - s.PlayerY));
+            break;
+        default:
+            if (IsColouredBomb(code)) {
+                const int32_t last = lastOfColour[code];
+                if (last >= 0)
+                    pairs += std::abs(last / BoardHeight - x) + std::abs(last % BoardHeight - y);
+                lastOfColour[code] = cell;
+            }
+            break;
+        }
+    }
+    if (exitDistance == (1 << 20)) {
+        exitDistance = 40;
+        if (layout.ExitCell >= 0)
+            exitDistance += std::abs(layout.ExitCell / BoardHeight - s.PlayerX) +
+                            std::abs(layout.ExitCell % BoardHeight - s.PlayerY);
+        return exitDistance + 30 * pieces + 2 * pairs;
+    }
+    return exitDistance;
+}
+
+template <size_t W>
+bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
+               SolveResult& result) {
+    Packer<W> packer(layout);
+    StateStore<W> store;
+    WorkState work{start, start};
+    PackedState<W> key;
+
+    const EncodeNotes first = packer.Encode(start, key);
+    if (!first.Fits) return false;
+    bool added = false;
+    store.FindOrAdd(key, -1, 0, start.StageScore, added);
+    if (first.Dead) {
+        result.StatesStored = 1;
+        result.Status = SolveStatus::NoSolution;
+        return true;
+    }
+
+    // Lowest estimate first; among equals the state met first. Depth counts a little, so that
+    // of two equally promising boards the nearer one is tried first.
+    struct Entry {
+        int64_t Priority;
+        uint32_t Index;
+        int32_t Depth;
+        bool operator<(const Entry& other) const {
+            return Priority != other.Priority ? Priority > other.Priority : Index > other.Index;
+        }
+    };
+    std::priority_queue<Entry> open;
+    open.push({int64_t(DistanceToClear(start, layout)) * 4, 0, 0});
+    bool limit = false;
+    while (!open.empty()) {
+        const Entry entry = open.top();
+        open.pop();
+        if (result.StatesSearched % ReportEvery == 0) {
+            Report(options.Control, result, int64_t(store.Size()));
+            if (Cancelled(options.Control)) {
+                result.Status = SolveStatus::Cancelled;
+                result.StatesStored = int64_t(store.Size());
+                return true;
+            }
+        }
+        ++result.StatesSearched;
+        result.DepthReached = std::max(result.DepthReached, entry.Depth);
+        const PackedState<W> here = store.State(entry.Index);
+        packer.Decode(here, work.Base);
+        const int32_t score = store.Score(entry.Index);
+        bool boardChanged = true;
+        for (uint8_t d = 0; d < 4; ++d) {
+            work.Reset(entry.Depth, score, boardChanged);
+            const MoveResult moved = Move(work.Work, Direction(d));
+            boardChanged = moved.Outcome != MoveOutcome::Turned && moved.Outcome != MoveOutcome::Walked;
+            if (moved.Outcome == MoveOutcome::Turned) continue;
+            if (moved.Outcome == MoveOutcome::ClearedStage) {
+                result.Status = SolveStatus::Solved;
+                result.StatesStored = int64_t(store.Size());
+                TracePath(store, int64_t(entry.Index), d, result);
+                result.StageScore = work.Work.StageScore;
+                Report(options.Control, result, result.StatesStored);
+                return true;
+            }
+            if (limit) continue;
+            if (moved.Outcome == MoveOutcome::Walked) {
+                key = here;
+                SetPlayerCell(key, CellIndex(work.Work.PlayerX, work.Work.PlayerY));
+            } else {
+                const EncodeNotes notes = packer.Encode(work.Work, key);
+                if (!notes.Fits) return false;
+                if (notes.Dead) continue;
+            }
+            const size_t at = store.FindOrAdd(key, int32_t(entry.Index), d, work.Work.StageScore, added);
+            if (!added) continue;
+            if (int64_t(store.Size()) >= maxStates) limit = true;
+            open.push({int64_t(DistanceToClear(work.Work, layout)) * 4 + entry.Depth + 1, uint32_t(at), entry.Depth + 1});
+        }
+        if (limit) break;
+    }
+    result.StatesStored = int64_t(store.Size());
+    Report(options.Control, result, result.StatesStored);
+    result.Status = limit ? SolveStatus::LimitReached : SolveStatus::NoSolution;
+    return true;
+}
+
+template <size_t W>
+bool Search(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
+            SolveResult& result) {
+    result.StateBytes = int32_t(sizeof(PackedState<W>));
+    return options.Order == SolveOrder::Any ? SearchAny<W>(start, layout, options, maxStates, result)
+                                            : SearchShortest<W>(start, layout, options, maxStates, result);
+}
+
+bool SearchWithLayout(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
+                      SolveResult& result) {
+    const int32_t words = (layout.TotalBits + 63) / 64;
+    if (words <= 1) return Search<1>(start, layout, options, maxStates, result);
+    if (words <= 2) return Search<2>(start, layout, options, maxStates, result);
+    if (words <= 3) return Search<3>(start, layout, options, maxStates, result);
+    if (words <= 4) return Search<4>(start, layout, options, maxStates, result);
+    if (words <= 6) return Search<6>(start, layout, options, maxStates, result);
+    if (words <= 8) return Search<8>(start, layout, options, maxStates, result);
+    if (words <= 12) return Search<12>(start, layout, options, maxStates, result);
+    if (words <= 16) return Search<16>(start, layout, options, maxStates, result);
+    if (words <= 24) return Search<24>(start, layout, options, maxStates, result);
+    if (words <= 36) return Search<36>(start, layout, options, maxStates, result);
+    return false;
+}
+
+}  // namespace
+
+SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
+    const int64_t maxStates = std::clamp<int64_t>(options.MaxStates, 1, 2'000'000'000);
+    for (const bool wide : {false, true}) {
+        SolveResult result;
+        result.Shortest = options.Order == SolveOrder::Shortest;
+        if (SearchWithLayout(start, MakeLayout(start, wide), options, maxStates, result)) return result;
+    }
+    // The wide form holds any code of any changeable cell, so it always fits.
+    SolveResult result;
+    result.Status = SolveStatus::NoSolution;
     return result;
+}
+
+bool ExplosionPossible(const BoardState& state) {
+    std::array<int32_t, 256> count{};
+    std::array<bool, 256> movable{};
+    for (int32_t x = 0; x < BoardWidth; ++x) {
+        for (int32_t y = 0; y < BoardHeight; ++y) {
+            const uint8_t code = state.At(x, y);
+            if (!IsColouredBomb(code)) continue;
+            ++count[code];
+            if (!movable[code] && !StuckForGood(state, x, y)) movable[code] = true;
+            if (count[code] >= 2 && movable[code]) return true;
+        }
+    }
+    return false;
+}
+
+bool WayOutWithoutExplosions(const BoardState& state) {
+    const int32_t exitCell = InBoard(state.ExitX, state.ExitY) ? CellIndex(state.ExitX, state.ExitY) : -1;
+    const bool closedExitCell = exitCell >= 0 && state.Board[size_t(exitCell)] == CellCode::ClosedExit;
+    if (!InBoard(state.PlayerX, state.PlayerY)) return false;
+    std::array<bool, BoardCells> seen{};
+    std::array<int32_t, BoardCells> stack{};
+    size_t top = 0;
+    stack[top++] = CellIndex(state.PlayerX, state.PlayerY);
+    seen[size_t(stack[0])] = true;
+    bool keyFound = false, exitFound = false;
+    while (top > 0) {
+        const int32_t cell = stack[--top];
+        const uint8_t code = state.Board[size_t(cell)];
+        if (code == CellCode::OpenExit) return true;
+        keyFound |= code == CellCode::Key;
+        exitFound |= cell == exitCell;
+        if (keyFound && exitFound && closedExitCell) return true;
+        const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
+        for (const DirectionInfo& d : DirectionTable) {
+            if (!InBoard(x + d.Dx, y + d.Dy)) continue;
+            const int32_t next = CellIndex(x + d.Dx, y + d.Dy);
+            const uint8_t nextCode = state.Board[size_t(next)];
+            const bool passable = nextCode == CellCode::Floor || nextCode == CellCode::Hole ||
+                                  nextCode == CellCode::OpenExit || nextCode == CellCode::ClosedExit ||
+                                  nextCode == CellCode::Key || IsBomb(nextCode);
+            if (!passable || seen[size_t(next)]) continue;
+            seen[size_t(next)] = true;
+            stack[top++] = next;
+        }
+    }
+    return false;
+}
+
+bool ClearImpossible(const BoardState& state) { return !ExplosionPossible(state) && !WayOutWithoutExplosions(state); }
+
+SolutionFigures CountSolution(BoardState start, std::span<const uint8_t> codes) {
+    SolutionFigures figures;
+    for (const uint8_t code : codes) {
+        if (code > 3) break;
+        const MoveResult moved = Move(start, Direction(code));
+        if (moved.Outcome == MoveOutcome::Turned) break;
+        ++figures.Steps;
+        if (moved.Outcome == MoveOutcome::Pushed || moved.Outcome == MoveOutcome::PushedIntoHole) ++figures.Pushes;
+        if (moved.Outcome == MoveOutcome::PushedIntoHole) ++figures.Drops;
+        if (moved.Explosion) ++figures.Explosions;
+        if (moved.Outcome == MoveOutcome::TookKey) ++figures.Keys;
+        if (moved.Outcome == MoveOutcome::ClearedStage) break;
+    }
+    return figures;
 }
 
 }  // namespace kibbo

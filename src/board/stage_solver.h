@@ -1,42 +1,94 @@
 #pragma once
-// A shortest solution of a stage, found with the rules' own moves: breadth-first over board
-// states, so the first depth at which the exit is entered is the fewest steps; among the
-// solutions of that length the one with the highest stage score wins.
+// Solutions of a stage, found with the rules' own moves.
 //
-// A state is the part of the board that can change (every cell that is not solid and not empty,
-// plus the exit cell), the player's cell and whether the key is held. The score is not part of
-// it: at a given state and depth a higher score can only lead to an equal or higher final score
-// (a step costs at most 3 and never takes it below 0), so each state keeps the best score with
-// which it was reached at its first depth.
+// The shortest search is breadth first over board states, so the first depth at which the exit
+// is entered is the fewest steps; among the solutions of that length the one with the highest
+// stage score wins. The score is not part of a state: at a given state and depth a higher score
+// can only lead to an equal or higher final score (a step costs at most 3 and never takes it
+// below 0), so each state keeps the best score with which it was reached at its first depth.
+//
+// A state is packed into a few 64-bit words: the player's cell, the key, the code of every cell
+// that can change (holes, blocks, cracked walls, keys, exits: one or two bits each) and the
+// positions of the bombs, one list a kind, in board order (bombs of one colour are alike, so two
+// boards that differ only by which twin stands where are one state). Stages with up to 8 bombs
+// in an open room fit in 16 bytes. States from which the rules make a clear impossible (every
+// way out needs an explosion and no colour has two bombs of which one can still move) are not
+// stored.
+//
+// The search can run on a worker thread: SolveControl lets another thread cancel it and watch
+// how far it is.
+#include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "board/board_state.h"
 
 namespace kibbo {
 
+enum class SolveOrder {
+    Shortest,  // fewest steps, then the highest score
+    Any,       // best first toward the exit: some solution, quickly, usually not the shortest
+};
+
+// Shared with the thread that started a search. The search reads Cancel and writes the figures
+// every few thousand states.
+struct SolveControl {
+    std::atomic<bool> Cancel{false};
+    std::atomic<int64_t> StatesSearched{0};
+    std::atomic<int64_t> StatesStored{0};
+    std::atomic<int32_t> Depth{0};
+};
+
 struct SolveOptions {
     // Stop when this many states are stored (at most 2'000'000'000).
     int64_t MaxStates = 8'000'000;
+    SolveOrder Order = SolveOrder::Shortest;
+    SolveControl* Control = nullptr;  // not owned; may be null
 };
 
 enum class SolveStatus {
     Solved,
     NoSolution,    // every reachable state was searched
     LimitReached,  // MaxStates were stored before a solution was found
+    Cancelled,     // SolveControl::Cancel was set
 };
 
 struct SolveResult {
     SolveStatus Status = SolveStatus::NoSolution;
+    bool Shortest = true;        // false for a solution of SolveOrder::Any
     std::vector<uint8_t> Codes;  // direction codes of the solution
     int32_t Steps = 0;
     int32_t StageScore = 0;      // at the clear, the no-bomb bonus included
     int64_t StatesSearched = 0;  // states whose four moves were tried
     int64_t StatesStored = 0;    // distinct states met
     int32_t DepthReached = 0;
+    int32_t StateBytes = 0;      // bytes of one packed state
 };
 
-// From a stage's start state (StageStartState).
+// From a stage's start state (StageStartState). Safe to run on any thread: it shares nothing
+// but options.Control.
 SolveResult SolveStage(const BoardState& start, const SolveOptions& options = {});
+
+// Dead positions the rules make certain. Every explosion starts with a pushed coloured bomb
+// meeting one of its colour, so none can come when no colour has two bombs of which one can still
+// be pushed (a bomb with a piece beside it across both axes that never changes never moves
+// again). Without explosions no block, cracked wall or solid piece ever goes, so the player
+// stays among the cells reachable past them (bombs may still be pushed aside, holes filled).
+bool ExplosionPossible(const BoardState& state);
+// An open exit the player can still reach, or a key and the closed exit cell both reachable.
+bool WayOutWithoutExplosions(const BoardState& state);
+// No clear can follow: no explosion can come, and every way out needs one.
+bool ClearImpossible(const BoardState& state);
+
+// What a solution does on the way, for difficulty tables.
+struct SolutionFigures {
+    int32_t Steps = 0;
+    int32_t Pushes = 0;      // bombs pushed, into a hole or not
+    int32_t Drops = 0;       // bombs pushed into a hole
+    int32_t Explosions = 0;  // pushes that set off a match
+    int32_t Keys = 0;
+};
+SolutionFigures CountSolution(BoardState start, std::span<const uint8_t> codes);
 
 }  // namespace kibbo

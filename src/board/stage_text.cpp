@@ -102,6 +102,8 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+bool PrintableAscii(char c) { return uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F; }
+
 std::string LineError(size_t line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
 
 // A header word: decimal (a signed 32-bit value) or 0x hex (any 32-bit pattern).
@@ -235,6 +237,35 @@ char LegendChar(uint8_t code) {
     return 0;
 }
 
+std::string EscapeForMessage(std::string_view text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (PrintableAscii(c)) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += Hex[uint8_t(c) >> 4];
+            out += Hex[uint8_t(c) & 15];
+        }
+    }
+    return out;
+}
+
+std::string PieceName(uint8_t code) {
+    for (const LegendEntry& entry : Legend)
+        if (entry.Code == code) return std::string("'") + entry.Char + "' " + entry.Piece;
+    return "code " + std::to_string(code);
+}
+
 bool ShiftJisToUtf8(std::string_view sjis, std::string& utf8) { return Convert("UTF-8", "CP932", sjis, utf8); }
 bool Utf8ToShiftJis(std::string_view utf8, std::string& sjis) { return Convert("CP932", "UTF-8", utf8, sjis); }
 
@@ -302,8 +333,11 @@ bool ParseStageText(std::string_view text, StageFile& stage, std::string& error)
                 const char c = line[size_t(x)];
                 auto it = chars.find(c);
                 if (it == chars.end()) {
-                    error = LineError(lineNo, std::string("unknown cell character '") + c + "' in column " +
-                                                  std::to_string(x) + " (declare it with \"char: " + c + " CODE\")");
+                    const std::string shown = EscapeForMessage(std::string_view(&c, 1));
+                    error = LineError(lineNo, "unknown cell character '" + shown + "' in column " + std::to_string(x) +
+                                                  (uint8_t(c) > 0x20 && uint8_t(c) < 0x7F
+                                                       ? " (declare it with \"char: " + shown + " CODE\")"
+                                                       : " (only printable ASCII can be declared as a cell character)"));
                     return false;
                 }
                 SetCell(parsed.Cells, x, rows, it->second);
@@ -330,7 +364,7 @@ bool ParseStageText(std::string_view text, StageFile& stage, std::string& error)
         const std::string key(Trim(trimmed.substr(0, colon)));
         const std::string_view value = Trim(trimmed.substr(colon + 1));
         if (key != "char" && !seen.insert(key).second) {
-            error = LineError(lineNo, "\"" + key + "\" is given twice");
+            error = LineError(lineNo, "\"" + EscapeForMessage(key) + "\" is given twice");
             return false;
         }
         if (key == "author") {
@@ -383,7 +417,7 @@ bool ParseStageText(std::string_view text, StageFile& stage, std::string& error)
             }
             chars[c] = code;
         } else {
-            error = LineError(lineNo, "unknown key \"" + key + "\"");
+            error = LineError(lineNo, "unknown key \"" + EscapeForMessage(key) + "\"");
             return false;
         }
     }

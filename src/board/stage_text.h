@@ -43,6 +43,12 @@ struct LegendEntry {
 std::span<const LegendEntry> StageLegend();
 // The legend's character of a code, or 0 when the legend has none.
 char LegendChar(uint8_t code);
+// A piece for people: its character and name ("'#' stone wall"), or "code 200" for a code the
+// legend lacks.
+std::string PieceName(uint8_t code);
+// Text for a message on a terminal: tabs, line ends and backslashes as \t \r \n \\, any
+// other byte outside printable ASCII as \xNN.
+std::string EscapeForMessage(std::string_view text);
 
 // The binary stage file: refused when shorter than 300 bytes or when the author length is
 // negative or runs past the data. Bytes after the author text are not part of a stage; they are

@@ -77,6 +77,10 @@ public:
     // window (a replayed recording that has run out) ends the program instead.
     virtual bool PlayerPresent() { return true; }
 
+    // Whether the verdict of a replayed recording should be followed by where it goes wrong in
+    // the trace (the headless runner's --why).
+    virtual bool ExplainReplays() { return false; }
+
     // The window: a client area of the given size with a one-pixel frame around it.
     virtual void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void CloseWindow() = 0;

@@ -56,6 +56,8 @@ uint32_t NowMs() { return TheBackend().NowMs(); }
 
 bool PlayerPresent() { return TheBackend().PlayerPresent(); }
 
+bool ExplainReplays() { return TheBackend().ExplainReplays(); }
+
 void SleepMs(uint32_t ms) {
     // Drawing on the window shows at once on the original platform, also while the program
     // sleeps without pumping; here the window shows what was presented, so present first.

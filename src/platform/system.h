@@ -20,6 +20,8 @@ void SleepMs(uint32_t ms);
 
 // False when no one is at the machine to close the window (the headless runner).
 bool PlayerPresent();
+// True when a replay's verdict should be explained in the trace (the headless runner's --why).
+bool ExplainReplays();
 
 // Per-key held state, kept from the key events the application has dispatched.
 // High bit set (negative) while the key is held, as GetKeyState answers.

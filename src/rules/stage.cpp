@@ -128,6 +128,8 @@ uint8_t TStage::SceneFlagsOf(int32_t stage) const {
     return SceneFlags[size_t(stage)];
 }
 
+bool TStage::HasStageMap(int32_t stage) const { return !archive_ || archive_->HasEntry(MapEntryName(stage)); }
+
 const StageRecord* TStage::RecordOf(int32_t stage) const {
     if (stage < 0 || size_t(stage) >= StageRecords.size()) return nullptr;
     return &StageRecords[size_t(stage)];

@@ -97,6 +97,9 @@ public:
     void RecordStageClear();
     // SceneFlags of a stage; 0 for a number beyond the content.
     uint8_t SceneFlagsOf(int32_t stage) const;
+    // Whether the archive holds the map of a stage of normal play (true without an archive,
+    // where nothing can be told).
+    bool HasStageMap(int32_t stage) const;
     // The stage record of a stage, or nullptr beyond the content.
     const StageRecord* RecordOf(int32_t stage) const;
 

@@ -213,6 +213,30 @@ void TGame::ReplayRanOut() {
     if (!platform::PlayerPresent()) throw ProgramHalt{1};
 }
 
+namespace {
+
+// Whole small files for the replay's explanation; a stage file is refused by the game past
+// 1 MiB of map anyway, and a recording's steps are bytes.
+constexpr int64_t ExplainReadLimit = 16 << 20;
+
+std::vector<uint8_t> ReadSmallFile(const std::string& path) {
+    const int64_t length = FileLength(path);
+    if (length <= 0) return {};
+    std::vector<uint8_t> bytes(size_t(std::min(length, ExplainReadLimit)));
+    bytes.resize(size_t(std::max<int64_t>(0, ReadFileAt(path, bytes, 0))));
+    return bytes;
+}
+
+}  // namespace
+
+void TGame::TraceReplayDivergence() const {
+    if (params_.size() != 2) return;
+    BoardState start;
+    if (!MapStartState(ReadSmallFile(params_[0]), start)) return;
+    const ReplayDivergence divergence = FindReplayDivergence(start, ReadSmallFile(params_[1]));
+    if (divergence.Found) platform::Trace("diverged", divergence.Line().substr(std::string_view("diverged ").size()));
+}
+
 void TGame::EndGame() {
     // The rules end a test play here once its stage is cleared.
     if (Stage && Stage->PlayMode == PlayModeKind::TestReplay && replayVerdict_.empty()) {
@@ -347,7 +371,12 @@ void TGame::PlayLoopStarter(intptr_t stage, intptr_t kind) {
         Stage->StartStage(DemonstrationStageNo, PlayModeKind::Demonstration, false);
         return;
     }
-    if (stage > Stage->StageCount && kind == KindPlain) {
+    const int32_t target =
+        stage == -1 ? ContinueStage(Stage->LastStage, Stage->StageCount) : int32_t(stage);
+    // A stage that STAGENUM promises but the archive does not hold ends the game as the last
+    // stage does; its empty board would leave the player stuck with nothing to do.
+    const bool missing = stage <= Stage->StageCount && !Stage->HasStageMap(target);
+    if ((stage > Stage->StageCount && kind == KindPlain) || missing) {
         // The game was finished: the total takes its place among the ten best, the smallest of
         // the eleven drops to the spare slot.
         Stage->HighScores[HighScoreCount] = Stage->State.TotalScore;
@@ -356,11 +385,7 @@ void TGame::PlayLoopStarter(intptr_t stage, intptr_t kind) {
         SkipHighScores = false;
         return;
     }
-    if (stage == -1) {
-        Stage->StartStage(ContinueStage(Stage->LastStage, Stage->StageCount), PlayModeKind::Normal, true);
-        return;
-    }
-    Stage->StartStage(int32_t(stage), PlayModeKind::Normal, kind == KindSkipScenes);
+    Stage->StartStage(target, PlayModeKind::Normal, stage == -1 || kind == KindSkipScenes);
 }
 
 }  // namespace kibbo

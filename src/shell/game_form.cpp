@@ -114,7 +114,10 @@ TGame::~TGame() {
     BackBuffer.reset();
     if (application.MainForm() == &Form) application.SetMainForm(nullptr);
     // Last, so that a verifier finds the verdict of a replay just before the exit line.
-    if (!replayVerdict_.empty()) platform::Trace(replayVerdict_, replayVerdictArgs_);
+    if (!replayVerdict_.empty()) {
+        platform::Trace(replayVerdict_, replayVerdictArgs_);
+        if (platform::ExplainReplays()) TraceReplayDivergence();
+    }
 }
 
 void TGame::BuildSysMenu() {

@@ -157,6 +157,8 @@ private:
     // A replayed recording that can go no further: its verdict, and no player to close the
     // window ends the program.
     void ReplayRanOut();
+    // With --why: the trace line that says where the replayed recording goes wrong.
+    void TraceReplayDivergence() const;
 
     std::vector<std::string> params_;
     std::function<void()> pendingCommand_;

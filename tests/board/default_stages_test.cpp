@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/stage_replay.h"
+#include "board/reference_solver.h"
 #include "board/stage_solver.h"
 #include "board/stage_text.h"
 
@@ -84,11 +85,22 @@ TEST(DefaultStages, NumberedFromZeroWithoutGapsAndAllDifferent) {
 }
 
 TEST(DefaultStages, EverySolutionReplaysToTheClearWithItsOwnFigures) {
+    int32_t compared = 0;
     for (const fs::path& file : StageFiles()) {
         BoardState start;
         ASSERT_TRUE(StageStartState(ReadStage(file), start)) << file;
         const SolveResult solved = SolveStage(start);
         ASSERT_EQ(solved.Status, SolveStatus::Solved) << file;
+        // The packed search finds exactly what the whole-board search finds, moves included, on
+        // every stage the slow reference can finish quickly.
+        const testing::ReferenceSolution reference = testing::ReferenceSolve(start, 100'000);
+        if (!reference.LimitReached) {
+            ++compared;
+            ASSERT_TRUE(reference.Solved) << file;
+            EXPECT_EQ(solved.Steps, reference.Steps) << file;
+            EXPECT_EQ(solved.StageScore, reference.StageScore) << file;
+            EXPECT_EQ(solved.Codes, reference.Codes) << file;
+        }
 
         // Through the recording format, as the game's replayed test play reads it.
         Recording recording;
@@ -100,6 +112,7 @@ TEST(DefaultStages, EverySolutionReplaysToTheClearWithItsOwnFigures) {
         EXPECT_EQ(replay.Steps, recording.Steps) << file;
         EXPECT_EQ(replay.StageScore, recording.StageScore) << file;
     }
+    EXPECT_GE(compared, 15);
 }
 
 TEST(DefaultStages, TheDemonstrationClearsItsMapWithNoBlockedMove) {

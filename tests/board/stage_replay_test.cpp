@@ -118,6 +118,51 @@ TEST(Replay, DemonstrationBytes) {
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
 }
 
+TEST(Replay, WhereARecordingLeavesWhatItsTrailerPromises) {
+    // Walking right: R R R R clears in 4 steps with score 1000 (no bombs).
+    const std::vector<std::string> corridor = {"######", "#@   E", "######"};
+    // Pushing the left red into the hole leaves one red: the block before the exit stays.
+    const std::vector<std::string> hole = {"#######", "#@1o  #", "#   1bE", "#######"};
+    // The twins meet at the first push (200 points), the exit is far away.
+    const std::vector<std::string> twins = {"##########", "#@1 1    #", "#       E#", "##########"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> stage;
+        std::vector<uint8_t> codes;
+        int32_t steps, score;
+        std::string line;  // empty: the recording keeps its promise
+    } cases[] = {
+        {"kept", corridor, {0, 0, 0, 0}, 4, 1000, ""},
+        {"too few steps promised", corridor, {0, 1, 0, 0, 0, 0}, 3, 1000,
+         "diverged at step 4 (3,2): the stage is not cleared within the 3 steps the trailer promises"},
+        {"a step into the wall", corridor, {0, 2, 0, 0}, 4, 1000,
+         "diverged at step 2 (3,2): U moves nothing: (3,1) holds '#' stone wall"},
+        {"a bomb pushed against the wall", {"#####", "#@1##", "#####"}, {0}, 2, 1000,
+         "diverged at step 1 (2,2): R moves nothing: (3,2) holds '1' bomb, colour 1 (red), and (4,2) beyond it '#' "
+         "stone wall"},
+        {"the board can no longer be cleared", hole, {0, 0, 0}, 9, 1391,
+         "diverged at step 1 (2,2): the board can no longer be cleared: no explosion can come, and every way out "
+         "needs one"},
+        {"the score cannot come down", twins, {0, 0}, 5, 0,
+         "diverged at step 1 (2,2): the score 200 can come down to no less than 188 in the 4 steps left; the "
+         "trailer promises 5 steps and score 0"},
+        {"the score cannot rise", twins, {0, 0}, 30, 2000,
+         "diverged at step 1 (2,2): the score 200 can no longer rise to the trailer's 2000: no explosion can come"},
+        {"other figures at the clear", corridor, {0, 0, 0, 0}, 4, 999,
+         "diverged at step 4 (5,2): the stage is cleared with 4 steps and score 1000; the trailer promises 4 steps "
+         "and score 999"},
+    };
+    for (const Case& c : cases) {
+        BoardState start;
+        ASSERT_TRUE(StageStartState(Parse(Grid(c.stage)), start)) << c.what;
+        const ReplayDivergence found = FindReplayDivergence(start, RecordingBytes(c.codes, c.steps, c.score));
+        EXPECT_EQ(found.Found, !c.line.empty()) << c.what;
+        if (found.Found) {
+            EXPECT_EQ(found.Line(), c.line) << c.what;
+        }
+    }
+}
+
 TEST(StageChecks, StartsAndTheOuterRing) {
     std::vector<std::string> noStart = Room;
     noStart[1][1] = ' ';

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "board/moves.h"
+#include "board/reference_solver.h"
 #include "board/stage_replay.h"
 #include "board/stage_text.h"
 
@@ -152,10 +154,11 @@ TEST(StageSolver, AgreesWithEveryShortSequenceOnRandomRooms) {
 }
 
 TEST(StageSolver, ReportsNoSolutionAndTheLimit) {
+    // The twins can meet, so every state is searched; none reaches the walled-in exit.
     const StageFile sealed = StageOf({
-        "#######",
-        "#@ 2 #E#",
-        "#######",
+        "##########",
+        "#@ 2  2#E#",
+        "##########",
     });
     const SolveResult none = SolveStage(StartOf(sealed));
     EXPECT_EQ(none.Status, SolveStatus::NoSolution);
@@ -194,6 +197,151 @@ TEST(StageSolver, KeysExitBlocksAndChainsAreTheRulesOwn) {
     EXPECT_TRUE(replay.Ok()) << replay.Problem;
     EXPECT_EQ(replay.Steps, result.Steps);
     EXPECT_EQ(replay.StageScore, result.StageScore);
+}
+
+TEST(StageSolver, MatchesTheWholeBoardSearchOnLargerRandomRooms) {
+    // Seeded 8x5 rooms with up to six bombs, blocks, cracked walls, holes, keys and exit blocks:
+    // the packed and pruned search must find the very moves of the whole-board reference, and a
+    // stage the reference finds unsolvable must be unsolvable.
+    const uint32_t seed = 77031;
+    std::mt19937 random(seed);
+    const char pieces[] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '1', '1', '2', '2', '3', '*',
+                           'b', 'o', '#', '%', 'K', 'X'};
+    int32_t compared = 0, solved = 0;
+    for (int32_t round = 0; round < 120; ++round) {
+        std::vector<std::string> rows = {"##########", "#        #", "#        #", "#        #",
+                                         "#        #", "#        #", "##########"};
+        for (int32_t y = 1; y <= 5; ++y)
+            for (int32_t x = 1; x <= 8; ++x) rows[size_t(y)][size_t(x)] = pieces[random() % sizeof pieces];
+        rows[1 + random() % 5][1 + random() % 8] = '@';
+        const int32_t ex = 1 + int32_t(random() % 8), ey = 1 + int32_t(random() % 5);
+        if (rows[size_t(ey)][size_t(ex)] == '@') continue;
+        const char exits[] = {'E', 'e', 'X'};
+        rows[size_t(ey)][size_t(ex)] = exits[random() % 3];
+        const int32_t kx = 1 + int32_t(random() % 8), ky = 1 + int32_t(random() % 5);
+        if (rows[size_t(ky)][size_t(kx)] == ' ') rows[size_t(ky)][size_t(kx)] = 'k';
+        StageFile stage = StageOf({rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6]});
+        stage.Words[3] = int32_t(random() % 2);
+        const BoardState start = StartOf(stage);
+        const testing::ReferenceSolution reference = testing::ReferenceSolve(start, 60'000);
+        if (reference.LimitReached) continue;
+        const SolveResult result = SolveStage(start);
+        std::string drawn;
+        for (auto& r : rows) drawn += r + "\n";
+        ASSERT_EQ(result.Status == SolveStatus::Solved, reference.Solved)
+            << "seed " << seed << " round " << round << "\n" << drawn;
+        EXPECT_EQ(result.Steps, reference.Steps) << "round " << round << "\n" << drawn;
+        EXPECT_EQ(result.StageScore, reference.StageScore) << "round " << round << "\n" << drawn;
+        EXPECT_EQ(result.Codes, reference.Codes) << "round " << round << "\n" << drawn;
+        ++compared;
+        solved += reference.Solved ? 1 : 0;
+    }
+    EXPECT_GE(compared, 80);
+    EXPECT_GE(solved, 25);
+}
+
+// Two reds must enclose the block in front of the exit; the blues are in the way.
+StageFile OpenRoom() {
+    return StageOf({
+        "##########",
+        "#@       #",
+        "#  1   2 #",
+        "#       bE",
+        "#   2  1 #",
+        "#        #",
+        "##########",
+    });
+}
+
+TEST(StageSolver, StatesArePackedIntoTwoWords) {
+    const SolveResult result = SolveStage(StartOf(OpenRoom()));
+    ASSERT_EQ(result.Status, SolveStatus::Solved);
+    EXPECT_LE(result.StateBytes, 16);
+    EXPECT_TRUE(result.Shortest);
+}
+
+TEST(StageSolver, AStageThatNeedsAnExplosionNobodyCanSetOffIsRefusedAtOnce) {
+    // One bomb of each colour, and the only exit behind a block: nothing can ever explode.
+    const StageFile stage = StageOf({
+        "########",
+        "#@ 1  bE",
+        "#   2  #",
+        "########",
+    });
+    const SolveResult result = SolveStage(StartOf(stage));
+    EXPECT_EQ(result.Status, SolveStatus::NoSolution);
+    EXPECT_EQ(result.StatesStored, 1);
+    // Twins stuck in corners cannot meet either.
+    const StageFile corners = StageOf({
+        "########",
+        "#1@   1#",
+        "#     bE",
+        "########",
+    });
+    const SolveResult stuck = SolveStage(StartOf(corners));
+    EXPECT_EQ(stuck.Status, SolveStatus::NoSolution);
+    EXPECT_EQ(stuck.StatesStored, 1);
+}
+
+TEST(StageSolver, AnyOrderFindsASolutionThatReplaysAndSaysItIsNotTheShortest) {
+    const BoardState start = StartOf(OpenRoom());
+    SolveOptions options;
+    options.Order = SolveOrder::Any;
+    const SolveResult any = SolveStage(start, options);
+    ASSERT_EQ(any.Status, SolveStatus::Solved);
+    EXPECT_FALSE(any.Shortest);
+    const SolveResult shortest = SolveStage(start);
+    EXPECT_GE(any.Steps, shortest.Steps);
+    EXPECT_LT(any.StatesStored, shortest.StatesStored);
+    const ReplayReport replay = ReplayCodes(start, any.Codes);
+    EXPECT_TRUE(replay.Ok()) << replay.Problem;
+    EXPECT_EQ(replay.StageScore, any.StageScore);
+
+    const StageFile sealed = StageOf({"##########", "#@ 2  2#E#", "##########"});
+    EXPECT_EQ(SolveStage(StartOf(sealed), options).Status, SolveStatus::NoSolution);
+}
+
+TEST(StageSolver, AnotherThreadCancelsAndWatchesTheSearch) {
+    const BoardState start = StartOf(OpenRoom());
+    for (const SolveOrder order : {SolveOrder::Shortest, SolveOrder::Any}) {
+        SolveControl cancelled;
+        cancelled.Cancel = true;
+        SolveOptions options;
+        options.Order = order;
+        options.Control = &cancelled;
+        const SolveResult none = SolveStage(start, options);
+        EXPECT_EQ(none.Status, SolveStatus::Cancelled);
+        EXPECT_EQ(none.StatesSearched, 0);
+    }
+    // A whole search on a worker thread leaves its final figures in the control.
+    SolveControl control;
+    SolveOptions options;
+    options.Control = &control;
+    SolveResult result;
+    std::thread worker([&] { result = SolveStage(start, options); });
+    worker.join();
+    EXPECT_EQ(result.Status, SolveStatus::Solved);
+    EXPECT_EQ(control.StatesSearched.load(), result.StatesSearched);
+    EXPECT_EQ(control.StatesStored.load(), result.StatesStored);
+    EXPECT_EQ(control.Depth.load(), result.DepthReached);
+}
+
+TEST(StageSolver, CountsWhatASolutionDoes) {
+    const StageFile stage = StageOf({
+        "#######",
+        "#@    #",
+        "#1    #",
+        "#     #",
+        "#1   E#",
+        "#######",
+    });
+    const BoardState start = StartOf(stage);
+    const SolveResult result = SolveStage(start);
+    const SolutionFigures figures = CountSolution(start, result.Codes);
+    EXPECT_EQ(figures.Steps, 7);
+    EXPECT_EQ(figures.Pushes, 1);
+    EXPECT_EQ(figures.Explosions, 1);
+    EXPECT_EQ(figures.Drops, 0);
 }
 
 }  // namespace

@@ -206,6 +206,31 @@ TEST_F(GameFlow, TheGameFinishedEntersTheTotalAmongTheHighScores) {
     EXPECT_EQ(saved.Data.LastStage, 0);
 }
 
+TEST_F(GameFlow, AStageThatStageNumPromisesButTheArchiveLacksEndsTheGame) {
+    // STAGENUM says stages 0 and 1, the archive holds only Map000.
+    TestContent content;
+    content.Stages.push_back(testing::WalledMap(3, 3, 8, 5, {"P_E"}));
+    content.StageNum = 1;
+    HistoryData data;
+    data.DataVersion = 3;
+    data.Stages.assign(2, StageRecord{});
+    WriteBytes(File("HIST.DAT"), SerializeHistory(data));
+    const GameRun run = Run(content,
+                            std::string(ClickNewGame) +
+                                "11000 tap Right\n11400 tap Right\n19000 click 320 240\n21000 click 320 240\n24000 quit\n",
+                            60000);
+    // Stage 1 is asked for and never started: the game ends with the total among the best.
+    const TraceLine* next = run.First("post", "3025 1 0");
+    ASSERT_NE(next, nullptr) << run.Text();
+    EXPECT_EQ(Starts(run), std::vector<std::string>{"0 0"}) << run.Text();
+    bool titleAgain = false;
+    for (const TraceLine& line : run.Lines("post")) titleAgain |= line.Args == "3024 0 0" && line.At > next->At;
+    EXPECT_TRUE(titleAgain) << run.Text();
+    const HistoryReadResult saved = ParseHistory(FileBytes(File("HIST.DAT")), 3, 1);
+    ASSERT_EQ(saved.Status, HistoryStatus::Accepted);
+    EXPECT_EQ(saved.Data.HighScores[0], 1000);
+}
+
 TEST_F(GameFlow, DemonstrationAtTheTitleTimeoutReadsOnlyItsOwnSteps) {
     TestContent content = ThreeRooms();
     content.Demo = WalledMap(3, 3, 12, 6, {"P"});

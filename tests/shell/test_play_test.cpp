@@ -165,14 +165,22 @@ TEST_F(TestPlay, TheVerifierEndsWithTheVerdictAndItsStatus) {
         std::vector<uint8_t> recording;
         std::string verdict;
         int status;
+        std::string why;  // the line after the verdict with --why
     } cases[] = {
-        {"complete", with({0, 0, 0, 0, 0}, true), "cleared 5 1000", 0},
-        {"a pause on the way", with({0, 4, 0, 0, 0, 0}, true), "cleared 5 1000", 0},
-        {"the marker too early", with({0, 0}, true), "not-cleared 2 0", 1},
-        {"no marker, the file ends", with({0, 4, 0}, false), "not-cleared 2 0", 1},
-        {"a step into the wall", with({0, 2, 0, 0, 0}, true), "not-cleared 1 0", 1},
-        {"a byte that is no action", with({0, 9, 0, 0, 0}, true), "not-cleared 1 0", 1},
-        {"empty", {}, "not-cleared 0 0", 1},
+        {"complete", with({0, 0, 0, 0, 0}, true), "cleared 5 1000", 0, ""},
+        {"a pause on the way", with({0, 4, 0, 0, 0, 0}, true), "cleared 5 1000", 0, ""},
+        {"the marker too early", with({0, 0}, true), "not-cleared 2 0", 1,
+         "diverged at step 3 (6,4): the end marker comes before the stage is cleared"},
+        {"no marker, the file ends", with({0, 4, 0}, false), "not-cleared 2 0", 1,
+         "diverged at step 3 (6,4): the recording ends before the stage is cleared"},
+        {"a step into the wall", with({0, 2, 0, 0, 0}, true), "not-cleared 1 0", 1,
+         "diverged at step 2 (5,4): U moves nothing: (5,3) holds '#' stone wall"},
+        {"a byte that is no action", with({0, 9, 0, 0, 0}, true), "not-cleared 1 0", 1,
+         "diverged at step 2 (5,4): byte 1 (9) is no action"},
+        {"empty", {}, "not-cleared 0 0", 1, "diverged at step 1 (4,4): the recording ends before the stage is cleared"},
+        {"a trailer that promises more", with({0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE9, 3, 0, 0}, false),
+         "cleared 5 1000", 0, "diverged at step 5 (8,4): the stage is cleared with 5 steps and score 1000; the trailer "
+                              "promises 5 steps and score 1001"},
     };
     for (const Case& c : cases) {
         const std::string did = dir_->File("SHORT.DID");
@@ -184,6 +192,22 @@ TEST_F(TestPlay, TheVerifierEndsWithTheVerdictAndItsStatus) {
         EXPECT_EQ(run.Args("exit"), std::vector<std::string>{std::to_string(c.status)}) << c.what;
         // Ended at once: no waiting for a player who is not there.
         EXPECT_LT(run.EndMs, 20000u) << c.what;
+
+        // --why: the same verdict, then where the recording goes wrong, just before the exit.
+        GameRunOptions options;
+        options.UntilMs = 120000;
+        options.Params = {stage, did};
+        options.ExplainReplays = true;
+        const GameRun why = RunGame(dir_->Path() + "/", options);
+        std::vector<std::string> tail;
+        for (size_t i = why.Trace.size() >= 3 ? why.Trace.size() - 3 : 0; i < why.Trace.size(); ++i)
+            tail.push_back(why.Trace[i].Event + " " + why.Trace[i].Args);
+        const std::string exitLine = "exit " + std::to_string(c.status);
+        const std::vector<std::string> expected =
+            c.why.empty() ? std::vector<std::string>{tail.empty() ? "" : tail.front(), c.verdict, exitLine}
+                          : std::vector<std::string>{c.verdict, c.why, exitLine};
+        EXPECT_EQ(tail, expected) << c.what << "\n" << why.Text();
+        EXPECT_EQ(why.Status, c.status) << c.what;
     }
 }
 

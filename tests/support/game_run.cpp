@@ -69,6 +69,7 @@ GameRun RunGame(const std::string& programDir, const GameRunOptions& options) {
     o.Desktop = options.Desktop;
     o.Modes = options.Modes;
     o.PlayerPresent = options.PlayerPresent;
+    o.ExplainReplays = options.ExplainReplays;
     std::vector<headless::ScriptEvent> events;
     std::string error;
     if (!headless::ParseScript(options.Script, events, error)) throw std::invalid_argument("script: " + error);

@@ -27,6 +27,8 @@ struct GameRunOptions {
     std::vector<platform::DisplayMode> Modes;
     // A player at the machine: what would wait for one to close the window waits.
     bool PlayerPresent = false;
+    // The headless runner's --why.
+    bool ExplainReplays = false;
 };
 
 struct TraceLine {

@@ -53,6 +53,8 @@ struct HeadlessOptions {
     int MidiDevices = 1;
     // No one watches a headless run; tests that show what a player would see set it.
     bool PlayerPresent = false;
+    // --why: a replayed recording's verdict is followed by where the recording goes wrong.
+    bool ExplainReplays = false;
 };
 
 // The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
@@ -140,6 +142,7 @@ public:
     void BeginWindowDrag() override;
     void BusyIdlePass() override;
     bool PlayerPresent() override { return options_.PlayerPresent; }
+    bool ExplainReplays() override { return options_.ExplainReplays; }
     DisplayMode Desktop() override { return current_; }
     void SetCursorPos(int32_t screenX, int32_t screenY) override;
     void SetCursorShape(int number, const CursorImage* image) override;

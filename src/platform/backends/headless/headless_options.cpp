@@ -29,6 +29,7 @@ const char* HeadlessUsage() {
            "  --desktop WxHxBPP  the simulated desktop (default 1920x1080x32)\n"
            "  --modes LIST       display modes the system lists, e.g. 640x480x16,640x480x32\n"
            "                     (default: only the desktop's own mode)\n"
+           "  --why              after a replayed recording's verdict, where it goes wrong\n"
            "script events: key NAME down|up, tap NAME, move X Y, press left|right X Y,\n"
            "  release left|right X Y, click X Y (released 30 ms later), menu NAME, shot FILE, quit\n";
 }
@@ -47,6 +48,10 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
             std::exit(0);
         }
         if (arg.size() < 2 || arg[0] != '-') break;  // the game's own command line begins
+        if (arg == "--why") {
+            parsed.ExplainReplays = true;
+            continue;
+        }
         std::string value;
         bool haveValue = false;
         if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
