@@ -65,8 +65,8 @@ std::vector<uint8_t> CodesOfCell(uint8_t startCode, bool exitCell) {
         };
         switch (codes[k]) {
         case CellCode::Hole:
-        case CellCode::Wall9:
-        case CellCode::Wall10:
+        case CellCode::BreakableWallA:
+        case CellCode::BreakableWallB:
         case CellCode::Key:
             add(CellCode::Floor);
             break;
@@ -530,8 +530,8 @@ int32_t DistanceToClear(const BoardState& s, const Layout& layout) {
         case CellCode::Block:
         case CellCode::ExitBlock:
         case CellCode::KeyBlock:
-        case CellCode::Wall9:
-        case CellCode::Wall10:
+        case CellCode::BreakableWallA:
+        case CellCode::BreakableWallB:
         case CellCode::Key:
             ++pieces;
             break;

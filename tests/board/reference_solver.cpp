@@ -17,8 +17,8 @@ constexpr bool CanChange(uint8_t code) {
     case CellCode::Floor:
     case CellCode::ClosedExit:
     case CellCode::Key:
-    case CellCode::Wall9:
-    case CellCode::Wall10:
+    case CellCode::BreakableWallA:
+    case CellCode::BreakableWallB:
     case CellCode::Block:
     case CellCode::ExitBlock:
     case CellCode::KeyBlock:
