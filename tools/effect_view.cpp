@@ -276,11 +276,11 @@ private:
     bool Shot(const std::string& path) {
         bool ok;
         if (options_.Surface) {
-            backend_->Present(*backBuffer_);
+            backend_->PresentWhole(*backBuffer_);
             ok = backend_->SaveShot(path);
-            backend_->Present(form_->Framebuffer());
+            backend_->PresentWhole(form_->Framebuffer());
         } else {
-            backend_->Present(form_->Framebuffer());
+            backend_->PresentWhole(form_->Framebuffer());
             ok = backend_->SaveShot(path);
         }
         if (!ok) std::fprintf(stderr, "kibbo-effect-view: cannot write %s\n", path.c_str());

@@ -13,6 +13,7 @@
 #include "effects/column_copies.h"
 #include "effects/effect_frame.h"
 #include "effects/fade_kernels.h"
+#include "effects/shard_cover.h"
 #include "graphics/effect_tables.h"
 #include "graphics/fills.h"
 #include "graphics/kernels.h"
@@ -305,21 +306,13 @@ void Rings(Transition& t, int32_t steps, bool closing) {
 }
 
 void ShardWipe(Transition& t) {
-    const int64_t w = t.Region.Width();
-    const int64_t h = t.Region.Height();
     raster::Canvas& canvas = t.Target.GetCanvas();
     effects::ClipSaver clip(canvas);
     effects::PenBrushSaver tools(canvas);
+    const effects::ShardCover cover(t.Region);
     effects::RandomOrder order(ShardCount);
-    t.Frames(ShardCount, t.Color, [&](int64_t) {
-        const TShard& shard = kibbo::Shards()[size_t(order.Next())];
-        std::array<TPoint, 6> points{};
-        for (int32_t v = 0; v < shard.Count; ++v) {
-            const TPoint& p = shard.Points[size_t(v)];
-            points[size_t(v)] = TPoint{t.Region.Left + int32_t(p.X * w / 640), t.Region.Top + int32_t(p.Y * h / 480)};
-        }
-        FillThrough(t, raster::Region::Polygon(std::span<const TPoint>(points.data(), size_t(shard.Count)),
-                                               raster::PolyFill::Winding));
+    t.Frames(ShardCount, t.Color, [&](int64_t k) {
+        FillThrough(t, cover.ClipFor(int32_t(order.Next()), k == ShardCount - 1));
     });
 }
 

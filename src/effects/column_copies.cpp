@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kibbo::effects {
 
 namespace {
@@ -28,6 +32,34 @@ struct Run {
     int32_t To;
     int32_t Length;
 };
+
+// More blends of one column than this change nothing further (after eight a byte has reached its
+// fixed point), and the count must stay below 128 for the signed compare below.
+constexpr uint8_t MaxBlends = 127;
+
+// d = (s>>1) + (d>>1) applied to every byte as many times as its count says (up to `passes`).
+void HalveTowardsCounted(uint8_t* d, const uint8_t* s, const uint8_t* counts, uint8_t passes, size_t bytes) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i low7 = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + i));
+        const __m128i sHalf = _mm_and_si128(_mm_srli_epi16(sv, 1), low7);
+        __m128i out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        for (uint8_t pass = 1; pass <= passes; ++pass) {
+            // The counts stay below 128, so a signed compare answers count >= pass.
+            const __m128i chosen = _mm_cmpgt_epi8(cv, _mm_set1_epi8(char(pass - 1)));
+            const __m128i half = _mm_add_epi8(sHalf, _mm_and_si128(_mm_srli_epi16(out, 1), low7));
+            out = _mm_or_si128(_mm_and_si128(chosen, half), _mm_andnot_si128(chosen, out));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < bytes; ++i) {
+        for (uint8_t pass = 0; pass < counts[i]; ++pass) d[i] = uint8_t((s[i] >> 1) + (d[i] >> 1));
+    }
+}
 
 }  // namespace
 
@@ -80,6 +112,36 @@ void BlendColumns(raster::Bitmap& target, int32_t y, const raster::Bitmap& pictu
     inside.reserve(moves.size());
     for (const ColumnMove& m : moves) {
         if (Inside(m, target, picture)) inside.push_back(m);
+    }
+    if (inside.empty()) return;
+    const int32_t offset = inside.front().To - inside.front().From;
+    const bool oneOffset = std::all_of(inside.begin(), inside.end(),
+                                       [&](const ColumnMove& m) { return m.To - m.From == offset; });
+    if (oneOffset) {
+        // Blending a column twice gives the same in any order, so a frame's moves become a count
+        // per byte of the columns they span, and each row is blended in whole passes (as many as
+        // the largest count), which the vector unit does far faster than column by column.
+        int32_t first = inside.front().To;
+        int32_t last = first;
+        for (const ColumnMove& m : inside) {
+            first = std::min(first, m.To);
+            last = std::max(last, m.To);
+        }
+        const size_t bytes = 3 * size_t(last - first + 1);
+        std::vector<uint8_t> counts(bytes, 0);
+        uint8_t passes = 0;
+        for (const ColumnMove& m : inside) {
+            uint8_t* count = counts.data() + 3 * size_t(m.To - first);
+            if (count[0] == MaxBlends) continue;
+            count[0] = count[1] = count[2] = uint8_t(count[0] + 1);
+            passes = std::max(passes, count[0]);
+        }
+        for (int32_t r = rows.First; r < rows.Last; ++r) {
+            uint8_t* d = target.Row(y + r) + 3 * size_t(first);
+            const uint8_t* s = picture.Row(r) + 3 * size_t(first - offset);
+            HalveTowardsCounted(d, s, counts.data(), passes, bytes);
+        }
+        return;
     }
     for (int32_t r = rows.First; r < rows.Last; ++r) {
         const uint8_t* source = picture.Row(r);

@@ -191,9 +191,10 @@ void Slide(SurfaceStage& stage, RevealKind kind, int32_t steps, int32_t wait) {
             }
             break;
         case RevealKind::SlideFromTop: {
-            // Finished when there were frames: the test counts lines, where a test on the width
-            // would leave a tall narrow picture without its top lines.
-            FinalKeyedDraw final(stage, h / p > 0);
+            // The frames leave the top h mod p lines undrawn, and a picture lower than one step
+            // gets no frame at all: the final draw completes it, and only then, so the picture is
+            // drawn whole exactly once whatever its proportions.
+            FinalKeyedDraw final(stage, h / p == 0 || h % p != 0);
             for (int64_t i = 1; i <= h / p; ++i) {
                 FrameDeadline frame(wait);
                 const int32_t part = int32_t(p * i);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effects/reveal_bodies.h"
+#include "effects/shard_cover.h"
 #include "graphics/effect_tables.h"
 
 namespace kibbo {
@@ -57,33 +58,17 @@ void Ring(Stage& stage, RevealKind, int32_t steps, int32_t wait) {
 template <class Stage>
 void ShardReveal(Stage& stage, RevealKind, int32_t, int32_t wait) {
     if (DrawnAtOnce(stage)) return;
-    // The vertices are scaled exactly, x*W/640 and y*H/480 truncated. Factors W/640 and H/480 in
-    // single precision fall a hair short for most sizes (61/640, 7/640 ...), so an edge at 640 or
-    // 480 landed one pixel in and the last column or line of the picture was never shown.
-    const int64_t w = stage.Width();
-    const int64_t h = stage.Height();
+    const int32_t w = stage.Width();
+    const int32_t h = stage.Height();
     const bool skippable = !Stage::OnCanvas || stage.Control != nullptr;
     raster::Canvas& canvas = stage.Canvas();
     ClipSaver clip(canvas);
+    const ShardCover cover(Bounds(stage.X, stage.Y, w, h));
     RandomOrder order(ShardCount);
     for (int32_t k = 0; k < ShardCount; ++k) {
         FrameDeadline frame(wait);
-        const TShard& shard = Shards()[size_t(order.Next())];
-        std::array<TPoint, 6> points{};
-        TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (int32_t v = 0; v < shard.Count; ++v) {
-            const TPoint& p = shard.Points[size_t(v)];
-            points[size_t(v)] = TPoint{int32_t(p.X * w / 640) + stage.X, int32_t(p.Y * h / 480) + stage.Y};
-            box.Left = std::min(box.Left, points[size_t(v)].X);
-            box.Top = std::min(box.Top, points[size_t(v)].Y);
-            box.Right = std::max(box.Right, points[size_t(v)].X);
-            box.Bottom = std::max(box.Bottom, points[size_t(v)].Y);
-        }
-        canvas.SetClip(raster::Region::Polygon(std::span<const TPoint>(points.data(), size_t(shard.Count)),
-                                               raster::PolyFill::Winding));
-        CopyPictureToCanvas(canvas, stage.X, stage.Y,
-                            TRect{box.Left - stage.X, box.Top - stage.Y, box.Right - stage.X, box.Bottom - stage.Y},
-                            stage.Pict);
+        canvas.SetClip(cover.ClipFor(int32_t(order.Next()), k == ShardCount - 1));
+        CopyPictureToCanvas(canvas, stage.X, stage.Y, TRect{0, 0, w, h}, stage.Pict);
         if (skippable && SkipRequested()) {
             clip.Restore();
             stage.ShowWhole(stage.Control);

@@ -143,7 +143,8 @@ std::optional<uint32_t> Application::NextTimerDue() const {
 }
 
 void Application::WaitAndProcess(std::optional<uint32_t> deadline) {
-    // What was drawn shows before the program sleeps.
+    // A wait for input alone ends any frame: what was drawn shows before the program sleeps.
+    if (!deadline) presentsHeld_ = false;
     PresentMain();
     const bool pending = !posted_.empty() || (mainForm_ && mainForm_->Invalid());
     if (!pending && HasBackend()) {
@@ -183,6 +184,7 @@ void Application::Reset() {
     mainForm_ = nullptr;
     posted_.clear();
     terminated_ = false;
+    presentsHeld_ = false;
     OnIdle = nullptr;
     OnActivate = nullptr;
     OnDeactivate = nullptr;

@@ -64,6 +64,12 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
+    // While held, the main form shows nothing new: a frame that starts behind the game's
+    // timeline leaves its picture for the next frame to show, so that a slow present never
+    // stretches the game's clock. The waits release it.
+    void HoldPresents(bool hold) { presentsHeld_ = hold; }
+    bool PresentsHeld() const { return presentsHeld_; }
+
     // Back to the state at start: no main form, no handlers, nothing queued, not terminated
     // (test programs run many games in one process). Timers stay with their owners.
     void Reset();
@@ -85,6 +91,7 @@ private:
     std::deque<Message> posted_;
     std::vector<Timer*> timers_;
     bool terminated_ = false;
+    bool presentsHeld_ = false;
     // Each pump counts up; a timer ticks at most once per pump, so a handler slower than its
     // interval cannot keep a pump from returning.
     uint64_t pump_ = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +87,10 @@ public:
     virtual void CloseWindow() = 0;
     // Position of the frame's top-left corner in screen coordinates (game pixels).
     virtual void MoveWindow(int32_t frameLeft, int32_t frameTop) = 0;
-    virtual void Present(const raster::Bitmap& client) = 0;
+    // Shows the client picture. `changed` names the client rectangles in which it differs from
+    // the picture presented before (the whole client the first time; never empty): a backend
+    // that can update part of its window sends only those, any other shows the whole picture.
+    virtual void Present(const raster::Bitmap& client, std::span<const TRect> changed) = 0;
     // Move by caption: the window follows the pointer until the left button is released.
     virtual void BeginWindowDrag() = 0;
     // The desktop in game pixels (the real desktop divided by the window scale).

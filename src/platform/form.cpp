@@ -1,9 +1,11 @@
 #include "platform/form.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/changed_rects.h"
 #include "platform/popup_menu.h"
 #include "platform/system.h"
 #include "platform/trace.h"
@@ -64,15 +66,19 @@ void Form::PresentIfChanged() {
         }
         shown = &composed_;
     }
-    // A plain compare costs a fraction of a millisecond for the whole client area, far less
-    // than presenting an unchanged picture again.
-    const auto now = shown->Pixels();
-    const auto last = presented_.Pixels();
-    const bool same = presented_.Width() == shown->Width() && presented_.Height() == shown->Height() &&
-                      now.size() == last.size() && std::memcmp(now.data(), last.data(), now.size()) == 0;
-    if (same && !presented_.Empty()) return;
-    TheBackend().Present(*shown);
-    presented_ = *shown;
+    if (Application::Instance().PresentsHeld()) return;
+    if (presented_.Width() != shown->Width() || presented_.Height() != shown->Height()) {
+        presented_ = *shown;
+        changed_.assign(1, TRect{0, 0, shown->Width(), shown->Height()});
+    } else {
+        TakeChangedRects(*shown, presented_, changed_);
+        if (changed_.empty()) return;
+    }
+    Backend& backend = TheBackend();
+    const uint32_t start = backend.NowMs();
+    backend.Present(*shown, changed_);
+    // A running mean, so that one slow present (a window being mapped) does not count for long.
+    presentCostMs_ = 0.75 * presentCostMs_ + 0.25 * double(uint32_t(backend.NowMs() - start));
 }
 
 void Form::SetOverlay(const raster::Bitmap* picture, TPoint at) {

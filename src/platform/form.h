@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/raster/bitmap.h"
@@ -40,8 +41,11 @@ public:
     void Invalidate() { invalid_ = true; }
     bool Invalid() const { return invalid_; }
     void Repaint();
-    // Shows the framebuffer now if it changed since it was last shown.
+    // Shows the framebuffer now if it changed since it was last shown, sending the backend only
+    // the rectangles that changed. Put off while the application holds presents.
     void PresentIfChanged();
+    // What a present has cost lately, in ms (a running mean).
+    double PresentCostMs() const { return presentCostMs_; }
     // A picture shown over the client area at `at` without becoming part of the framebuffer,
     // as a window above this one would be (the open popup menu): what is drawn meanwhile lies
     // under it and shows when it goes. nullptr removes it. The caller keeps it alive.
@@ -89,6 +93,8 @@ private:
     int32_t left_ = 0;
     int32_t top_ = 0;
     int cursor_ = 0;
+    std::vector<TRect> changed_;
+    double presentCostMs_ = 0;
     bool invalid_ = false;
     bool shown_ = false;
     bool leftPressed_ = false;

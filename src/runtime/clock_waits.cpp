@@ -2,8 +2,11 @@
 
 #include <array>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "platform/application.h"
+#include "platform/form.h"
 #include "platform/system.h"
 #include "runtime/flags.h"
 #include "runtime/runtime_state.h"
@@ -13,6 +16,16 @@ namespace kibbo {
 namespace {
 
 constexpr int32_t ReleaseLimitMs = 5000;
+
+// The game's timeline. A step's deadline is counted from the end its previous step's wait was due
+// (its deadline + 1), not from when the program got round to starting the step: the time a present
+// took after the previous wait must not push every later step back. Only a step that follows a
+// wait closely is so chained (late by at most its own length); a longer gap starts afresh.
+struct Timeline {
+    std::optional<int32_t> DueEnd;  // when the last timed wait was due to end
+    bool HeldLast = false;          // the last step held its presents back
+};
+Timeline Steps;
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < TimerSlotCount; }
 
@@ -72,11 +85,30 @@ int32_t StartTimer(int32_t ms) {
             break;
         }
     }
+    const std::optional<int32_t> dueEnd = std::exchange(Steps.DueEnd, std::nullopt);
     if (slot < 0) return -1;
     TimerSlotState& s = Runtime().Slots[size_t(slot)];
     s = TimerSlotState{};
     s.Record.Busy = true;
-    s.Record.Start = NowMs();
+    const int32_t now = NowMs();
+    s.Record.Start = now;
+    if (dueEnd && ms > 0) {
+        const int32_t late = Diff(now, *dueEnd);
+        if (late > 0 && late <= ms) {
+            s.Record.Start = *dueEnd;
+            // Behind the timeline: when showing this step would make it late again, it leaves its
+            // picture to the next step (never two steps in a row), so the clock keeps its pace.
+            const platform::Form* form = App().MainForm();
+            const double cost = form ? form->PresentCostMs() : 0.0;
+            const bool hold = !Steps.HeldLast && double(late) + cost >= double(ms);
+            App().HoldPresents(hold);
+            Steps.HeldLast = hold;
+        } else {
+            Steps.HeldLast = false;
+        }
+    } else {
+        Steps.HeldLast = false;
+    }
     // Worked out in 64 bits: the 32-bit difference would wrap for a start below zero and
     // make every wait end at once for half of the clock's cycle.
     if (int64_t(ms) >= int64_t(std::numeric_limits<int32_t>::max()) - int64_t(s.Record.Start)) {
@@ -101,7 +133,10 @@ bool WaitTimer(int32_t slot, bool pump) {
     const TimerSlotState s = Runtime().Slots[size_t(slot)];
     Free(slot);
     if (pump) App().ProcessMessages();
-    if (s.EndsAtOnce) return true;
+    if (s.EndsAtOnce) {
+        App().HoldPresents(false);
+        return true;
+    }
     const int32_t deadline = s.Record.Deadline;
     for (int32_t now = NowMs(); !After(now, deadline); now = NowMs()) {
         if (pump) {
@@ -110,12 +145,16 @@ bool WaitTimer(int32_t slot, bool pump) {
             platform::SleepMs(uint32_t(Diff(deadline, now)) + 1);
         }
     }
+    // The step is over: what it held back shows with the next present.
+    App().HoldPresents(false);
+    Steps.DueEnd = deadline + 1;
     return true;
 }
 
 bool CancelTimer(int32_t slot) {
     if (!ValidSlot(slot) || !Runtime().Slots[size_t(slot)].Record.Busy) return false;
     Free(slot);
+    App().HoldPresents(false);
     return true;
 }
 
@@ -144,6 +183,7 @@ bool WaitTimerOrClick(int32_t slot, bool anyKey) {
         result = Runtime().Flags.IsOn(Flag::LeftButton) || Runtime().Flags.IsOn(Flag::ClickLatch);
     }
     Free(slot);
+    App().HoldPresents(false);
     return result;
 }
 
@@ -209,6 +249,7 @@ void StartTiming() {
     // The platform clock counts whole milliseconds and needs no resolution raised.
     Runtime().TimerPeriod = 1;
     for (int32_t i = 0; i < TimerSlotCount; ++i) Free(i);
+    Steps = Timeline{};
 }
 
 void EndTiming() {}

@@ -82,6 +82,28 @@ TEST_F(Reveal, SlideFromRightNeverDrawsTheLastColumnsThatDoNotFillAStep) {
     for (int32_t c = 90; c < 100; ++c) EXPECT_EQ(backBuffer_->GetPixel(10 + c, 10), 0u) << c;
 }
 
+// The slide from the top ends with the whole picture drawn exactly once: by its last frame when
+// the height is a whole number of steps, else by one final keyed draw (also with no frame at all).
+TEST_F(Reveal, SlideFromTopEndsCompleteWhateverItsProportions) {
+    struct Case {
+        int32_t W, H, Steps;
+        int Frames;
+        bool FinalDraw;
+    };
+    for (const Case& c : {Case{100, 20, 30, 0, true}, Case{20, 100, 30, 3, true}, Case{40, 40, 8, 5, false},
+                          Case{8, 64, 8, 8, false}, Case{300, 7, 8, 0, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.W << "x" << c.H << " steps " << c.Steps);
+        backBuffer_->Clear(0);
+        ResetCounts();
+        const auto picture = PatternSurface(c.W, c.H);
+        RunReveal(RevealKind::SlideFromTop, *backBuffer_, 10, 10, *picture, c.Steps, 10, form_.get());
+        EXPECT_EQ(Frames(), c.Frames);
+        EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture));
+        // Every frame repaints once; the final draw adds one repaint.
+        EXPECT_EQ(paints_, c.Frames + (c.FinalDraw ? 1 : 0));
+    }
+}
+
 TEST_F(Reveal, SlideWithAStepWiderThanThePictureChangesNothing) {
     const auto picture = PatternSurface(20, 20);
     const auto before = std::make_unique<TBitmapX>(640, 480, TColor(0));

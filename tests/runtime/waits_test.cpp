@@ -241,3 +241,66 @@ TEST_F(Waits, WaitReleasePutsAHeldKeyOffAtTheLimit) {
 
 }  // namespace
 }  // namespace kibbo
+
+namespace kibbo {
+namespace {
+
+// The timeline of animation steps on a screen whose every present takes virtual time: the
+// steps keep their pace (each deadline counted from the end the previous wait was due), and
+// where a present is slower than a step, every other step leaves its picture to the next.
+class Timeline : public testing::HeadlessWindow {
+protected:
+    // Twenty steps of `stepMs`: take the slot, change the picture, show it, wait.
+    void RunSteps(int32_t stepMs) {
+        for (int i = 0; i < Count; ++i) {
+            const int32_t slot = StartTimer(stepMs);
+            form_->Framebuffer().SetPixel(i, 0, 0xFFFFFF);
+            form_->Repaint();
+            WaitTimer(slot, true);
+        }
+    }
+    static constexpr int Count = 20;
+};
+
+TEST_F(Timeline, StepsKeepTheirPaceWhateverAPresentCosts) {
+    struct Case {
+        uint32_t PresentMs;
+        int32_t StepMs;
+        bool EveryStepShown;
+    };
+    for (const Case& c : {Case{0, 10, true}, Case{4, 10, true}, Case{14, 10, false}, Case{25, 30, true}}) {
+        SCOPED_TRACE(::testing::Message() << "present " << c.PresentMs << " ms, step " << c.StepMs << " ms");
+        platform::headless::HeadlessOptions options;
+        options.PresentMs = c.PresentMs;
+        Start(options);
+        const uint32_t start = Now();
+        const int before = backend_->PresentCount();
+        RunSteps(c.StepMs);
+        // A wait ends once the clock is past its deadline: a step lasts its time and 1 ms. At most
+        // the last present can still run over.
+        const uint32_t nominal = uint32_t(Count * (c.StepMs + 1));
+        EXPECT_GE(Now() - start, nominal);
+        EXPECT_LE(Now() - start, nominal + c.PresentMs);
+        const int presents = backend_->PresentCount() - before;
+        if (c.EveryStepShown) {
+            EXPECT_EQ(presents, Count);
+        } else {
+            EXPECT_GE(presents, Count / 2);
+            EXPECT_LT(presents, Count);
+        }
+        // Whatever was held back shows at the next pump: the last picture is never lost.
+        platform::Application::Instance().ProcessMessages();
+        EXPECT_EQ(backend_->LastFrame().GetPixel(Count - 1, 0), 0xFFFFFFu);
+    }
+}
+
+TEST_F(Timeline, AStepLongAfterTheLastWaitStartsAfresh) {
+    WaitTimer(StartTimer(10), true);
+    backend_->AdvanceTo(Now() + 500);
+    const int32_t slot = StartTimer(10);
+    EXPECT_EQ(TimerSlot(slot)->Start, int32_t(Now()));
+    CancelTimer(slot);
+}
+
+}  // namespace
+}  // namespace kibbo

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,38 +118,54 @@ protected:
         return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
     }
 
+    void PresentWhole(const raster::Bitmap& client) {
+        const TRect whole{0, 0, client.Width(), client.Height()};
+        backend->Present(client, std::span<const TRect>(&whole, 1));
+    }
+
     std::unique_ptr<Backend> backend;
     SDL_Window* window = nullptr;
 };
 
-TEST_F(SdlBackendTest, PresentDrawsTheClientScaledInsideAGreyFrame) {
-    setenv("KIBBO_SCALE", "2", 1);
-    // An odd width, so the bitmap's rows carry padding.
-    Open(5, 3);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    EXPECT_EQ(w, 7 * 2);
-    EXPECT_EQ(h, 5 * 2);
+TEST_F(SdlBackendTest, PresentDrawsTheClientScaledInsideAGreyFrameByEitherPath) {
+    for (const char* path : {"renderer", "surface"}) {
+        SCOPED_TRACE(path);
+        setenv("KIBBO_PRESENT", path, 1);
+        setenv("KIBBO_SCALE", "2", 1);
+        // An odd width, so the bitmap's rows carry padding.
+        Open(5, 3);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        EXPECT_EQ(w, 7 * 2);
+        EXPECT_EQ(h, 5 * 2);
 
-    raster::Bitmap client(5, 3);
-    for (int32_t y = 0; y < 3; ++y) {
-        for (int32_t x = 0; x < 5; ++x) client.SetPixel(x, y, RGBColor(uint8_t(40 * x), uint8_t(80 * y), 200));
-    }
-    backend->Present(client);
+        raster::Bitmap client(5, 3);
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < 5; ++x) client.SetPixel(x, y, RGBColor(uint8_t(40 * x), uint8_t(80 * y), 200));
+        }
+        PresentWhole(client);
+        // Then one changed pixel, sent alone.
+        client.SetPixel(4, 2, 0x123456);
+        const TRect one{4, 2, 5, 3};
+        backend->Present(client, std::span<const TRect>(&one, 1));
 
-    EXPECT_EQ(WindowPixel(0, 0), 0x404040u);
-    EXPECT_EQ(WindowPixel(1, 5), 0x404040u);
-    EXPECT_EQ(WindowPixel(13, 9), 0x404040u);
-    EXPECT_EQ(WindowPixel(12, 8), 0x404040u);
-    for (int32_t y = 0; y < 3; ++y) {
-        for (int32_t x = 0; x < 5; ++x) {
-            const uint32_t expected = (uint32_t(40 * x) << 16) | (uint32_t(80 * y) << 8) | 200;
-            for (int d = 0; d < 4; ++d) {
-                EXPECT_EQ(WindowPixel(2 + 2 * x + d % 2, 2 + 2 * y + d / 2), expected)
-                    << "client pixel " << x << "," << y;
+        EXPECT_EQ(WindowPixel(0, 0), 0x404040u);
+        EXPECT_EQ(WindowPixel(1, 5), 0x404040u);
+        EXPECT_EQ(WindowPixel(13, 9), 0x404040u);
+        EXPECT_EQ(WindowPixel(12, 8), 0x404040u);
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < 5; ++x) {
+                const uint32_t expected = x == 4 && y == 2 ? 0x563412u
+                                                           : (uint32_t(40 * x) << 16) | (uint32_t(80 * y) << 8) | 200;
+                for (int d = 0; d < 4; ++d) {
+                    EXPECT_EQ(WindowPixel(2 + 2 * x + d % 2, 2 + 2 * y + d / 2), expected)
+                        << "client pixel " << x << "," << y;
+                }
             }
         }
+        backend.reset();
     }
+    unsetenv("KIBBO_PRESENT");
 }
 
 TEST_F(SdlBackendTest, DesktopIsReportedInGamePixels) {
@@ -348,7 +365,7 @@ TEST_F(SdlBackendTest, WithoutADisplayTheWindowFailsWithAMessage) {
 
     // Everything else answers harmlessly.
     raster::Bitmap client(640, 480);
-    backend->Present(client);
+    PresentWhole(client);
     backend->MoveWindow(1, 1);
     backend->BeginWindowDrag();
     backend->SetCursorShape(-11, nullptr);

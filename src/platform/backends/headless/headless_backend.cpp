@@ -201,8 +201,10 @@ void HeadlessBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
     frameTop_ = frameTop;
 }
 
-void HeadlessBackend::Present(const raster::Bitmap& client) {
+void HeadlessBackend::Present(const raster::Bitmap& client, std::span<const TRect> changed) {
     lastFrame_ = client;
+    lastChanged_.assign(changed.begin(), changed.end());
+    if (options_.PresentMs > 0) MoveClock(now_ + options_.PresentMs);
     ++presentCount_;
 }
 

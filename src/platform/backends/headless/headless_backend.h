@@ -55,6 +55,8 @@ struct HeadlessOptions {
     bool PlayerPresent = false;
     // --why: a replayed recording's verdict is followed by where the recording goes wrong.
     bool ExplainReplays = false;
+    // Virtual milliseconds a present takes, as a slow screen's would (tests of the timeline).
+    uint32_t PresentMs = 0;
 };
 
 // The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
@@ -114,6 +116,13 @@ public:
     // The last presented client area (empty before the first present) and how many presents.
     const raster::Bitmap& LastFrame() const { return lastFrame_; }
     int PresentCount() const { return presentCount_; }
+    // Shows a picture whole, as a present of all of it (the effect viewer's frames).
+    void PresentWhole(const raster::Bitmap& client) {
+        const TRect whole{0, 0, client.Width(), client.Height()};
+        Present(client, std::span<const TRect>(&whole, 1));
+    }
+    // The rectangles the last present was told had changed.
+    const std::vector<TRect>& LastChanged() const { return lastChanged_; }
     bool WindowOpen() const { return windowOpen_; }
     std::string_view WindowTitle() const { return title_; }
     TPoint WindowPosition() const { return {frameLeft_, frameTop_}; }
@@ -138,7 +147,7 @@ public:
     void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
     void CloseWindow() override;
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
-    void Present(const raster::Bitmap& client) override;
+    void Present(const raster::Bitmap& client, std::span<const TRect> changed) override;
     void BeginWindowDrag() override;
     void BusyIdlePass() override;
     bool PlayerPresent() override { return options_.PlayerPresent; }
@@ -184,6 +193,7 @@ private:
 
     raster::Bitmap lastFrame_;
     int presentCount_ = 0;
+    std::vector<TRect> lastChanged_;
     bool windowOpen_ = false;
     std::string title_;
     int32_t clientWidth_ = 640;

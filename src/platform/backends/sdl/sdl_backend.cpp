@@ -19,6 +19,7 @@
 #include "platform/backends/sdl/sdl_mapping.h"
 #include "platform/backends/sdl/sdl_message_box.h"
 #include "platform/backends/sdl/sdl_midi_synth.h"
+#include "platform/backends/sdl/sdl_present.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/canvas_font.h"
 
@@ -191,7 +192,7 @@ public:
     void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
     void CloseWindow() override;
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
-    void Present(const raster::Bitmap& client) override;
+    void Present(const raster::Bitmap& client, std::span<const TRect> changed) override;
     void BeginWindowDrag() override;
     DisplayMode Desktop() override;
     void SetCursorPos(int32_t screenX, int32_t screenY) override;
@@ -251,8 +252,8 @@ private:
     std::deque<InputEvent> pending_;
 
     WindowPtr window_;
-    RendererPtr renderer_;
-    TexturePtr texture_;
+    SdlPresenter presenter_;
+    std::optional<PresentPath> presentSetting_;
 
     struct CachedCursor {
         CursorImage Image;
@@ -276,6 +277,7 @@ private:
 
 SdlBackend::SdlBackend() {
     if (const char* setting = std::getenv("KIBBO_SCALE")) scaleSetting_ = std::string(setting);
+    presentSetting_ = PresentPathSetting(std::getenv("KIBBO_PRESENT"));
     // Closing the window is the game's close request, not an immediate quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -303,8 +305,7 @@ SdlBackend::~SdlBackend() {
     if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
     cursors_.clear();
     systemCursors_.clear();
-    texture_.reset();
-    renderer_.reset();
+    presenter_.Close();
     window_.reset();
     SDL_Quit();
 }
@@ -490,8 +491,7 @@ void SdlBackend::PlaceWindow() {
 
 void SdlBackend::FailWindow(const char* why) {
     std::fprintf(stderr, "kibbo: cannot open a window: %s\n", why);
-    texture_.reset();
-    renderer_.reset();
+    presenter_.Close();
     window_.reset();
     // The game ends through its ordinary close path.
     Push(InputEvent::Kind::CloseRequest);
@@ -518,13 +518,13 @@ void SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t
         FailWindow(SDL_GetError());
         return;
     }
-    renderer_ = MakeRenderer(window_.get());
-    if (!renderer_) {
+    PlaceWindow();
+    SDL_ShowWindow(window_.get());
+    if (!presenter_.Open(window_.get(), clientWidth_, clientHeight_, presentSetting_)) {
         FailWindow(SDL_GetError());
         return;
     }
-    PlaceWindow();
-    SDL_ShowWindow(window_.get());
+    TraceLine(std::to_string(NowMs()) + " present " + std::string(PresentPathName(presenter_.Path())));
     TakeFocus(window_.get());
     ApplyCursor();
     RenderFrame();
@@ -542,8 +542,7 @@ void SdlBackend::TakeFocus(SDL_Window* window) {
 void SdlBackend::CloseWindow() {
     if (fullscreen_ && window_) SDL_SetWindowFullscreen(window_.get(), 0);
     fullscreen_ = false;
-    texture_.reset();
-    renderer_.reset();
+    presenter_.Close();
     window_.reset();
 }
 
@@ -558,26 +557,15 @@ void SdlBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
     }
 }
 
-void SdlBackend::Present(const raster::Bitmap& client) {
-    if (!renderer_ || client.Empty()) return;
-    if (Upload(renderer_.get(), texture_, client)) RenderFrame();
+void SdlBackend::Present(const raster::Bitmap& client, std::span<const TRect> changed) {
+    if (!presenter_.Ready() || client.Empty()) return;
+    presenter_.Present(client, changed);
 }
 
 void SdlBackend::RenderFrame() {
-    if (!renderer_) return;
-    SDL_Renderer* r = renderer_.get();
-    const SDL_Rect client{ClientOffsetX(), ClientOffsetY(), clientWidth_ * scale_,
-                          clientHeight_ * scale_};
-    const SDL_Rect frame{client.x - scale_, client.y - scale_, client.w + 2 * scale_,
-                         client.h + 2 * scale_};
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawColor(r, FrameGrey, FrameGrey, FrameGrey, 255);
-    SDL_RenderFillRect(r, &frame);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderFillRect(r, &client);
-    if (texture_) SDL_RenderCopy(r, texture_.get(), nullptr, &client);
-    SDL_RenderPresent(r);
+    if (!presenter_.Ready()) return;
+    presenter_.Place(ClientOffsetX(), ClientOffsetY(), scale_);
+    presenter_.Redraw();
 }
 
 void SdlBackend::BeginWindowDrag() {

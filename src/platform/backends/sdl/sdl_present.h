@@ -1,0 +1,74 @@
+#pragma once
+// Showing the game's client picture in the SDL window, by one of two paths:
+// - renderer: a streaming texture (only the changed rectangles uploaded) drawn scaled by SDL's
+//   renderer, which always presents the whole window;
+// - surface: the window's own surface, into which our integer scaler writes the changed
+//   rectangles converted to the window's format, sent to the screen as those rectangles alone.
+// With software OpenGL (virtual machines, laptops without a driver) a whole-window present of the
+// renderer costs many milliseconds, the surface path a fraction for one changed cell; elsewhere
+// the renderer may win. The path is chosen at start by timing both for a few frames, or forced
+// with KIBBO_PRESENT=renderer|surface.
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "base/types.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/scale_blit.h"
+
+namespace kibbo::platform::sdl {
+
+enum class PresentPath { Renderer, Surface };
+
+// KIBBO_PRESENT's value: "renderer", "surface", or nothing (measure).
+std::optional<PresentPath> PresentPathSetting(const char* value);
+std::string_view PresentPathName(PresentPath path);
+
+class SdlPresenter {
+public:
+    SdlPresenter() = default;
+    ~SdlPresenter();
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+    // Opens a path on the shown window: the forced one, or the faster of the two as timed now.
+    // False when neither works (SDL_GetError says why).
+    bool Open(SDL_Window* window, int32_t clientWidth, int32_t clientHeight, std::optional<PresentPath> forced);
+    void Close();
+    bool Ready() const { return window_ != nullptr; }
+    PresentPath Path() const { return path_; }
+
+    // The client area's top-left in window pixels (the frame lies one scaled pixel outside it).
+    void Place(int32_t clientX, int32_t clientY, int32_t scale);
+    // The whole window again: black, the grey frame, the client picture (after an expose, a
+    // move of the client or a new scale).
+    void Redraw();
+    // The client picture with the rectangles that changed since the last present.
+    void Present(const raster::Bitmap& client, std::span<const TRect> changed);
+
+private:
+    bool OpenRenderer();
+    bool OpenSurface();
+    void CloseRenderer();
+    // Milliseconds of `frames` whole presents and `frames` one-cell presents on the open path.
+    double TimePresents(int frames);
+    void RenderWhole();
+    void SurfaceRects(std::span<const TRect> changed);
+    bool RefreshSurface();
+
+    SDL_Window* window_ = nullptr;
+    PresentPath path_ = PresentPath::Renderer;
+    int32_t clientX_ = 1;
+    int32_t clientY_ = 1;
+    int32_t scale_ = 1;
+    raster::Bitmap client_;  // what is shown, for redraws
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // owned by the window
+    raster::Pixel32Layout layout_;
+};
+
+}  // namespace kibbo::platform::sdl
