@@ -40,6 +40,9 @@ struct HeadlessOptions {
     int MidiDevices = 1;
     // No one watches a headless run; tests that show what a player would see set it.
     bool PlayerPresent = false;
+    // The trace lines are kept in memory for TraceLines(), which tests read; the runner keeps
+    // none, since a long run's trace would grow without bound.
+    bool KeepTrace = true;
 };
 
 // The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
@@ -134,7 +137,8 @@ public:
     bool TestDisplayMode(const DisplayMode& mode) override;
     bool SwitchDisplayMode(const DisplayMode& mode) override;
     bool RestoreDisplayMode() override;
-    void ShowMessageBox(std::string_view caption, std::string_view text) override {}
+    // With no one to see it, a message box is written to standard error as well as traced.
+    void ShowMessageBox(std::string_view caption, std::string_view text) override;
     int OpenAudio(AudioRender render) override { return 44100; }
     void LockAudio() override {}
     void UnlockAudio() override {}
