@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev libfreetype-dev
           fonts-ipafont-gothic timgm6mb-soundfont libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth imagemagick sox icoutils
-          binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 python3-mido)
+          binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 python3-mido
+          clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds from nothing, and runs every test.
+# Installs what is missing, builds from nothing, and runs every test: the GCC build, then a clang
+# build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets that runs the
+# whole suite again and fuzzes every reader of outside data for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+jobs=$(nproc)
+
 rm -rf build-test
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIBBO_WERROR=ON >/dev/null
 cmake --build build-test
-cd build-test
-ctest --output-on-failure -j "$(nproc)"
+(cd build-test && ctest --output-on-failure -j "$jobs")
+
+# The sanitizer build: every test again, with any report fatal. The benchmarks are left out.
+rm -rf build-sanitize
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKIBBO_SANITIZE=ON -DKIBBO_FUZZ=ON -DKIBBO_BENCH=OFF >/dev/null
+cmake --build build-sanitize
+(cd build-sanitize && ctest --output-on-failure -j "$jobs")
+
+# A short run of every fuzz target on top of its corpus; any finding fails the test command.
+scripts/fuzz_targets.sh build-sanitize "${KIBBO_FUZZ_SECONDS:-20}" "$jobs" build-sanitize/fuzz-work

@@ -17,8 +17,14 @@ namespace kibbo::kernels {
 
 const KernelSet& Sse41Kernels();
 
+// GCC takes the target for everything up to pop_options; clang ignores that pragma and needs the
+// attribute on each function, which its attribute pragma gives every function (lambdas included).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -166,7 +172,11 @@ void AddRow(uint8_t* dest, size_t pixels, uint8_t amount, bool keepKey) {
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const KernelSet& Avx2Kernels() {
     static const KernelSet set = [] {

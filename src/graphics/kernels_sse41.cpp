@@ -15,8 +15,14 @@
 
 namespace kibbo::kernels {
 
+// GCC takes the target for everything up to pop_options; clang ignores that pragma and needs the
+// attribute on each function, which its attribute pragma gives every function (lambdas included).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse4.1"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("sse4.1")
+#endif
 
 namespace {
 
@@ -297,7 +303,11 @@ void AddRow(uint8_t* dest, size_t pixels, uint8_t amount, bool keepKey) {
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const KernelSet& Sse41Kernels() {
     static const KernelSet set{

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kibbo-headless: %s\n%s", error.c_str(), headless::HeadlessUsage());
         return 2;
     }
+    options.KeepTrace = false;
     auto backend = headless::CreateHeadlessBackend(options);
     if (!backend) return 2;
     kibbo::platform::InstallBackend(std::move(backend));

@@ -31,6 +31,7 @@
 #include "board/history.h"
 #include "board/map_loading.h"
 #include "board/rule_events.h"
+#include "board/save_file.h"
 #include "board/stage_data.h"
 
 namespace kibbo {
@@ -52,9 +53,11 @@ struct PieceSheets {
 // The recording of a recorded test play: a temporary file beside the stage file, moved to the
 // stage's .DID name when the stage is cleared.
 struct RecordingFile {
-    std::ofstream Stream;
+    int Fd = -1;
     bool Open = false;
+    int WriteError = 0;  // errno of a step that could not be written: the clear keeps the old .DID
     std::string FileName;
+    bool ProblemTold = false;  // the player hears once that no recording can be made
 };
 
 // Screen layout of the board and the panel.

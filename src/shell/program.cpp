@@ -11,6 +11,7 @@
 #include "platform/trace.h"
 #include "rules/stage.h"
 #include "runtime/display.h"
+#include "runtime/files.h"
 #include "runtime/runtime.h"
 #include "runtime/wave_sounds.h"
 #include "shell/game_form.h"
@@ -37,12 +38,26 @@ namespace {
 // The archive is needed from the first moment (the rules read stage data at window creation),
 // so a missing one is told to the player at once instead of failing later in odd ways.
 bool ContentReadable(const TQAF& archive, const std::string& dir) {
-    if (archive.IsOpen()) return true;
-    platform::MessageBox(MissingArchiveText(dir), "Kibbo");
-    return false;
+    if (!archive.IsOpen()) {
+        platform::MessageBox(MissingArchiveText(dir), "Kibbo");
+        return false;
+    }
+    // An archive with no entries used to start to a black title reading "Ver.0 1stgs.".
+    if (archive.EntryCount() == 0) {
+        platform::MessageBox(EmptyArchiveText(dir), "Kibbo");
+        return false;
+    }
+    return true;
 }
 
 int RunStarted(const std::vector<std::string>& params) {
+    // A replay nobody watches whose recording is missing, a folder or a pipe would fall back to
+    // the title and play the attract loop for ever: the verifier says so and fails instead. With
+    // a player the title is shown, as it always was.
+    if (params.size() == 2 && !platform::PlayerPresent() && !IsPlainFile(params[1])) {
+        platform::MessageBox(UnreadableRecordingText(params[1]), "Kibbo");
+        return 1;
+    }
     // 2. This unit: the song module, the archive, the random seed.
     MusicModule = platform::LoadModule(ProgramDir() + "MDAT.DLL");
     Archive = std::make_unique<TQAF>(ProgramDir() + "KIBBO.QAF");

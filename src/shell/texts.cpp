@@ -12,4 +12,14 @@ std::string MissingArchiveText(const std::string& folder) {
            "Folder: " + folder;
 }
 
+std::string EmptyArchiveText(const std::string& folder) {
+    return "ゲームデータ KIBBO.QAF にデータがありません。\r"
+           "The game data KIBBO.QAF holds no entries: no stage count (STAGENUM), no maps (MAP000...).\r"
+           "Folder: " + folder;
+}
+
+std::string UnreadableRecordingText(const std::string& recording) {
+    return "The recording " + recording + " is not a file that can be read; nothing was replayed.";
+}
+
 }  // namespace kibbo

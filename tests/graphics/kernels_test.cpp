@@ -429,8 +429,9 @@ TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
                 ASSERT_EQ(expected, run(*fast, draw)) << what << " with " << fast->Name << ", round " << round;
             }
         };
-        for (auto [name, blit] : blits) {
-            compare(name, [&](TBitmapX& d) { blit(d, x, y, rect, source); });
+        for (const auto& entry : blits) {
+            const auto& blit = entry.second;
+            compare(entry.first, [&](TBitmapX& d) { blit(d, x, y, rect, source); });
         }
         for (int level : {12, 50, 70, 100}) {
             compare("BlitAlpha " + std::to_string(level),

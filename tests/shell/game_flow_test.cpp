@@ -3,6 +3,8 @@
 // builds a small archive in a folder of its own and reads the trace.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <array>
 
@@ -46,12 +48,13 @@ protected:
     std::string Dir() const { return dir_->Path() + "/"; }
     std::string File(const std::string& name) const { return dir_->File(name); }
     GameRun Run(const TestContent& content, const std::string& script, uint32_t until,
-                std::vector<std::string> params = {}) {
+                std::vector<std::string> params = {}, bool playerPresent = false) {
         testing::WriteContent(dir_->Path(), content);
         GameRunOptions options;
         options.Script = script;
         options.UntilMs = until;
         options.Params = std::move(params);
+        options.PlayerPresent = playerPresent;
         return RunGame(Dir(), options);
     }
     // The stage starts of a run, "N MODE" each.
@@ -251,6 +254,27 @@ TEST_F(GameFlow, DemonstrationAtTheTitleTimeoutReadsOnlyItsOwnSteps) {
     EXPECT_TRUE(titleAgain) << run.Text();
 }
 
+// An archive that opens but holds nothing used to start to a black title reading "Ver.0 1stgs.":
+// it is refused like a missing one, and the message names what is missing.
+TEST_F(GameFlow, AnArchiveWithNoEntriesIsRefusedLikeAMissingOne) {
+    for (const bool empty : {false, true}) {
+        std::filesystem::remove(File("KIBBO.QAF"));
+        if (empty) WriteBytes(File("KIBBO.QAF"), std::vector<uint8_t>(64, 0));
+        GameRunOptions options;
+        options.UntilMs = 60000;
+        const GameRun run = RunGame(Dir(), options);
+        EXPECT_FALSE(run.ReachedEnd) << run.Text();
+        EXPECT_EQ(run.Status, 1) << run.Text();
+        ASSERT_EQ(run.Args("msgbox").size(), 1u) << run.Text();
+        const std::string text = run.Args("msgbox")[0];
+        EXPECT_NE(text.find("KIBBO.QAF"), std::string::npos) << text;
+        if (empty) {
+            EXPECT_NE(text.find("STAGENUM"), std::string::npos) << text;
+        }
+        EXPECT_TRUE(run.Args("mode").empty()) << run.Text();
+    }
+}
+
 TEST_F(GameFlow, CommandLine) {
     // A stage file of the editor beside the recording.
     const std::string stageFile = File("TRY.STG");
@@ -263,15 +287,27 @@ TEST_F(GameFlow, CommandLine) {
         EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 0, 1))) << run.Text();
         EXPECT_EQ(Starts(run), std::vector<std::string>{"9999 2"}) << run.Text();
     }
-    // Two parameters with a step file that is not there: the normal title, and no pass of play
-    // reads steps from the missing file.
+    // Two parameters with a step file that is not there: with a player, the normal title, and no
+    // pass of play reads steps from the missing file.
     {
         const GameRun run = Run(ThreeRooms(), std::string(ClickNewGame) + "16000 quit\n", 60000,
-                                {stageFile, File("MISSING.DID")});
+                                {stageFile, File("MISSING.DID")}, true);
         EXPECT_TRUE(run.Has("post", TitleShown)) << run.Text();
         EXPECT_EQ(Starts(run), std::vector<std::string>{"0 0"}) << run.Text();
         EXPECT_TRUE(run.Has("mode", "3")) << run.Text();
         EXPECT_TRUE(run.Args("score").empty()) << run.Text();
+    }
+    // With no player (the verifier) nobody would ever see that title: a recording that is
+    // missing, a folder or a pipe ends the run at once with a message and status 1.
+    std::filesystem::create_directory(File("FOLDER.DID"));
+    ASSERT_EQ(::mkfifo(File("PIPE.DID").c_str(), 0600), 0);
+    for (const char* name : {"MISSING.DID", "FOLDER.DID", "PIPE.DID"}) {
+        const GameRun run = Run(ThreeRooms(), "", 60000, {stageFile, File(name)});
+        EXPECT_FALSE(run.ReachedEnd) << name << "\n" << run.Text();
+        EXPECT_EQ(run.Status, 1) << name;
+        ASSERT_EQ(run.Args("msgbox").size(), 1u) << name << "\n" << run.Text();
+        EXPECT_NE(run.Args("msgbox")[0].find(name), std::string::npos) << run.Text();
+        EXPECT_TRUE(run.Args("stage").empty()) << run.Text();
     }
     // Two parameters with a step file: replayed at once. A recording without its end marker
     // stops where the file does, as at the marker: two steps, then nothing (and with no player

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "content/fixtures.h"
 #include "board/history.h"
 #include "board/stage_replay.h"
+#include "platform/file_writes.h"
 #include "support/game_run.h"
 #include "support/script_builder.h"
 #include "support/test_content.h"
@@ -229,6 +231,87 @@ TEST_F(TestPlay, WithAPlayerAReplayThatRanOutStandsStillUntilTheWindowCloses) {
     EXPECT_GE(run.EndMs, 30000u);
     EXPECT_EQ(Verdict(run), "not-cleared 2 0") << run.Text();
     EXPECT_EQ(run.Status, 0);
+}
+
+// Where the recording cannot be made, the play goes on unrecorded and the player hears it once,
+// in words that name the files; the stage file is never touched.
+TEST_F(TestPlay, NoRecordingCanBeMadeThePlayerIsToldOnceAndTheStageFileStays) {
+    const std::string longName(253, 'A');  // with ".DID" beyond what a name may hold
+    std::filesystem::create_directory(dir_->File("FOLDER.DID"));
+    struct Case {
+        const char* what;
+        std::string stage;
+        std::vector<std::string> named;  // in the message
+    } cases[] = {
+        {"the stage file is its own recording", "OWN.DID", {"OWN.DID"}},
+        {"the same in other letters", "own.did", {"own.did", "own.DID"}},
+        {"the recording's name is a folder", "FOLDER.STG", {"FOLDER.DID"}},
+        {"the recording's name is too long", longName, {longName + ".DID"}},
+    };
+    for (const Case& c : cases) {
+        const std::string stage = dir_->File(c.stage);
+        const std::vector<uint8_t> bytes = testing::MapBytes(LongWalk());
+        WriteBytes(stage, bytes);
+        // A restart of the stage on the way does not repeat the message.
+        const GameRun run = Run(Menu(4000, "ReTry") + WalkToTheExit(7500) + "26000 click 320 240\n", {stage});
+        EXPECT_TRUE(run.Has("menu", "ReTry")) << c.what << "\n" << run.Text();
+        EXPECT_NE(run.First("result", "9999 37 0 0"), nullptr) << c.what << "\n" << run.Text();
+        ASSERT_EQ(run.Args("msgbox").size(), 1u) << c.what << "\n" << run.Text();
+        for (const std::string& name : c.named) {
+            EXPECT_NE(run.Args("msgbox")[0].find(name), std::string::npos) << c.what << ": " << name;
+        }
+        EXPECT_EQ(FileBytes(stage), bytes) << c.what;
+        EXPECT_TRUE(std::filesystem::is_directory(dir_->File("FOLDER.DID"))) << c.what;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_->Path())) {
+            EXPECT_NE(entry.path().extension(), ".tmp") << c.what << ": " << entry.path();
+        }
+        std::filesystem::remove(stage);
+    }
+}
+
+// A full disk during the play or at the clear used to leave an empty .DID in place of the good
+// one: the old recording stays, the temporary file goes, and player and trace are told.
+TEST_F(TestPlay, ARecordingThatCannotBeWrittenKeepsTheOldOne) {
+    const std::vector<uint8_t> oldCodes = {0, 0, 3};
+    const std::vector<uint8_t> old = RecordingBytes(oldCodes, 3, 0);
+    // The recording's writes fail from the nth on; the save data's do not.
+    auto isRecording = [](int fd) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+        return target.filename().string().rfind("KD", 0) == 0;
+    };
+    for (const int failFrom : {1, 20, 38}) {
+        WriteBytes(dir_->File("LONG.DID"), old);
+        int writes = 0;
+        platform::SetWriteHook([&](int fd, std::span<const uint8_t>) { return !isRecording(fd) || ++writes < failFrom; });
+        const GameRun run = Run(WalkToTheExit(5000) + "22100 click 320 240\n", {stageFile_});
+        platform::SetWriteHook({});
+        EXPECT_NE(run.First("result", "9999 37 0 0"), nullptr) << failFrom << "\n" << run.Text();
+        const std::string step = "LONG.DID write";
+        EXPECT_EQ(run.Args("save-failed"), std::vector<std::string>{step}) << failFrom << "\n" << run.Text();
+        ASSERT_EQ(run.Args("msgbox").size(), 1u) << failFrom << "\n" << run.Text();
+        EXPECT_NE(run.Args("msgbox")[0].find("LONG.DID"), std::string::npos);
+        EXPECT_EQ(FileBytes(dir_->File("LONG.DID")), old) << failFrom;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_->Path())) {
+            EXPECT_NE(entry.path().extension(), ".tmp") << failFrom << ": " << entry.path();
+        }
+    }
+}
+
+// A game killed during a test play leaves its temporary recording behind; the next test play
+// removes such leftovers of ours, and nothing else.
+TEST_F(TestPlay, LeftoverTemporaryRecordingsAreRemoved) {
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {"KD12AB.tmp", "KDNOTE.tmp", "KD12AB.txt", "OTHER.tmp"}) {
+        WriteBytes(dir_->File(name), {1, 2, 3});
+        std::filesystem::last_write_time(dir_->File(name), past);
+    }
+    Run(WalkToTheExit(5000) + "22100 click 320 240\n", {stageFile_});
+    EXPECT_FALSE(std::filesystem::exists(dir_->File("KD12AB.tmp")));
+    for (const char* name : {"KDNOTE.tmp", "KD12AB.txt", "OTHER.tmp"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir_->File(name))) << name;
+    }
+    EXPECT_EQ(FileBytes(dir_->File("LONG.DID")), RecordingBytes(WalkCodes(), 37, 0));
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ bool Glyph::At(int x, int y) const {
 
 const Glyph& TextGlyph(char c) {
     static const std::array<Glyph, 96> glyphs = [] {
-        std::array<Glyph, 96> g{};
+        std::array<Glyph, 96> g;  // no braces: clang 14 crashes on value-initialising this array
         for (int i = 0; i < 95; ++i) g[size_t(i)].Rows = Split(TextFace[i], 12);
         return g;
     }();

@@ -119,7 +119,7 @@ std::string Decoder::Decode(Bitmap& out) {
         height_ = -height_;
     }
     if (width_ <= 0 || height_ <= 0) return "picture size " + std::to_string(width_) + "x" + std::to_string(height_);
-    if (width_ * height_ > MaxBmpPixels) {
+    if (width_ > MaxBmpSide || height_ > MaxBmpSide || width_ * height_ > MaxBmpPixels) {
         return "picture of " + std::to_string(width_) + "x" + std::to_string(height_) + " is too large";
     }
     switch (bits_) {
@@ -178,6 +178,13 @@ std::string Decoder::Decode(Bitmap& out) {
         }
     }
     if (pixelOffset_ >= data_.size()) return "no pixel data";
+    // What the picture costs is bounded by what the file holds, before anything is allocated:
+    // two bytes of run-length code give at most 255 pixels, so a few hundred bytes cannot
+    // stand for millions of pixels.
+    if (rle && uint64_t(width_) * uint64_t(height_) > (data_.size() - pixelOffset_ + 1) / 2 * 255) {
+        return "picture of " + std::to_string(width_) + "x" + std::to_string(height_) +
+               " is larger than its run-length data can describe";
+    }
     if (!rle) {
         // The last row's padding may be missing; its pixels may not.
         stride_ = ((uint64_t(width_) * bits_ + 31) / 32) * 4;

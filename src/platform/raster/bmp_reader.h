@@ -13,6 +13,7 @@ namespace kibbo::raster {
 
 // Larger pictures are refused as damaged: no real picture of ours comes near this.
 constexpr int64_t MaxBmpPixels = int64_t(64) << 20;
+constexpr int64_t MaxBmpSide = 16384;
 
 // Reads a whole BMP file (file header first) into out. A damaged, truncated or unsupported file
 // gives false, an empty out and a one-line message: into *warning when given (the caller then

@@ -258,6 +258,10 @@ TEST(BmpReader, DamagedFilesGiveAnEmptyPictureAndOneLineOfWarning) {
         {"run lengths cut short", rle, [](Bytes& b) { b.erase(b.end() - 6, b.end()); }},
         {"literal past the end", rle, [](Bytes& b) { b.resize(2); b.insert(b.end(), {0, 40, 1, 2}); }},
         {"bit field masks missing", noMasks, [](Bytes&) {}},
+        // Refused before anything is allocated: a few bytes of runs cannot make millions of pixels.
+        {"run lengths for far more pixels than they hold", rle,
+         [](Bytes& b) { Put32(b, 18, 1); Put32(b, 22, 67043334); }},
+        {"a side over 16384", rle, [](Bytes& b) { b.resize(b.size() + 400, 0); Put32(b, 18, 16385); Put32(b, 22, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -218,13 +218,13 @@ TEST_F(SdlBackendTest, InputArrivesInClientPixelsWithItsShiftState) {
 
     EXPECT_EQ(events[3].Type, K::MouseDown);
     EXPECT_EQ(events[3].Button, MouseButton::Left);
-    EXPECT_EQ(TPoint(events[3].X, events[3].Y), TPoint(1, 2));
+    EXPECT_EQ((TPoint{events[3].X, events[3].Y}), (TPoint{1, 2}));
     EXPECT_EQ(events[3].Shift, Shift::Left);
     EXPECT_EQ(events[4].Type, K::MouseMove);
-    EXPECT_EQ(TPoint(events[4].X, events[4].Y), TPoint(-1, -1));  // on the frame
+    EXPECT_EQ((TPoint{events[4].X, events[4].Y}), (TPoint{-1, -1}));  // on the frame
     EXPECT_EQ(events[4].Shift, Shift::Left);
     EXPECT_EQ(events[5].Type, K::MouseUp);
-    EXPECT_EQ(TPoint(events[5].X, events[5].Y), TPoint(639, 479));
+    EXPECT_EQ((TPoint{events[5].X, events[5].Y}), (TPoint{639, 479}));
     EXPECT_EQ(events[5].Shift, 0u);  // the released button is no longer held
     EXPECT_EQ(events[6].Type, K::MouseDown);
     EXPECT_EQ(events[6].Button, MouseButton::Right);
@@ -273,7 +273,7 @@ TEST_F(SdlBackendTest, SwitchingToAListedModeAndBack) {
         return e.Type == InputEvent::Kind::MouseDown;
     });
     ASSERT_NE(press, events.end());
-    EXPECT_EQ(TPoint(press->X, press->Y), TPoint(3, 4));
+    EXPECT_EQ((TPoint{press->X, press->Y}), (TPoint{3, 4}));
 
     ASSERT_TRUE(backend->RestoreDisplayMode());
     EXPECT_EQ(backend->Desktop().Width, modes[0].Width / 2);

@@ -260,12 +260,19 @@ bool HeadlessBackend::RestoreDisplayMode() {
 }
 
 void HeadlessBackend::TraceLine(std::string_view line) {
-    traceLines_.emplace_back(line);
+    if (options_.KeepTrace) traceLines_.emplace_back(line);
     if (traceFile_) {
         std::fwrite(line.data(), 1, line.size(), traceFile_);
         std::fputc('\n', traceFile_);
         std::fflush(traceFile_);
     }
+}
+
+void HeadlessBackend::ShowMessageBox(std::string_view caption, std::string_view text) {
+    if (options_.PlayerPresent) return;
+    std::string lines(text);
+    std::replace(lines.begin(), lines.end(), '\r', '\n');
+    std::fprintf(stderr, "kibbo-headless: %.*s: %s\n", int(caption.size()), caption.data(), lines.c_str());
 }
 
 void HeadlessBackend::Exiting(int status) {

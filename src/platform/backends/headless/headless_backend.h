@@ -57,6 +57,9 @@ struct HeadlessOptions {
     bool ExplainReplays = false;
     // Virtual milliseconds a present takes, as a slow screen's would (tests of the timeline).
     uint32_t PresentMs = 0;
+    // The trace lines are kept in memory for TraceLines(), which tests read; the runner keeps
+    // none, since a long run's trace would grow without bound.
+    bool KeepTrace = true;
 };
 
 // The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
@@ -159,7 +162,8 @@ public:
     bool TestDisplayMode(const DisplayMode& mode) override;
     bool SwitchDisplayMode(const DisplayMode& mode) override;
     bool RestoreDisplayMode() override;
-    void ShowMessageBox(std::string_view caption, std::string_view text) override {}
+    // With no one to see it, a message box is written to standard error as well as traced.
+    void ShowMessageBox(std::string_view caption, std::string_view text) override;
     int OpenAudio(AudioRender render) override { return 44100; }
     void LockAudio() override {}
     void UnlockAudio() override {}
