@@ -81,8 +81,10 @@ public:
     // the trace (the headless runner's --why).
     virtual bool ExplainReplays() { return false; }
 
-    // The window: a client area of the given size with a one-pixel frame around it.
-    virtual void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
+    // The window: a client area of the given size with a one-pixel frame around it. False when
+    // no window can be opened (the reason is on standard error; a close request is queued so
+    // the game ends through its ordinary path).
+    virtual bool OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void CloseWindow() = 0;
     // Position of the frame's top-left corner in screen coordinates (game pixels).
     virtual void MoveWindow(int32_t frameLeft, int32_t frameTop) = 0;

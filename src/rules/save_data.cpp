@@ -7,7 +7,7 @@
 
 #include "platform/system.h"
 #include "platform/trace.h"
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "rules/stage.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
@@ -43,10 +43,10 @@ std::string TStage::HistoryPath() const { return ProgramDir() + std::string(Hist
 bool TStage::SaveHistory() {
     const bool effectOn = window_ ? window_->EffectOn() : true;
     const std::vector<uint8_t> bytes = SerializeHistory(CollectHistory(effectOn));
-    const ReplaceResult result = ReplaceFile(HistoryPath(), bytes);
+    const platform::ReplaceResult result = platform::ReplaceFile(HistoryPath(), bytes);
     if (!result.Written) {
         // The old file stays as it was; the game goes on with what it has in memory.
-        platform::Trace("save-failed", HistoryFileName, SaveStepName(result.FailedAt));
+        platform::Trace("save-failed", HistoryFileName, platform::SaveStepName(result.FailedAt));
         return false;
     }
     platform::Trace("save", HistoryFileName);

@@ -13,6 +13,7 @@
 #include "runtime/display.h"
 #include "runtime/runtime.h"
 #include "runtime/wave_sounds.h"
+#include "shell/command_line.h"
 #include "shell/game_form.h"
 #include "shell/shell_state.h"
 #include "shell/texts.h"
@@ -66,16 +67,17 @@ int RunStarted(const std::vector<std::string>& params) {
 
     // 5. The window and the message loop.
     auto& application = platform::Application::Instance();
-    application.Title = "Kibbo Engine Version 6.1.1";
-    int status = 0;
+    application.Title = std::string(ProgramTitle);
+    int status = ExitStatus::Success;
     {
         std::unique_ptr<TGame> game;
         try {
             game = std::make_unique<TGame>(params);
-            game->Show();
+            // A window that cannot open has said why; the game still ends its ordinary way.
+            if (!game->Show()) status = ExitStatus::Failure;
             application.Run();
         } catch (const ProgramHalt& halt) {
-            status = halt.Status;
+            if (status == ExitStatus::Success) status = halt.Status;
         }
         // Save data that were refused end the program after their message: not a success.
         if (status == 0 && game && game->Stage && !game->Stage->HistoryLoaded) status = 1;

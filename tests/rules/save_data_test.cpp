@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "common/file_bytes.h"
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "stage_window.h"
 
 namespace kibbo {
@@ -26,7 +26,7 @@ protected:
         UseContent({test::MapFromText({"P_"}), test::MapFromText({"P_"}), test::MapFromText({"P_"})});
     }
     void TearDown() override {
-        SetSaveFaultHook({});
+        platform::SetSaveFaultHook({});
         StageWindowTest::TearDown();
     }
     // A save data file as the game writes it, with these values.
@@ -120,20 +120,20 @@ TEST_F(SaveData, EffectSwitch) {
 }
 
 TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
-    const SaveStep steps[] = {SaveStep::Create, SaveStep::Write, SaveStep::Flush, SaveStep::Close, SaveStep::Rename};
-    for (const SaveStep step : steps) {
-        for (const SaveFault fault : {SaveFault::Fail, SaveFault::Abandon}) {
-            const std::string what = std::string(SaveStepName(step)) + (fault == SaveFault::Fail ? " fail" : " abandon");
+    const platform::SaveStep steps[] = {platform::SaveStep::Create, platform::SaveStep::Write, platform::SaveStep::Flush, platform::SaveStep::Close, platform::SaveStep::Rename};
+    for (const platform::SaveStep step : steps) {
+        for (const platform::SaveFault fault : {platform::SaveFault::Fail, platform::SaveFault::Abandon}) {
+            const std::string what = std::string(platform::SaveStepName(step)) + (fault == platform::SaveFault::Fail ? " fail" : " abandon");
             WriteBytes(HistPath(), Saved(1, 1, 0));
             TStage& s = MakeStage();
             ASSERT_TRUE(s.HistoryLoaded) << what;
             s.LastStage = 2;
-            SetSaveFaultHook([step, fault](SaveStep at) { return at == step ? fault : SaveFault::None; });
+            platform::SetSaveFaultHook([step, fault](platform::SaveStep at) { return at == step ? fault : platform::SaveFault::None; });
             EXPECT_FALSE(s.SaveHistory()) << what;
-            EXPECT_EQ(Trace("save-failed").back(), std::string("HIST.DAT ") + SaveStepName(step)) << what;
+            EXPECT_EQ(Trace("save-failed").back(), std::string("HIST.DAT ") + platform::SaveStepName(step)) << what;
             // The old file, whole, whatever the save left beside it.
             EXPECT_EQ(FileBytes(HistPath()), Saved(1, 1, 0)) << what;
-            SetSaveFaultHook({});
+            platform::SetSaveFaultHook({});
             stage_.reset();  // the destructor's save goes through
             EXPECT_EQ(FileBytes(HistPath()), Saved(2, 1, 0)) << what;
             EXPECT_FALSE(std::filesystem::exists(ReplacementTempPath(HistPath()))) << what;
@@ -147,14 +147,14 @@ TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
 
 TEST_F(SaveData, FirstStartWhereNothingCanBeWritten) {
     // The very first save fails: the new player still plays, with a fresh record in memory.
-    SetSaveFaultHook([](SaveStep at) { return at == SaveStep::Create ? SaveFault::Fail : SaveFault::None; });
+    platform::SetSaveFaultHook([](platform::SaveStep at) { return at == platform::SaveStep::Create ? platform::SaveFault::Fail : platform::SaveFault::None; });
     TStage& s = MakeStage();
     EXPECT_TRUE(s.HistoryLoaded);
     EXPECT_EQ(s.LastStage, 0);
     EXPECT_FALSE(std::filesystem::exists(HistPath()));
     EXPECT_TRUE(Trace("msgbox").empty());
     // Once the folder takes files again, the save of the end is written and accepted later.
-    SetSaveFaultHook({});
+    platform::SetSaveFaultHook({});
     stage_.reset();
     EXPECT_TRUE(MakeStage().HistoryLoaded);
 }

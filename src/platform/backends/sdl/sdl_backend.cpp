@@ -188,7 +188,7 @@ public:
     bool PollEvent(InputEvent& event) override;
     void WaitForEvent(std::optional<uint32_t> deadline) override;
 
-    void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
+    bool OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
     void CloseWindow() override;
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
     void Present(const raster::Bitmap& client) override;
@@ -497,15 +497,15 @@ void SdlBackend::FailWindow(const char* why) {
     Push(InputEvent::Kind::CloseRequest);
 }
 
-void SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
+bool SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
     if (!videoReady_) {
         FailWindow(videoError_.c_str());
-        return;
+        return false;
     }
     const std::string titleText(title);
     if (window_) {
         SDL_SetWindowTitle(window_.get(), titleText.c_str());
-        return;
+        return true;
     }
     clientWidth_ = std::max<int32_t>(clientWidth, 1);
     clientHeight_ = std::max<int32_t>(clientHeight, 1);
@@ -516,18 +516,19 @@ void SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t
                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN));
     if (!window_) {
         FailWindow(SDL_GetError());
-        return;
+        return false;
     }
     renderer_ = MakeRenderer(window_.get());
     if (!renderer_) {
         FailWindow(SDL_GetError());
-        return;
+        return false;
     }
     PlaceWindow();
     SDL_ShowWindow(window_.get());
     TakeFocus(window_.get());
     ApplyCursor();
     RenderFrame();
+    return true;
 }
 
 void SdlBackend::TakeFocus(SDL_Window* window) {

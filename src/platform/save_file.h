@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace kibbo {
+namespace kibbo::platform {
 
 // The steps of a replacement, in order.
 enum class SaveStep { Create, Write, Flush, Close, Rename };
@@ -34,4 +34,4 @@ ReplaceResult ReplaceFile(const std::string& path, std::span<const uint8_t> byte
 
 const char* SaveStepName(SaveStep step);
 
-}  // namespace kibbo
+}  // namespace kibbo::platform

@@ -1,4 +1,4 @@
-#include "board/save_file.h"
+#include "platform/save_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace kibbo {
+namespace kibbo::platform {
 
 namespace {
 
@@ -98,4 +98,4 @@ ReplaceResult ReplaceFile(const std::string& path, std::span<const uint8_t> byte
     return result;
 }
 
-}  // namespace kibbo
+}  // namespace kibbo::platform
