@@ -151,6 +151,24 @@ InstanceLock::~InstanceLock() {
 }
 
 std::string MakeTempFile(std::string_view dir, std::string_view prefix) {
+    std::string path;
+    const int fd = CreateTempFile(dir, prefix, path);
+    if (fd < 0) return "";
+    ::close(fd);
+    return path;
+}
+
+bool IsTempFileName(std::string_view name, std::string_view prefix) {
+    const std::string head = PlainFileName(prefix.substr(0, 3));
+    if (name.size() != head.size() + 8 || name.substr(0, head.size()) != head) return false;
+    if (name.substr(head.size() + 4) != ".tmp") return false;
+    for (char c : name.substr(head.size(), 4)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
+int CreateTempFile(std::string_view dir, std::string_view prefix, std::string& created) {
     std::string folder(dir);
     if (folder.empty()) {
         const char* tmp = std::getenv("TMPDIR");
@@ -170,12 +188,13 @@ std::string MakeTempFile(std::string_view dir, std::string_view prefix) {
         // file by a rename, as a test play's recording does. O_EXCL keeps it safe to create.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
-            ::close(fd);
-            return path;
+            created = path;
+            return fd;
         }
-        if (errno != EEXIST) return "";
+        if (errno != EEXIST) return -1;
     }
-    return "";
+    errno = EEXIST;
+    return -1;
 }
 
 void SeedRandom(uint32_t seed) { Generator.seed(seed); }

@@ -63,6 +63,11 @@ private:
 // Creates a new empty file with a unique name in dir ("" for the system's temporary folder)
 // and answers its path; "" on failure.
 std::string MakeTempFile(std::string_view dir, std::string_view prefix);
+// The same, left open for writing: the descriptor (the caller closes it) and the path in path;
+// -1 with errno set on failure. The name is fresh: never an existing file or a link.
+int CreateTempFile(std::string_view dir, std::string_view prefix, std::string& path);
+// Whether a file name is one that MakeTempFile gives for this prefix (PPPxxxx.tmp).
+bool IsTempFileName(std::string_view name, std::string_view prefix);
 
 // The one uniform generator of the program.
 void SeedRandom(uint32_t seed);

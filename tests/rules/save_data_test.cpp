@@ -3,7 +3,10 @@
 // step by injected faults.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+
+#include "platform/system.h"
 
 #include "common/file_bytes.h"
 #include "platform/save_file.h"
@@ -29,6 +32,19 @@ protected:
         platform::SetSaveFaultHook({});
         StageWindowTest::TearDown();
     }
+    // Files in the program folder besides HIST.DAT and the archive.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HistPath()).parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "HIST.DAT" && name != "KIBBO.QAF") names.push_back(name);
+        }
+        return names;
+    }
+    // Dates a file an hour back, before any game of the test began.
+    static void AgeFile(const std::string& path) {
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+    }
     // A save data file as the game writes it, with these values.
     std::vector<uint8_t> Saved(int32_t lastStage, int32_t effect, int32_t bestHighScore) {
         HistoryData data;
@@ -50,7 +66,7 @@ TEST_F(SaveData, FirstStartWritesTheFileAndAcceptsIt) {
     const std::vector<uint8_t> bytes = FileBytes(HistPath());
     EXPECT_EQ(int64_t(bytes.size()), FileSize);
     EXPECT_EQ(bytes, Saved(0, 1, 0));
-    EXPECT_FALSE(std::filesystem::exists(ReplacementTempPath(HistPath())));
+    EXPECT_TRUE(Leftovers().empty());
     EXPECT_TRUE(Trace("msgbox").empty());
 
     // The destructor writes what the game holds then.
@@ -83,7 +99,7 @@ TEST_F(SaveData, RefusedFilesGiveTheirMessageAndStayAsTheyAre) {
         EXPECT_EQ(s.HistoryLoaded, !c.refused) << c.what;
         if (c.refused) {
             ASSERT_EQ(Trace("msgbox").size(), boxes + 1) << c.what;
-            EXPECT_EQ(Trace("msgbox").back(), AsTraced(c.message)) << c.what;
+            EXPECT_EQ(Trace("msgbox").back(), AsTraced(MessageAboutFile(c.message, HistPath()))) << c.what;
         } else {
             EXPECT_EQ(s.HighScores[0], 500) << c.what;
         }
@@ -100,7 +116,7 @@ TEST_F(SaveData, RefusedFilesGiveTheirMessageAndStayAsTheyAre) {
     shortened.resize(shortened.size() - 2008);
     WriteBytes(HistPath(), shortened);
     EXPECT_FALSE(MakeStage().HistoryLoaded);
-    EXPECT_EQ(Trace("msgbox").back(), AsTraced(DamagedHistoryMessage));
+    EXPECT_EQ(Trace("msgbox").back(), AsTraced(MessageAboutFile(DamagedHistoryMessage, HistPath())));
 }
 
 TEST_F(SaveData, EffectSwitch) {
@@ -136,9 +152,16 @@ TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
             platform::SetSaveFaultHook({});
             stage_.reset();  // the destructor's save goes through
             EXPECT_EQ(FileBytes(HistPath()), Saved(2, 1, 0)) << what;
-            EXPECT_FALSE(std::filesystem::exists(ReplacementTempPath(HistPath()))) << what;
+            // What a dead writer leaves is removed by the next start; a failed one leaves nothing.
+            const std::vector<std::string> left = Leftovers();
+            EXPECT_EQ(left.size(), fault == platform::SaveFault::Abandon && step != platform::SaveStep::Create ? 1u : 0u) << what;
+            for (const std::string& name : left) {
+                EXPECT_TRUE(platform::IsTempFileName(name, platform::ReplacementPrefix)) << name;
+                AgeFile(dir_->File(name));
+            }
             // And the next start accepts it.
             EXPECT_TRUE(MakeStage().HistoryLoaded) << what;
+            EXPECT_TRUE(Leftovers().empty()) << what;
             EXPECT_EQ(stage_->LastStage, 2) << what;
             stage_.reset();
         }
@@ -152,7 +175,11 @@ TEST_F(SaveData, FirstStartWhereNothingCanBeWritten) {
     EXPECT_TRUE(s.HistoryLoaded);
     EXPECT_EQ(s.LastStage, 0);
     EXPECT_FALSE(std::filesystem::exists(HistPath()));
-    EXPECT_TRUE(Trace("msgbox").empty());
+    // The player hears of it once, with the file, its folder and the reason; later failures
+    // of the run reach only the trace.
+    EXPECT_FALSE(s.SaveHistory());
+    EXPECT_EQ(Trace("save-failed").size(), 2u);
+    EXPECT_EQ(Trace("msgbox"), std::vector<std::string>{AsTraced(MessageAboutFile(SaveFailedMessage("Input/output error"), HistPath()))});
     // Once the folder takes files again, the save of the end is written and accepted later.
     platform::SetSaveFaultHook({});
     stage_.reset();
