@@ -89,6 +89,9 @@ public:
     // Position of the frame's top-left corner in screen coordinates (game pixels).
     virtual void MoveWindow(int32_t frameLeft, int32_t frameTop) = 0;
     virtual void Present(const raster::Bitmap& client) = 0;
+    // A later start asked for the window: bring it to the front and give it the keyboard.
+    // Called from another thread; the window changes on the program's own thread.
+    virtual void RaiseWindowSoon() {}
     // Move by caption: the window follows the pointer until the left button is released.
     virtual void BeginWindowDrag() = 0;
     // The desktop in game pixels (the real desktop divided by the window scale).

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/backend.h"
 #include "platform/builtin_resources.h"
+#include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "rules/stage.h"
@@ -56,13 +58,19 @@ int RunStarted(const std::vector<std::string>& params) {
     }
     if (!ContentReadable(*Archive, ProgramDir())) return 1;
 
-    // 4. One instance only: a second one ends silently. A run with no player at it (a replay
-    // being verified) shows no window and may run beside the game; it takes no lock, so it never
-    // ends as if it had succeeded.
+    // 4. One game at a time per user and display. A second start asks the running game to
+    // show itself and says why it ends. A run with no player at it (a replay being verified)
+    // shows no window and may run beside the game; it takes no lock.
     std::unique_ptr<platform::InstanceLock> lock;
     if (platform::PlayerPresent()) {
-        lock = platform::InstanceLock::TryAcquire("VELMOR_KIBBO");
-        if (!lock) return 0;
+        const std::string lockName = platform::DisplayLockName("VELMOR_KIBBO");
+        lock = platform::InstanceLock::TryAcquire(lockName);
+        if (!lock) {
+            platform::InstanceLock::AskHolderToRaise(lockName);
+            std::fputs("Kibbo is already running\n", stderr);
+            return ExitStatus::AlreadyRunning;
+        }
+        lock->ListenForRaise([] { platform::TheBackend().RaiseWindowSoon(); });
     }
 
     // 5. The window and the message loop.

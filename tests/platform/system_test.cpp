@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "platform_fixture.h"
 

@@ -212,6 +212,7 @@ public:
 
     void TraceLine(std::string_view line) override;
     void Exiting(int status) override;
+    void RaiseWindowSoon() override;
 
 private:
     // Events.
@@ -239,6 +240,7 @@ private:
 
     bool videoReady_ = false;
     std::string videoError_;
+    uint32_t raiseEvent_ = uint32_t(-1);  // SDL's event number of a raise request
     std::optional<std::string> scaleSetting_;
     int scale_ = 1;
     int32_t clientWidth_ = 640;
@@ -294,6 +296,7 @@ SdlBackend::SdlBackend() {
         return;
     }
     videoReady_ = true;
+    raiseEvent_ = SDL_RegisterEvents(1);
     // No text input and no input method: the game reads keys only.
     SDL_StopTextInput();
     scale_ = AutoScale();
@@ -440,6 +443,10 @@ void SdlBackend::Translate(const SDL_Event& e) {
             Push(InputEvent::Kind::CloseRequest);
             return;
         default:
+            if (e.type == raiseEvent_ && window_) {
+                SDL_RestoreWindow(window_.get());
+                TakeFocus(window_.get());
+            }
             return;
     }
 }
@@ -921,6 +928,14 @@ void SdlBackend::TraceLine(std::string_view line) {
     if (!trace_) return;
     std::fwrite(line.data(), 1, line.size(), trace_.get());
     std::fputc('\n', trace_.get());
+}
+
+void SdlBackend::RaiseWindowSoon() {
+    // SDL takes events from any thread; the window is raised when the program pumps.
+    if (!videoReady_ || raiseEvent_ == uint32_t(-1)) return;
+    SDL_Event event{};
+    event.type = raiseEvent_;
+    SDL_PushEvent(&event);
 }
 
 void SdlBackend::Exiting(int status) {
