@@ -81,6 +81,9 @@ public:
     // the trace (the headless runner's --why).
     virtual bool ExplainReplays() { return false; }
 
+    // Why no window can be opened, as far as is known before trying (no display at all); ""
+    // when one may be.
+    virtual std::string WindowProblem() { return ""; }
     // The window: a client area of the given size with a one-pixel frame around it. False when
     // no window can be opened (the reason is on standard error; a close request is queued so
     // the game ends through its ordinary path).

@@ -73,6 +73,13 @@ int RunStarted(const std::vector<std::string>& params) {
         lock->ListenForRaise([] { platform::TheBackend().RaiseWindowSoon(); });
     }
 
+    // Without a display nothing of the game can be seen: say so before the window's second of
+    // start-up and the fade-out of its end.
+    if (const std::string problem = platform::TheBackend().WindowProblem(); !problem.empty()) {
+        std::fprintf(stderr, "kibbo: cannot open a window: %s\n", problem.c_str());
+        return ExitStatus::Failure;
+    }
+
     // 5. The window and the message loop.
     auto& application = platform::Application::Instance();
     application.Title = std::string(ProgramTitle);

@@ -189,6 +189,7 @@ public:
     void WaitForEvent(std::optional<uint32_t> deadline) override;
 
     bool OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
+    std::string WindowProblem() override { return videoReady_ ? "" : videoError_; }
     void CloseWindow() override;
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
     void Present(const raster::Bitmap& client) override;
