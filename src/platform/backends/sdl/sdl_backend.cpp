@@ -226,7 +226,7 @@ private:
 
     // Window.
     SDL_Rect ScreenBounds() const;  // the primary display in real pixels
-    int AutoScale() const;
+    int AutoScale();
     void ApplyScale(int scale);
     void PlaceWindow();
     int32_t ClientOffsetX() const { return fullscreen_ ? (frameLeft_ + 1) * scale_ : scale_; }
@@ -243,6 +243,7 @@ private:
     std::string videoError_;
     uint32_t raiseEvent_ = uint32_t(-1);  // SDL's event number of a raise request
     std::optional<std::string> scaleSetting_;
+    bool scaleWarned_ = false;
     int scale_ = 1;
     int32_t clientWidth_ = 640;
     int32_t clientHeight_ = 480;
@@ -465,12 +466,18 @@ SDL_Rect SdlBackend::ScreenBounds() const {
     return bounds;
 }
 
-int SdlBackend::AutoScale() const {
+int SdlBackend::AutoScale() {
     SDL_Rect usable{0, 0, 640, 480};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = ScreenBounds();
-    return ChooseScale(usable.w, usable.h, clientWidth_, clientHeight_,
-                       scaleSetting_ ? std::optional<std::string_view>(*scaleSetting_)
-                                     : std::nullopt);
+    const ScaleChoice choice = ChooseScale(usable.w, usable.h, clientWidth_, clientHeight_,
+                                           scaleSetting_ ? std::optional<std::string_view>(*scaleSetting_)
+                                                         : std::nullopt);
+    // Said once: the choice is made again whenever the desktop changes.
+    if (!choice.Warning.empty() && !scaleWarned_) {
+        scaleWarned_ = true;
+        std::fprintf(stderr, "kibbo: %s\n", choice.Warning.c_str());
+    }
+    return choice.Scale;
 }
 
 void SdlBackend::ApplyScale(int scale) {
