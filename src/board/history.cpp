@@ -106,7 +106,11 @@ std::string UnreadableHistoryMessage(std::string_view reason) {
            "The save data cannot be read: " + std::string(reason) + ".";
 }
 
-std::string SaveFailedMessage(std::string_view reason) {
+std::string SaveFailedMessage(std::string_view reason, bool oldFileKept) {
+    if (!oldFileKept) {
+        return "セーブデータを保存できませんでした。ゲームはこのまま続けられます。\r"
+               "The save data could not be written: " + std::string(reason) + ". The game goes on.";
+    }
     return "セーブデータを保存できませんでした。前回保存した記録はそのまま残っています。\r"
            "The save data could not be written: " + std::string(reason) +
            ". The game goes on; the file keeps what was saved before.";

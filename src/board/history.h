@@ -79,8 +79,9 @@ constexpr std::string_view DamagedHistoryMessage =
 // A file that is there but cannot be read (permissions, a folder in its place): it is not
 // damaged, and nothing asks the player to delete it. reason: the system's words.
 std::string UnreadableHistoryMessage(std::string_view reason);
-// A save that failed (a full disk, permissions); the game goes on and the old file stays.
-std::string SaveFailedMessage(std::string_view reason);
+// A save that failed (a full disk, permissions); the game goes on, and an old file, when there
+// is one, stays as it was.
+std::string SaveFailedMessage(std::string_view reason, bool oldFileKept);
 
 // The stage count N whose layout is exactly this long (56 + 2008(N+1) bytes), if any.
 std::optional<int32_t> StageCountOfHistorySize(int64_t size);

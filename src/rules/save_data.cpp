@@ -81,7 +81,8 @@ void TStage::TellSaveFailure(const std::string& path, int error) {
     // Once a run: the next saves try again, and only the trace hears of them.
     if (saveFailureTold_) return;
     saveFailureTold_ = true;
-    platform::MessageBox(MessageAboutFile(SaveFailedMessage(std::strerror(error)), path), MessageCaption);
+    const std::string text = SaveFailedMessage(std::strerror(error), FileThere(path));
+    platform::MessageBox(MessageAboutFile(text, path), MessageCaption);
 }
 
 bool TStage::SaveHistory() {
@@ -91,8 +92,9 @@ bool TStage::SaveHistory() {
     const bool effectOn = window_ ? window_->EffectOn() : true;
     const std::vector<uint8_t> bytes = SerializeHistory(CollectHistory(effectOn));
     const std::string path = HistoryPath();
-    if (saveLocation_.Private) MakePrivateFolder(saveLocation_.WriteFolder);
-    const platform::ReplaceResult result = platform::ReplaceFile(path, bytes);
+    platform::ReplaceResult result;
+    result.Error = saveLocation_.Private ? MakePrivateFolder(saveLocation_.WriteFolder) : 0;
+    if (result.Error == 0) result = platform::ReplaceFile(path, bytes);
     if (!result.Written) {
         // The old file stays as it was; the game goes on with what it has in memory.
         platform::Trace("save-failed", HistoryFileName, platform::SaveStepName(result.FailedAt));
@@ -113,8 +115,9 @@ bool TStage::CarryHistoryOver(const HistoryData& old, std::span<const uint8_t> o
     // The old file is kept whole before anything is written in its place; if that cannot be
     // done, nothing is saved this run and the old file stays as it is.
     const std::string backup = saveLocation_.WritePath(std::string(HistoryFileName) + ".bak-" + std::to_string(oldCount));
-    if (saveLocation_.Private) MakePrivateFolder(saveLocation_.WriteFolder);
-    const platform::ReplaceResult kept = platform::ReplaceFile(backup, oldBytes);
+    platform::ReplaceResult kept;
+    kept.Error = saveLocation_.Private ? MakePrivateFolder(saveLocation_.WriteFolder) : 0;
+    if (kept.Error == 0) kept = platform::ReplaceFile(backup, oldBytes);
     if (!kept.Written) {
         platform::Trace("save-failed", FileNameOfPath(backup), platform::SaveStepName(kept.FailedAt));
         TellSaveFailure(backup, kept.Error);

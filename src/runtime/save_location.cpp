@@ -57,16 +57,17 @@ SaveLocation ChooseSaveLocation(const std::string& programDir, std::string_view 
     return location;
 }
 
-bool MakePrivateFolder(const std::string& folder) {
-    std::error_code error;
+int MakePrivateFolder(const std::string& folder) {
     const std::filesystem::path path(folder);
     std::filesystem::path built;
     for (const auto& part : path) {
         built /= part;
         if (part.empty() || part == "/") continue;
-        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return errno;
     }
-    return std::filesystem::is_directory(path, error);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 std::string FolderOfPath(const std::string& path) {

@@ -18,9 +18,9 @@ struct SaveLocation {
 // programDir ends with '/'.
 SaveLocation ChooseSaveLocation(const std::string& programDir, std::string_view fileName);
 
-// Makes a missing folder and the missing folders above it with mode 0700; true when the folder
-// is there afterwards. A folder that exists is left as it is.
-bool MakePrivateFolder(const std::string& folder);
+// Makes a missing folder and the missing folders above it with mode 0700; 0 when the folder is
+// there afterwards, else the system's error number. A folder that exists is left as it is.
+int MakePrivateFolder(const std::string& folder);
 
 // The folder part of a path with a trailing '/', absolute where the path is relative.
 std::string FolderOfPath(const std::string& path);

@@ -179,7 +179,7 @@ TEST_F(SaveData, FirstStartWhereNothingCanBeWritten) {
     // of the run reach only the trace.
     EXPECT_FALSE(s.SaveHistory());
     EXPECT_EQ(Trace("save-failed").size(), 2u);
-    EXPECT_EQ(Trace("msgbox"), std::vector<std::string>{AsTraced(MessageAboutFile(SaveFailedMessage("Input/output error"), HistPath()))});
+    EXPECT_EQ(Trace("msgbox"), std::vector<std::string>{AsTraced(MessageAboutFile(SaveFailedMessage("Input/output error", false), HistPath()))});
     // Once the folder takes files again, the save of the end is written and accepted later.
     platform::SetSaveFaultHook({});
     stage_.reset();

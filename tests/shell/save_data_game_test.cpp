@@ -224,7 +224,7 @@ int FullDiskRun(const std::string& saveFolder, const std::string& programDir, bo
     if (run.Status != 0) return 1;
     if (run.Args("save-failed") != std::vector<std::string>{"HIST.DAT write"}) return 2;
     if (boxes.size() != 1) return 3;
-    const std::string expected = MessageAboutFile(SaveFailedMessage("No space left on device"), saveFolder + "/HIST.DAT");
+    const std::string expected = MessageAboutFile(SaveFailedMessage("No space left on device", true), saveFolder + "/HIST.DAT");
     std::string traced;
     for (char c : expected) traced += c == '\r' ? std::string("\\r") : std::string(1, c);
     if (boxes[0] != traced) {
