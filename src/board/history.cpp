@@ -1,6 +1,7 @@
 #include "board/history.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "base/buffer_access.h"
@@ -98,6 +99,36 @@ std::string VersionMismatchMessage(int32_t fileVersion, int32_t dataVersion) {
     return "セーブデータのバージョンが違います。\rHDのデータは Version " + std::to_string(fileVersion) + " 用で、\r" +
            "プログラムは Version " + std::to_string(dataVersion) + " です。\r" +
            "HIST.DAT を削除してから、もう一度始めてください。";
+}
+
+std::string UnreadableHistoryMessage(std::string_view reason) {
+    return "セーブデータ(HIST.DAT)を読み込めません。\r"
+           "The save data cannot be read: " + std::string(reason) + ".";
+}
+
+std::string SaveFailedMessage(std::string_view reason, bool oldFileKept) {
+    if (!oldFileKept) {
+        return "セーブデータを保存できませんでした。ゲームはこのまま続けられます。\r"
+               "The save data could not be written: " + std::string(reason) + ". The game goes on.";
+    }
+    return "セーブデータを保存できませんでした。前回保存した記録はそのまま残っています。\r"
+           "The save data could not be written: " + std::string(reason) +
+           ". The game goes on; the file keeps what was saved before.";
+}
+
+std::optional<int32_t> StageCountOfHistorySize(int64_t size) {
+    constexpr int64_t Fixed = HistoryFileSize(-1);
+    constexpr int64_t PerStage = HistoryFileSize(0) - Fixed;
+    if (size < HistoryFileSize(0) || (size - Fixed) % PerStage != 0) return std::nullopt;
+    const int64_t stages = (size - Fixed) / PerStage;
+    if (stages > INT32_MAX) return std::nullopt;
+    return int32_t(stages - 1);
+}
+
+HistoryData ResizeHistory(const HistoryData& data, int32_t stageCount) {
+    HistoryData resized = data;
+    resized.Stages.resize(size_t(std::max(stageCount, 0)) + 1);
+    return resized;
 }
 
 void RecordClear(StageRecord& record, const BoardState& state) {

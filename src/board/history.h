@@ -7,6 +7,7 @@
 //   52 + 8(N+1) per stage: the 2000-byte move record
 //   52 + 2008(N+1) check value; the file is 56 + 2008(N+1) bytes.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -75,6 +76,18 @@ HistoryReadResult ParseHistory(std::span<const uint8_t> bytes, int32_t dataVersi
 std::string VersionMismatchMessage(int32_t fileVersion, int32_t dataVersion);
 constexpr std::string_view DamagedHistoryMessage =
     "セーブデータが壊れています。\rセーブデータ(HIST.DAT)を一旦消去し、\rゲームを再度始めてください。";
+// A file that is there but cannot be read (permissions, a folder in its place): it is not
+// damaged, and nothing asks the player to delete it. reason: the system's words.
+std::string UnreadableHistoryMessage(std::string_view reason);
+// A save that failed (a full disk, permissions); the game goes on, and an old file, when there
+// is one, stays as it was.
+std::string SaveFailedMessage(std::string_view reason, bool oldFileKept);
+
+// The stage count N whose layout is exactly this long (56 + 2008(N+1) bytes), if any.
+std::optional<int32_t> StageCountOfHistorySize(int64_t size);
+// Save data of another stage count in the layout of stageCount: the header, the high scores and
+// the records of the stages both have are kept; new stages start empty.
+HistoryData ResizeHistory(const HistoryData& data, int32_t stageCount);
 
 // The record of a cleared stage in normal play: the move record is written on every clear; the
 // best record is replaced by a higher score, or at equal score by fewer steps.

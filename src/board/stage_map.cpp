@@ -111,6 +111,11 @@ std::string OldStageFileMessage(std::string_view fileName) {
     return std::string(fileName) + "は、Version４以前のファイルです。\r一度LOAD→SAVEしてから、もう一度試してください。";
 }
 
+std::string TextStageFileMessage(std::string_view fileName, std::string_view error) {
+    return "ステージファイル " + std::string(fileName) + " は正しいステージの形式ではありません。\r"
+           "The stage file " + std::string(fileName) + " is not a stage: " + std::string(error) + ".";
+}
+
 std::string UnreadableStageFileMessage(std::string_view fileName) {
     return "ステージファイル " + std::string(fileName) + " を読み込めません。\r"
            "The stage file " + std::string(fileName) + " could not be read.";

@@ -70,5 +70,7 @@ constexpr std::string_view DemoMapEntry = "DEMOMAP";
 std::string OldStageFileMessage(std::string_view fileName);
 // The message for a test-play stage file that cannot be opened at all.
 std::string UnreadableStageFileMessage(std::string_view fileName);
+// The message for a test-play stage file in the text form with a fault; error names the line.
+std::string TextStageFileMessage(std::string_view fileName, std::string_view error);
 
 }  // namespace kibbo

@@ -1,13 +1,26 @@
 // kibbo: the game on a real window.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
+#include "shell/command_line.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
+    using Action = kibbo::GameCommandLine::Action;
+    const kibbo::GameCommandLine line = kibbo::ParseGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.What) {
+        case Action::Help: std::fputs(kibbo::GameUsage(), stdout); return kibbo::ExitStatus::Success;
+        case Action::Version:
+            std::printf("%.*s\n", int(kibbo::ProgramTitle.size()), kibbo::ProgramTitle.data());
+            return kibbo::ExitStatus::Success;
+        case Action::Error:
+            std::fprintf(stderr, "kibbo: %s\n%s", line.Error.c_str(), kibbo::GameUsage());
+            return kibbo::ExitStatus::BadCommandLine;
+        case Action::Run: break;
+    }
     kibbo::platform::InstallBackend(kibbo::platform::sdl::CreateSdlBackend());
-    std::vector<std::string> params(argv + 1, argv + argc);
-    return kibbo::RunProgram(params, kibbo::ExecutableDir());
+    return kibbo::RunProgram(line.Params, kibbo::ExecutableDir());
 }

@@ -82,8 +82,13 @@ public:
     // the trace (the headless runner's --why).
     virtual bool ExplainReplays() { return false; }
 
-    // The window: a client area of the given size with a one-pixel frame around it.
-    virtual void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
+    // Why no window can be opened, as far as is known before trying (no display at all); ""
+    // when one may be.
+    virtual std::string WindowProblem() { return ""; }
+    // The window: a client area of the given size with a one-pixel frame around it. False when
+    // no window can be opened (the reason is on standard error; a close request is queued so
+    // the game ends through its ordinary path).
+    virtual bool OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) = 0;
     virtual void CloseWindow() = 0;
     // Position of the frame's top-left corner in screen coordinates (game pixels).
     virtual void MoveWindow(int32_t frameLeft, int32_t frameTop) = 0;
@@ -91,6 +96,9 @@ public:
     // the picture presented before (the whole client the first time; never empty): a backend
     // that can update part of its window sends only those, any other shows the whole picture.
     virtual void Present(const raster::Bitmap& client, std::span<const TRect> changed) = 0;
+    // A later start asked for the window: bring it to the front and give it the keyboard.
+    // Called from another thread; the window changes on the program's own thread.
+    virtual void RaiseWindowSoon() {}
     // Move by caption: the window follows the pointer until the left button is released.
     virtual void BeginWindowDrag() = 0;
     // The desktop in game pixels (the real desktop divided by the window scale).

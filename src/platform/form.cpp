@@ -20,13 +20,14 @@ Form::~Form() {
     if (shown_ && HasBackend()) TheBackend().CloseWindow();
 }
 
-void Form::Show(std::string_view title) {
-    if (shown_) return;
+bool Form::Show(std::string_view title) {
+    if (shown_) return true;
     shown_ = true;
-    TheBackend().OpenWindow(title, ClientWidth(), ClientHeight());
+    if (!TheBackend().OpenWindow(title, ClientWidth(), ClientHeight())) return false;
     TheBackend().MoveWindow(left_, top_);
     invalid_ = true;
     PresentIfChanged();
+    return true;
 }
 
 void Form::Close() {

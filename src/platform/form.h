@@ -22,8 +22,8 @@ public:
     Form(int32_t clientWidth, int32_t clientHeight);
     ~Form();
 
-    // Opens the real window (after the handlers are bound).
-    void Show(std::string_view title);
+    // Opens the real window (after the handlers are bound); false when none can be opened.
+    bool Show(std::string_view title);
     void Close();  // runs OnClose, then ends the message loop
 
     raster::Bitmap& Framebuffer() { return framebuffer_; }

@@ -1,7 +1,6 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +31,13 @@ std::string ModeText(const DisplayMode& mode) {
     return std::to_string(mode.Width) + "x" + std::to_string(mode.Height) + "x" + std::to_string(mode.BitsPerPixel);
 }
 
+bool IsDirectory(const char* path) {
+    struct stat info {};
+    return path && path[0] == '/' && ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
 // Lock and temporary names come from the program, but keep them to one plain file name so that
 // no name can reach outside the folder it is meant for.
 std::string PlainFileName(std::string_view name) {
@@ -44,13 +50,6 @@ std::string PlainFileName(std::string_view name) {
     if (out.empty() || out[0] == '.') out.insert(out.begin(), '_');
     return out;
 }
-
-bool IsDirectory(const char* path) {
-    struct stat info {};
-    return path && path[0] == '/' && ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 uint32_t NowMs() { return TheBackend().NowMs(); }
 
@@ -122,35 +121,25 @@ void MessageBox(std::string_view text, std::string_view caption) {
     TheBackend().ShowMessageBox(caption, text);
 }
 
-std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(std::string_view name) {
-    // The user's runtime folder is private to the user; the shared temporary folder is not,
-    // so there the name carries the user id and another user's lock never stands in our way.
-    std::string path;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); IsDirectory(runtime)) {
-        path = std::string(runtime) + "/" + PlainFileName(name) + ".lock";
-    } else {
-        path = "/tmp/" + PlainFileName(name) + "-" + std::to_string(::getuid()) + ".lock";
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        // No lock can be made here at all: that is no proof of another instance, so run.
-        return std::unique_ptr<InstanceLock>(new InstanceLock(-1));
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
-}
-
-// The kernel drops the lock with the last descriptor, also when the process dies. The file is
-// left in place: removing it would let a third process lock a new file while a second still
-// holds the old one.
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 std::string MakeTempFile(std::string_view dir, std::string_view prefix) {
+    std::string path;
+    const int fd = CreateTempFile(dir, prefix, path);
+    if (fd < 0) return "";
+    ::close(fd);
+    return path;
+}
+
+bool IsTempFileName(std::string_view name, std::string_view prefix) {
+    const std::string head = PlainFileName(prefix.substr(0, 3));
+    if (name.size() != head.size() + 8 || name.substr(0, head.size()) != head) return false;
+    if (name.substr(head.size() + 4) != ".tmp") return false;
+    for (char c : name.substr(head.size(), 4)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
+int CreateTempFile(std::string_view dir, std::string_view prefix, std::string& created) {
     std::string folder(dir);
     if (folder.empty()) {
         const char* tmp = std::getenv("TMPDIR");
@@ -170,12 +159,13 @@ std::string MakeTempFile(std::string_view dir, std::string_view prefix) {
         // file by a rename, as a test play's recording does. O_EXCL keeps it safe to create.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
-            ::close(fd);
-            return path;
+            created = path;
+            return fd;
         }
-        if (errno != EEXIST) return "";
+        if (errno != EEXIST) return -1;
     }
-    return "";
+    errno = EEXIST;
+    return -1;
 }
 
 void SeedRandom(uint32_t seed) { Generator.seed(seed); }

@@ -46,23 +46,18 @@ bool RestoreDisplayMode();
 // A modal message box with one OK button; "\r" separates lines. Traced as "msgbox TEXT".
 void MessageBox(std::string_view text, std::string_view caption);
 
-// A named lock held for the life of the process, released by the kernel if it dies.
-class InstanceLock {
-public:
-    // nullptr when another process holds the name.
-    static std::unique_ptr<InstanceLock> TryAcquire(std::string_view name);
-    ~InstanceLock();
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-
-private:
-    explicit InstanceLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
-};
+// A name made from the program's own words that is one plain file name: letters, digits, '_',
+// '-' and '.', never starting with '.'; anything else becomes '_'.
+std::string PlainFileName(std::string_view name);
 
 // Creates a new empty file with a unique name in dir ("" for the system's temporary folder)
 // and answers its path; "" on failure.
 std::string MakeTempFile(std::string_view dir, std::string_view prefix);
+// The same, left open for writing: the descriptor (the caller closes it) and the path in path;
+// -1 with errno set on failure. The name is fresh: never an existing file or a link.
+int CreateTempFile(std::string_view dir, std::string_view prefix, std::string& path);
+// Whether a file name is one that MakeTempFile gives for this prefix (PPPxxxx.tmp).
+bool IsTempFileName(std::string_view name, std::string_view prefix);
 
 // The one uniform generator of the program.
 void SeedRandom(uint32_t seed);

@@ -168,13 +168,13 @@ void TStage::FinishRecording() {
     // The codes are already in the file: only the trailer is written.
     const std::vector<uint8_t> trailer = RecordingBytes({}, State.Steps, State.StageScore);
     const off_t at = std::max<int32_t>(0, State.MoveIndex - 1);
-    SaveStep failed = SaveStep::Write;
+    platform::SaveStep failed = platform::SaveStep::Write;
     bool ok = RecordFile.WriteError == 0 && platform::WriteAllAt(fd, trailer, at);
     if (RecordFile.WriteError != 0) errno = RecordFile.WriteError;
-    if (ok && ::fsync(fd) != 0) ok = false, failed = SaveStep::Flush;
-    if (::close(fd) != 0 && ok) ok = false, failed = SaveStep::Close;
+    if (ok && ::fsync(fd) != 0) ok = false, failed = platform::SaveStep::Flush;
+    if (::close(fd) != 0 && ok) ok = false, failed = platform::SaveStep::Close;
     // rename replaces the old recording in one step; it is never removed first.
-    if (ok && std::rename(temp.c_str(), did.c_str()) != 0) ok = false, failed = SaveStep::Rename;
+    if (ok && std::rename(temp.c_str(), did.c_str()) != 0) ok = false, failed = platform::SaveStep::Rename;
     if (ok) {
         const int folder = ::open(FolderOf(did).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
@@ -186,8 +186,8 @@ void TStage::FinishRecording() {
     const int cause = errno;
     std::remove(temp.c_str());
     errno = cause;
-    platform::Trace("save-failed", NameOf(did), SaveStepName(failed));
-    platform::MessageBox(SaveFailedMessage(did, SaveStepName(failed)), "Kibbo");
+    platform::Trace("save-failed", NameOf(did), platform::SaveStepName(failed));
+    platform::MessageBox(SaveFailedMessage(did, platform::SaveStepName(failed)), "Kibbo");
 }
 
 }  // namespace kibbo

@@ -8,6 +8,7 @@
 #include "platform/trace.h"
 #include "rules/stage_animator.h"
 #include "board/stage_map.h"
+#include "board/stage_text.h"
 #include "runtime/files.h"
 
 namespace kibbo {
@@ -78,20 +79,30 @@ void TStage::LoadMap() {
         const auto& params = platform::Params();
         const std::string path = params.empty() ? std::string() : params[0];
         const int64_t length = path.empty() ? -1 : FileLength(path);
+        auto refuse = [&](const std::string& message) {
+            platform::MessageBox(MessageAboutFile(message, path), "Kibbo");
+            if (window_) window_->HaltProgram();
+        };
         if (length < 0) {
             // The editor always passes a file it has just saved; one that is not there gets a
             // message of its own instead of a failure deep in the platform.
-            platform::MessageBox(UnreadableStageFileMessage(FileNameOnly(path)), "Kibbo");
-            if (window_) window_->HaltProgram();
-            return;
-        }
-        if (length < int64_t(MapMinimumBytes)) {
-            platform::MessageBox(OldStageFileMessage(FileNameOnly(path)), "Kibbo");
-            if (window_) window_->HaltProgram();
-            return;
+            return refuse(UnreadableStageFileMessage(FileNameOnly(path)));
         }
         stageFile.resize(size_t(std::min(length, StageFileReadLimit)));
         stageFile.resize(size_t(ReadFileAt(path, stageFile, 0)));
+        // The designers' text form is read by its content, whatever the file's name: a text
+        // stage played as binary would be a random field with no player.
+        if (LooksLikeStageText(stageFile)) {
+            StageFile stage;
+            std::string error;
+            if (!ParseStageText(std::string_view(reinterpret_cast<const char*>(stageFile.data()), stageFile.size()),
+                                stage, error)) {
+                return refuse(TextStageFileMessage(FileNameOnly(path), error));
+            }
+            stageFile = StageBinary(stage);
+        } else if (length < int64_t(MapMinimumBytes)) {
+            return refuse(OldStageFileMessage(FileNameOnly(path)));
+        }
     }
     if (archive_) {
         LoadMapData(ArchiveStageSource(*archive_), stageFile);

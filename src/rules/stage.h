@@ -31,8 +31,9 @@
 #include "board/history.h"
 #include "board/map_loading.h"
 #include "board/rule_events.h"
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "board/stage_data.h"
+#include "runtime/save_location.h"
 
 namespace kibbo {
 
@@ -107,13 +108,15 @@ public:
     const StageRecord* RecordOf(int32_t stage) const;
 
     // --- Save data (save_data.cpp) ---
-    // HIST.DAT in the program's folder.
+    // Where HIST.DAT is written: beside the program, or where ChooseSaveLocation says.
     std::string HistoryPath() const;
     // Reads and checks HIST.DAT (writing it first for a new player) and takes it in; false, after
-    // its message, for a file of another data version or with a wrong check value.
+    // its message, for a file of another data version, with a wrong check value, or one that
+    // cannot be read. A file of another stage count with a right check value is carried over.
     bool LoadHistory();
     // Writes HIST.DAT in place of the old one as one step (a temporary file renamed over it);
-    // false when it could not be written, and then the old file is as it was.
+    // false when it could not be written, and then the old file is as it was (the first such
+    // failure of a run is told to the player). A replay verified with no player writes nothing.
     bool SaveHistory();
 
     // --- Drawing (board_drawing.cpp); all into the window's back buffer ---
@@ -238,9 +241,18 @@ private:
     // The six frames of a walk (blockCode 0) or a push of the bomb blockCode.
     void AnimateMoveFrames(Direction direction, int32_t firstFrame, uint8_t blockCode);
 
+    // Save data: the stage count of another content carried into this one's layout.
+    bool CarryHistoryOver(const HistoryData& old, std::span<const uint8_t> oldBytes);
+    void TellSaveFailure(const std::string& path, int error);
+
     IGameWindow* window_ = nullptr;
     const TQAF* archive_ = nullptr;
     std::unique_ptr<MoveObserver> animator_;
+    SaveLocation saveLocation_;
+    // False for a replay with no player: it reads the save data but never writes them.
+    bool savesAllowed_ = true;
+    bool saveFailureTold_ = false;
+    int64_t createdAtNs_ = 0;  // the wall clock at creation: older temporary files are leftovers
 };
 
 }  // namespace kibbo

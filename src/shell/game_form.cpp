@@ -146,7 +146,7 @@ void TGame::BuildSysMenu() {
     Form.Popup = &SysMenu;
 }
 
-void TGame::Show() { Form.Show(platform::Application::Instance().Title); }
+bool TGame::Show() { return Form.Show(platform::Application::Instance().Title); }
 
 void TGame::SetWaitCursor(int32_t cursor, bool show) {
     Form.SetCursor(show ? cursor : 0);

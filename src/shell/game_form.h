@@ -52,8 +52,8 @@ public:
     TGame(const TGame&) = delete;
     TGame& operator=(const TGame&) = delete;
 
-    // Opens the window; the message loop follows.
-    void Show();
+    // Opens the window; the message loop follows. False when no window can be opened.
+    bool Show();
 
     // The window and its components.
     platform::Form Form{640, 480};

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/backend.h"
 #include "platform/builtin_resources.h"
+#include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "rules/stage.h"
@@ -14,6 +16,7 @@
 #include "runtime/files.h"
 #include "runtime/runtime.h"
 #include "runtime/wave_sounds.h"
+#include "shell/command_line.h"
 #include "shell/game_form.h"
 #include "shell/shell_state.h"
 #include "shell/texts.h"
@@ -70,27 +73,41 @@ int RunStarted(const std::vector<std::string>& params) {
     }
     if (!ContentReadable(*Archive, ProgramDir())) return 1;
 
-    // 4. One instance only: a second one ends silently. A run with no player at it (a replay
-    // being verified) shows no window and may run beside the game; it takes no lock, so it never
-    // ends as if it had succeeded.
+    // 4. One game at a time per user and display. A second start asks the running game to
+    // show itself and says why it ends. A run with no player at it (a replay being verified)
+    // shows no window and may run beside the game; it takes no lock.
     std::unique_ptr<platform::InstanceLock> lock;
     if (platform::PlayerPresent()) {
-        lock = platform::InstanceLock::TryAcquire("VELMOR_KIBBO");
-        if (!lock) return 0;
+        const std::string lockName = platform::DisplayLockName("VELMOR_KIBBO");
+        lock = platform::InstanceLock::TryAcquire(lockName);
+        if (!lock) {
+            platform::InstanceLock::AskHolderToRaise(lockName);
+            std::fputs("Kibbo is already running\n", stderr);
+            return ExitStatus::AlreadyRunning;
+        }
+        lock->ListenForRaise([] { platform::TheBackend().RaiseWindowSoon(); });
+    }
+
+    // Without a display nothing of the game can be seen: say so before the window's second of
+    // start-up and the fade-out of its end.
+    if (const std::string problem = platform::TheBackend().WindowProblem(); !problem.empty()) {
+        std::fprintf(stderr, "kibbo: cannot open a window: %s\n", problem.c_str());
+        return ExitStatus::Failure;
     }
 
     // 5. The window and the message loop.
     auto& application = platform::Application::Instance();
-    application.Title = "Kibbo Engine Version 6.1.1";
-    int status = 0;
+    application.Title = std::string(ProgramTitle);
+    int status = ExitStatus::Success;
     {
         std::unique_ptr<TGame> game;
         try {
             game = std::make_unique<TGame>(params);
-            game->Show();
+            // A window that cannot open has said why; the game still ends its ordinary way.
+            if (!game->Show()) status = ExitStatus::Failure;
             application.Run();
         } catch (const ProgramHalt& halt) {
-            status = halt.Status;
+            if (status == ExitStatus::Success) status = halt.Status;
         }
         // Save data that were refused end the program after their message: not a success.
         if (status == 0 && game && game->Stage && !game->Stage->HistoryLoaded) status = 1;

@@ -1,5 +1,7 @@
 #include "shell/texts.h"
 
+#include "runtime/save_location.h"
+
 namespace kibbo {
 
 std::string LowColourText() {
@@ -7,9 +9,9 @@ std::string LowColourText() {
 }
 
 std::string MissingArchiveText(const std::string& folder) {
-    return "ゲームデータ KIBBO.QAF を読み込めません。\r"
-           "The game data KIBBO.QAF could not be read.\r"
-           "Folder: " + folder;
+    return MessageAboutFile("ゲームデータ KIBBO.QAF を読み込めません。\r"
+                            "The game data KIBBO.QAF could not be read.",
+                            folder + "KIBBO.QAF");
 }
 
 std::string EmptyArchiveText(const std::string& folder) {

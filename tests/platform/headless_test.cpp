@@ -143,6 +143,13 @@ TEST(Options, DefaultsAndTheDoubleDash) {
     ASSERT_TRUE((Args{{"--seed", "1", "--", "--until", "x"}}.Parse(o, error)));
     EXPECT_EQ(o.GameParams, (std::vector<std::string>{"--until", "x"}));
     EXPECT_FALSE(o.UntilMs);
+
+    // Options may follow the stage file; --help and --version only say what was asked.
+    ASSERT_TRUE((Args{{"stage.map", "--seed", "3", "--version"}}.Parse(o, error)));
+    EXPECT_EQ(o.GameParams, (std::vector<std::string>{"stage.map"}));
+    EXPECT_EQ(o.Seed, 3u);
+    EXPECT_TRUE(o.Version);
+    EXPECT_FALSE(o.Help);
 }
 
 TEST(Options, BadValuesAreRefusedWithAMessage) {
@@ -154,8 +161,9 @@ TEST(Options, BadValuesAreRefusedWithAMessage) {
         {{"--seed", "x"}, "bad value for --seed: 'x'"},
         {{"--seed", "-1"}, "bad value for --seed: '-1'"},
         {{"--until"}, "--until needs a value"},
-        {{"--bogus", "1"}, "unknown option --bogus"},
-        {{"-x"}, "unknown option -x"},
+        {{"--bogus", "1"}, "unknown option --bogus (a stage file of that name goes after --)"},
+        {{"-x"}, "unknown option -x (a stage file of that name goes after --)"},
+        {{"stage.map", "-"}, "unknown option - (a stage file of that name goes after --)"},
         {{"--desktop", "640x480"}, "bad value for --desktop: '640x480'"},
         {{"--desktop", "0x480x32"}, "bad value for --desktop: '0x480x32'"},
         {{"--shot", "100"}, "bad value for --shot: '100'"},

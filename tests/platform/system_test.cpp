@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "platform_fixture.h"
 
@@ -86,6 +89,108 @@ TEST_F(LockTest, TheLockFileStaysInsideTheRuntimeFolder) {
     EXPECT_EQ(names[0].find('/'), std::string::npos);
     EXPECT_NE(names[0][0], '.');
     EXPECT_FALSE(fs::exists(fs::path(runtime_.Path).parent_path() / "escape"));
+}
+
+TEST_F(LockTest, ASecondStartIsHeardAndAnsweredByTheHolder) {
+    auto lock = InstanceLock::TryAcquire("KIBBO_TEST");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_FALSE(InstanceLock::AskHolderToRaise("KIBBO_TEST"));  // not listening yet
+    int raised = 0;
+    lock->ListenForRaise([&] { ++raised; });
+    EXPECT_EQ(InChild([] { return InstanceLock::AskHolderToRaise("KIBBO_TEST") ? 0 : 7; }), 0);
+    EXPECT_EQ(raised, 1);  // answered only once the window was asked for
+    lock.reset();
+    // The socket goes with the game.
+    EXPECT_FALSE(fs::exists(runtime_.Path + "/KIBBO_TEST.sock"));
+    EXPECT_FALSE(InstanceLock::AskHolderToRaise("KIBBO_TEST"));
+}
+
+TEST(LockName, OneNameForEachDisplay) {
+    struct Case {
+        const char* wayland;
+        const char* x;
+        const char* name;
+    } cases[] = {
+        {"", ":0", "KIBBO-_0"},
+        {"", ":0.1", "KIBBO-_0"},  // another screen of the same display
+        {"", "localhost:10.0", "KIBBO-localhost_10"},
+        {"wayland-1", ":0", "KIBBO-wayland-1"},
+        {"", "", "KIBBO"},
+        {"", "../../x", "KIBBO-.._.._x"},
+    };
+    const std::string savedWayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    const std::string savedX = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    auto set = [](const char* name, const std::string& value) {
+        if (value.empty()) {
+            ::unsetenv(name);
+        } else {
+            ::setenv(name, value.c_str(), 1);
+        }
+    };
+    for (const Case& c : cases) {
+        set("WAYLAND_DISPLAY", c.wayland);
+        set("DISPLAY", c.x);
+        EXPECT_EQ(DisplayLockName("KIBBO"), c.name) << c.wayland << " " << c.x;
+    }
+    set("WAYLAND_DISPLAY", savedWayland);
+    set("DISPLAY", savedX);
+}
+
+// Without a runtime folder the locks go in a folder of the user's own under a shared one.
+class SharedLockFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::chmod(shared_.Path.c_str(), 01777);
+    }
+    void TearDown() override {
+        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    }
+    std::string Own() const { return shared_.Path + "/kibbo-" + std::to_string(::getuid()); }
+    Folder shared_;
+    std::optional<std::string> saved_;
+};
+
+TEST_F(SharedLockFolder, IsMadePrivateAndMustBeOursAndNoLink) {
+    std::string problem;
+    EXPECT_EQ(LockFolder(problem, shared_.Path), Own()) << problem;
+    struct stat info {};
+    ASSERT_EQ(::lstat(Own().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A folder of ours that others could enter is closed first.
+    ::chmod(Own().c_str(), 0755);
+    EXPECT_EQ(LockFolder(problem, shared_.Path), Own());
+    ASSERT_EQ(::lstat(Own().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // Someone made the name a link to a folder of their choosing.
+    fs::remove(Own());
+    Folder elsewhere;
+    fs::create_directory_symlink(elsewhere.Path, Own());
+    EXPECT_EQ(LockFolder(problem, shared_.Path), "");
+    EXPECT_NE(problem.find("is not a folder"), std::string::npos) << problem;
+    fs::remove(Own());
+
+    // Someone else made it first (only root can stage that here).
+    if (::getuid() == 0) {
+        ASSERT_EQ(::mkdir(Own().c_str(), 0777), 0);
+        ASSERT_EQ(::chown(Own().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(LockFolder(problem, shared_.Path), "");
+        EXPECT_NE(problem.find("belongs to another user"), std::string::npos) << problem;
+    }
+}
+
+TEST_F(LockTest, ALockFileOfAnotherUserIsNeverUsed) {
+    if (::getuid() != 0) GTEST_SKIP() << "only root can make a file of another user here";
+    const std::string path = runtime_.Path + "/KIBBO_TEST.lock";
+    { std::ofstream(path).put('x'); }
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    // Not taken, and no proof of another game either: the game runs without a lock.
+    auto lock = InstanceLock::TryAcquire("KIBBO_TEST");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(InChild([] { return InstanceLock::TryAcquire("KIBBO_TEST") ? 0 : 7; }), 0);
 }
 
 TEST(TempFile, CreatesNewEmptyFilesWithUniqueNames) {

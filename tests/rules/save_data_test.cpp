@@ -3,10 +3,13 @@
 // step by injected faults.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
+#include "platform/system.h"
+
 #include "common/file_bytes.h"
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "stage_window.h"
 
 namespace kibbo {
@@ -26,8 +29,21 @@ protected:
         UseContent({test::MapFromText({"P_"}), test::MapFromText({"P_"}), test::MapFromText({"P_"})});
     }
     void TearDown() override {
-        SetSaveFaultHook({});
+        platform::SetSaveFaultHook({});
         StageWindowTest::TearDown();
+    }
+    // Files in the program folder besides HIST.DAT and the archive.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(HistPath()).parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "HIST.DAT" && name != "KIBBO.QAF") names.push_back(name);
+        }
+        return names;
+    }
+    // Dates a file an hour back, before any game of the test began.
+    static void AgeFile(const std::string& path) {
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
     }
     // A save data file as the game writes it, with these values.
     std::vector<uint8_t> Saved(int32_t lastStage, int32_t effect, int32_t bestHighScore) {
@@ -50,7 +66,7 @@ TEST_F(SaveData, FirstStartWritesTheFileAndAcceptsIt) {
     const std::vector<uint8_t> bytes = FileBytes(HistPath());
     EXPECT_EQ(int64_t(bytes.size()), FileSize);
     EXPECT_EQ(bytes, Saved(0, 1, 0));
-    EXPECT_FALSE(std::filesystem::exists(ReplacementTempPath(HistPath())));
+    EXPECT_TRUE(Leftovers().empty());
     EXPECT_TRUE(Trace("msgbox").empty());
 
     // The destructor writes what the game holds then.
@@ -83,7 +99,7 @@ TEST_F(SaveData, RefusedFilesGiveTheirMessageAndStayAsTheyAre) {
         EXPECT_EQ(s.HistoryLoaded, !c.refused) << c.what;
         if (c.refused) {
             ASSERT_EQ(Trace("msgbox").size(), boxes + 1) << c.what;
-            EXPECT_EQ(Trace("msgbox").back(), AsTraced(c.message)) << c.what;
+            EXPECT_EQ(Trace("msgbox").back(), AsTraced(MessageAboutFile(c.message, HistPath()))) << c.what;
         } else {
             EXPECT_EQ(s.HighScores[0], 500) << c.what;
         }
@@ -100,7 +116,7 @@ TEST_F(SaveData, RefusedFilesGiveTheirMessageAndStayAsTheyAre) {
     shortened.resize(shortened.size() - 2008);
     WriteBytes(HistPath(), shortened);
     EXPECT_FALSE(MakeStage().HistoryLoaded);
-    EXPECT_EQ(Trace("msgbox").back(), AsTraced(DamagedHistoryMessage));
+    EXPECT_EQ(Trace("msgbox").back(), AsTraced(MessageAboutFile(DamagedHistoryMessage, HistPath())));
 }
 
 TEST_F(SaveData, EffectSwitch) {
@@ -120,25 +136,32 @@ TEST_F(SaveData, EffectSwitch) {
 }
 
 TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
-    const SaveStep steps[] = {SaveStep::Create, SaveStep::Write, SaveStep::Flush, SaveStep::Close, SaveStep::Rename};
-    for (const SaveStep step : steps) {
-        for (const SaveFault fault : {SaveFault::Fail, SaveFault::Abandon}) {
-            const std::string what = std::string(SaveStepName(step)) + (fault == SaveFault::Fail ? " fail" : " abandon");
+    const platform::SaveStep steps[] = {platform::SaveStep::Create, platform::SaveStep::Write, platform::SaveStep::Flush, platform::SaveStep::Close, platform::SaveStep::Rename};
+    for (const platform::SaveStep step : steps) {
+        for (const platform::SaveFault fault : {platform::SaveFault::Fail, platform::SaveFault::Abandon}) {
+            const std::string what = std::string(platform::SaveStepName(step)) + (fault == platform::SaveFault::Fail ? " fail" : " abandon");
             WriteBytes(HistPath(), Saved(1, 1, 0));
             TStage& s = MakeStage();
             ASSERT_TRUE(s.HistoryLoaded) << what;
             s.LastStage = 2;
-            SetSaveFaultHook([step, fault](SaveStep at) { return at == step ? fault : SaveFault::None; });
+            platform::SetSaveFaultHook([step, fault](platform::SaveStep at) { return at == step ? fault : platform::SaveFault::None; });
             EXPECT_FALSE(s.SaveHistory()) << what;
-            EXPECT_EQ(Trace("save-failed").back(), std::string("HIST.DAT ") + SaveStepName(step)) << what;
+            EXPECT_EQ(Trace("save-failed").back(), std::string("HIST.DAT ") + platform::SaveStepName(step)) << what;
             // The old file, whole, whatever the save left beside it.
             EXPECT_EQ(FileBytes(HistPath()), Saved(1, 1, 0)) << what;
-            SetSaveFaultHook({});
+            platform::SetSaveFaultHook({});
             stage_.reset();  // the destructor's save goes through
             EXPECT_EQ(FileBytes(HistPath()), Saved(2, 1, 0)) << what;
-            EXPECT_FALSE(std::filesystem::exists(ReplacementTempPath(HistPath()))) << what;
+            // What a dead writer leaves is removed by the next start; a failed one leaves nothing.
+            const std::vector<std::string> left = Leftovers();
+            EXPECT_EQ(left.size(), fault == platform::SaveFault::Abandon && step != platform::SaveStep::Create ? 1u : 0u) << what;
+            for (const std::string& name : left) {
+                EXPECT_TRUE(platform::IsTempFileName(name, platform::ReplacementPrefix)) << name;
+                AgeFile(dir_->File(name));
+            }
             // And the next start accepts it.
             EXPECT_TRUE(MakeStage().HistoryLoaded) << what;
+            EXPECT_TRUE(Leftovers().empty()) << what;
             EXPECT_EQ(stage_->LastStage, 2) << what;
             stage_.reset();
         }
@@ -147,14 +170,18 @@ TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
 
 TEST_F(SaveData, FirstStartWhereNothingCanBeWritten) {
     // The very first save fails: the new player still plays, with a fresh record in memory.
-    SetSaveFaultHook([](SaveStep at) { return at == SaveStep::Create ? SaveFault::Fail : SaveFault::None; });
+    platform::SetSaveFaultHook([](platform::SaveStep at) { return at == platform::SaveStep::Create ? platform::SaveFault::Fail : platform::SaveFault::None; });
     TStage& s = MakeStage();
     EXPECT_TRUE(s.HistoryLoaded);
     EXPECT_EQ(s.LastStage, 0);
     EXPECT_FALSE(std::filesystem::exists(HistPath()));
-    EXPECT_TRUE(Trace("msgbox").empty());
+    // The player hears of it once, with the file, its folder and the reason; later failures
+    // of the run reach only the trace.
+    EXPECT_FALSE(s.SaveHistory());
+    EXPECT_EQ(Trace("save-failed").size(), 2u);
+    EXPECT_EQ(Trace("msgbox"), std::vector<std::string>{AsTraced(MessageAboutFile(SaveFailedMessage("Input/output error", false), HistPath()))});
     // Once the folder takes files again, the save of the end is written and accepted later.
-    SetSaveFaultHook({});
+    platform::SetSaveFaultHook({});
     stage_.reset();
     EXPECT_TRUE(MakeStage().HistoryLoaded);
 }

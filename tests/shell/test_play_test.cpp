@@ -14,6 +14,7 @@
 #include "board/history.h"
 #include "board/stage_replay.h"
 #include "platform/file_writes.h"
+#include "board/stage_text.h"
 #include "support/game_run.h"
 #include "support/script_builder.h"
 #include "support/test_content.h"
@@ -275,15 +276,18 @@ TEST_F(TestPlay, ARecordingThatCannotBeWrittenKeepsTheOldOne) {
     const std::vector<uint8_t> oldCodes = {0, 0, 3};
     const std::vector<uint8_t> old = RecordingBytes(oldCodes, 3, 0);
     // The recording's writes fail from the nth on; the save data's do not.
-    auto isRecording = [](int fd) {
+    // Both temporary files are KDxxxx.tmp; the save data go out in one write of the whole file,
+    // a recording's writes are a step or its 12-byte trailer.
+    auto isRecording = [](int fd, std::span<const uint8_t> bytes) {
         std::error_code error;
         const auto target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-        return target.filename().string().rfind("KD", 0) == 0;
+        return target.filename().string().rfind("KD", 0) == 0 && bytes.size() <= 12;
     };
     for (const int failFrom : {1, 20, 38}) {
         WriteBytes(dir_->File("LONG.DID"), old);
         int writes = 0;
-        platform::SetWriteHook([&](int fd, std::span<const uint8_t>) { return !isRecording(fd) || ++writes < failFrom; });
+        platform::SetWriteHook(
+            [&](int fd, std::span<const uint8_t> bytes) { return !isRecording(fd, bytes) || ++writes < failFrom; });
         const GameRun run = Run(WalkToTheExit(5000) + "22100 click 320 240\n", {stageFile_});
         platform::SetWriteHook({});
         EXPECT_NE(run.First("result", "9999 37 0 0"), nullptr) << failFrom << "\n" << run.Text();
@@ -312,6 +316,47 @@ TEST_F(TestPlay, LeftoverTemporaryRecordingsAreRemoved) {
         EXPECT_TRUE(std::filesystem::exists(dir_->File(name))) << name;
     }
     EXPECT_EQ(FileBytes(dir_->File("LONG.DID")), RecordingBytes(WalkCodes(), 37, 0));
+}
+
+TEST_F(TestPlay, ATextStageFileIsPlayedRecordedAndVerifiedAsItsBinaryForm) {
+    // LongWalk in the designers' text form, under a name that says nothing of its form.
+    StageFile stage;
+    std::string error;
+    ASSERT_TRUE(ParseStageBinary(testing::MapBytes(LongWalk()), stage, error)) << error;
+    std::string text;
+    ASSERT_TRUE(FormatStageText(stage, text, error)) << error;
+    const std::string textStage = dir_->File("walk.txt");
+    WriteBytes(textStage, std::vector<uint8_t>(text.begin(), text.end()));
+
+    const GameRun run = Run(WalkToTheExit(5000) + "22100 click 320 240\n", {textStage});
+    EXPECT_TRUE(run.Has("result", "9999 37 0 0")) << run.Text();
+    EXPECT_EQ(FileBytes(dir_->File("walk.DID")), RecordingBytes(WalkCodes(), 37, 0));
+    const GameRun replay = Run("", {textStage, dir_->File("walk.DID")});
+    EXPECT_EQ(Verdict(replay), "cleared 37 0") << replay.Text();
+    EXPECT_EQ(replay.Status, 0);
+}
+
+TEST_F(TestPlay, AStageFileInNeitherFormIsRefusedWithItsMessage) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message;  // the start of the message box
+    } cases[] = {
+        {"text with a fault", {'a', 'u', 't', 'h', 'o', 'r', ':', ' ', 'x', '\n', 'm', 'a', 'p', '\n'},
+         "ステージファイル BAD.STG は正しいステージの形式ではありません。\\rThe stage file BAD.STG is not a stage: the map has 0 rows"},
+        {"binary, too short", std::vector<uint8_t>(120, 0), "BAD.STGは、Version４以前のファイルです。"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir_->File("BAD.STG"), c.bytes);
+        WriteBytes(dir_->File("BAD.DID"), {0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0});
+        const GameRun run = Run("", {dir_->File("BAD.STG"), dir_->File("BAD.DID")});
+        ASSERT_EQ(run.Args("msgbox").size(), 1u) << c.what << "\n" << run.Text();
+        const std::string box = run.Args("msgbox")[0];
+        EXPECT_EQ(box.rfind(c.message, 0), 0u) << c.what << "\n" << box;
+        EXPECT_NE(box.find("\\rFile: BAD.STG\\rFolder: " + dir_->Path() + "/"), std::string::npos) << box;
+        EXPECT_EQ(run.Status, 1) << c.what;
+        EXPECT_TRUE(run.Args("cleared").empty() && run.Args("not-cleared").empty()) << c.what;
+    }
 }
 
 }  // namespace

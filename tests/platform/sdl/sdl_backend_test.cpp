@@ -170,7 +170,7 @@ TEST_F(SdlBackendTest, PresentDrawsTheClientScaledInsideAGreyFrameByEitherPath) 
 
 TEST_F(SdlBackendTest, DesktopIsReportedInGamePixels) {
     setenv("KIBBO_SCALE", "2", 1);
-    Open(640, 480);
+    Open(320, 240);  // twice its size fits the driver's 1024x768 desktop
     SDL_Rect bounds{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
     SDL_DisplayMode mode{};
@@ -190,7 +190,7 @@ TEST_F(SdlBackendTest, DesktopIsReportedInGamePixels) {
 
 TEST_F(SdlBackendTest, InputArrivesInClientPixelsWithItsShiftState) {
     setenv("KIBBO_SCALE", "2", 1);
-    Open(640, 480);
+    Open(320, 240);  // twice its size fits the driver's 1024x768 desktop
     PushKey(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT);
     PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT);
     PushKey(SDL_KEYDOWN, SDLK_MUTE, SDL_SCANCODE_MUTE, 0);  // no virtual key: dropped
@@ -250,7 +250,7 @@ TEST_F(SdlBackendTest, WaitReturnsAtOnceForPendingInputOrAPassedDeadline) {
 
 TEST_F(SdlBackendTest, SwitchingToAListedModeAndBack) {
     setenv("KIBBO_SCALE", "2", 1);
-    Open(640, 480);
+    Open(320, 240);  // twice its size fits the driver's 1024x768 desktop
     const std::vector<DisplayMode> modes = backend->ListDisplayModes();
     ASSERT_FALSE(modes.empty());
     EXPECT_TRUE(backend->TestDisplayMode(modes[0]));
@@ -280,8 +280,8 @@ TEST_F(SdlBackendTest, SwitchingToAListedModeAndBack) {
     EXPECT_TRUE(HasEvent(Drain(), InputEvent::Kind::DisplayChanged));
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    EXPECT_EQ(w, 642 * 2);
-    EXPECT_EQ(h, 482 * 2);
+    EXPECT_EQ(w, 322 * 2);
+    EXPECT_EQ(h, 242 * 2);
 }
 
 TEST_F(SdlBackendTest, CursorsFromPicturesSystemCursorsAndTheArrow) {

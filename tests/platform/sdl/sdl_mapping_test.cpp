@@ -16,6 +16,7 @@ TEST(SdlScale, LargestWholeScaleThatFitsOrTheSetting) {
         int32_t Width, Height;
         std::optional<std::string_view> Setting;
         int Expected;
+        const char* Warning = "";  // a part of the warning
     };
     const Case cases[] = {
         {1280, 1024, std::nullopt, 1},  // 1284 does not fit
@@ -28,18 +29,26 @@ TEST(SdlScale, LargestWholeScaleThatFitsOrTheSetting) {
         {640, 480, std::nullopt, 1},    // smaller than the window: still 1
         {0, 0, std::nullopt, 1},
         {1920, 1050, "1", 1},           // the original size on request
-        {1280, 1024, "3", 3},           // larger than fits, as asked
-        {1920, 1050, "16", 16},
-        {1920, 1050, "17", 2},          // out of range: automatic
-        {1920, 1050, "0", 2},
-        {1920, 1050, "-2", 2},
-        {1920, 1050, "", 2},
-        {1920, 1050, "2x", 2},
-        {1920, 1050, "abc", 2},
+        {1920, 1050, "2", 2},
+        {3840, 2100, "3", 3},           // smaller than fits, as asked
+        {640, 480, "1", 1},             // 1 is always possible
+        {1280, 1024, "3", 1, "KIBBO_SCALE=3 does not fit the desktop (1280x1024); the window is drawn at 1 times"},
+        {1920, 1050, "3", 2, "does not fit"},  // the panel would be off screen
+        {1920, 1050, "16", 2, "does not fit"},
+        {1920, 1050, "17", 2, "KIBBO_SCALE=17 is not a whole number from 1 to 16; the window is drawn at 2 times"},
+        {1920, 1050, "0", 2, "is not a whole number"},
+        {1920, 1050, "-2", 2, "is not a whole number"},
+        {1920, 1050, "", 2, "is not a whole number"},
+        {1920, 1050, "2x", 2, "is not a whole number"},
+        {1920, 1050, "abc", 2, "is not a whole number"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChooseScale(c.Width, c.Height, 640, 480, c.Setting), c.Expected)
-            << c.Width << "x" << c.Height << " setting " << (c.Setting ? *c.Setting : "(none)");
+        const ScaleChoice choice = ChooseScale(c.Width, c.Height, 640, 480, c.Setting);
+        const std::string what = std::to_string(c.Width) + "x" + std::to_string(c.Height) + " setting " +
+                                 std::string(c.Setting ? *c.Setting : "(none)");
+        EXPECT_EQ(choice.Scale, c.Expected) << what;
+        EXPECT_EQ(choice.Warning.empty(), std::string_view(c.Warning).empty()) << what << ": " << choice.Warning;
+        EXPECT_NE(choice.Warning.find(c.Warning), std::string::npos) << what << ": " << choice.Warning;
     }
 }
 

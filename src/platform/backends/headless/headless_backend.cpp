@@ -180,7 +180,7 @@ void HeadlessBackend::WaitForEvent(std::optional<uint32_t> deadline) {
     MoveClock(*target);
 }
 
-void HeadlessBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
+bool HeadlessBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
     windowOpen_ = true;
     title_ = std::string(title);
     clientWidth_ = clientWidth;
@@ -189,6 +189,7 @@ void HeadlessBackend::OpenWindow(std::string_view title, int32_t clientWidth, in
     InputEvent activate;
     activate.Type = Kind::Activate;
     Enqueue(now_, activate, true);
+    return true;
 }
 
 void HeadlessBackend::CloseWindow() {

@@ -60,11 +60,13 @@ struct HeadlessOptions {
     // The trace lines are kept in memory for TraceLines(), which tests read; the runner keeps
     // none, since a long run's trace would grow without bound.
     bool KeepTrace = true;
+    bool Help = false;     // --help: print the usage and run nothing
+    bool Version = false;  // --version
 };
 
 // The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
-// program. False with a one-line error on a bad option. --help prints the usage and ends the
-// process with status 0.
+// program. False with a one-line error on a bad option; --help and --version only set Help and
+// Version.
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error);
 const char* HeadlessUsage();
 
@@ -147,7 +149,7 @@ public:
     bool PollEvent(InputEvent& event) override;
     void WaitForEvent(std::optional<uint32_t> deadline) override;
     uint32_t RandomSeed() override { return options_.Seed; }
-    void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
+    bool OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
     void CloseWindow() override;
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
     void Present(const raster::Bitmap& client, std::span<const TRect> changed) override;

@@ -1,7 +1,5 @@
 // The command line of kibbo-headless.
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/backends/headless/headless_backend.h"
@@ -30,6 +28,7 @@ const char* HeadlessUsage() {
            "  --modes LIST       display modes the system lists, e.g. 640x480x16,640x480x32\n"
            "                     (default: only the desktop's own mode)\n"
            "  --why              after a replayed recording's verdict, where it goes wrong\n"
+           "  --help, --version  this text, the version\n"
            "script events: key NAME down|up, tap NAME, move X Y, press left|right X Y,\n"
            "  release left|right X Y, click X Y (released 30 ms later), menu NAME, shot FILE, quit\n";
 }
@@ -37,6 +36,7 @@ const char* HeadlessUsage() {
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error) {
     HeadlessOptions parsed;
     int i = 1;
+    // Every argument before `--` that starts with '-' is an option; the others are the game's.
     for (; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--") {
@@ -44,10 +44,17 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
             break;
         }
         if (arg == "-h" || arg == "--help") {
-            std::fputs(HeadlessUsage(), stdout);
-            std::exit(0);
+            parsed.Help = true;
+            continue;
         }
-        if (arg.size() < 2 || arg[0] != '-') break;  // the game's own command line begins
+        if (arg == "--version") {
+            parsed.Version = true;
+            continue;
+        }
+        if (arg.empty() || arg[0] != '-') {
+            parsed.GameParams.push_back(arg);
+            continue;
+        }
         if (arg == "--why") {
             parsed.ExplainReplays = true;
             continue;
@@ -64,7 +71,7 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
         bool known = false;
         for (const char* name : Known) known = known || arg == name;
         if (!known) {
-            error = "unknown option " + arg;
+            error = "unknown option " + arg + " (a stage file of that name goes after --)";
             return false;
         }
         if (!haveValue) {

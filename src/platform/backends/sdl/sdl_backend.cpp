@@ -189,7 +189,8 @@ public:
     bool PollEvent(InputEvent& event) override;
     void WaitForEvent(std::optional<uint32_t> deadline) override;
 
-    void OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
+    bool OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
+    std::string WindowProblem() override { return videoReady_ ? "" : videoError_; }
     void CloseWindow() override;
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
     void Present(const raster::Bitmap& client, std::span<const TRect> changed) override;
@@ -213,6 +214,7 @@ public:
 
     void TraceLine(std::string_view line) override;
     void Exiting(int status) override;
+    void RaiseWindowSoon() override;
 
 private:
     // Events.
@@ -225,7 +227,7 @@ private:
 
     // Window.
     SDL_Rect ScreenBounds() const;  // the primary display in real pixels
-    int AutoScale() const;
+    int AutoScale();
     void ApplyScale(int scale);
     void PlaceWindow();
     int32_t ClientOffsetX() const { return fullscreen_ ? (frameLeft_ + 1) * scale_ : scale_; }
@@ -240,7 +242,9 @@ private:
 
     bool videoReady_ = false;
     std::string videoError_;
+    uint32_t raiseEvent_ = uint32_t(-1);  // SDL's event number of a raise request
     std::optional<std::string> scaleSetting_;
+    bool scaleWarned_ = false;
     int scale_ = 1;
     int32_t clientWidth_ = 640;
     int32_t clientHeight_ = 480;
@@ -296,6 +300,7 @@ SdlBackend::SdlBackend() {
         return;
     }
     videoReady_ = true;
+    raiseEvent_ = SDL_RegisterEvents(1);
     // No text input and no input method: the game reads keys only.
     SDL_StopTextInput();
     scale_ = AutoScale();
@@ -441,6 +446,10 @@ void SdlBackend::Translate(const SDL_Event& e) {
             Push(InputEvent::Kind::CloseRequest);
             return;
         default:
+            if (e.type == raiseEvent_ && window_) {
+                SDL_RestoreWindow(window_.get());
+                TakeFocus(window_.get());
+            }
             return;
     }
 }
@@ -458,12 +467,18 @@ SDL_Rect SdlBackend::ScreenBounds() const {
     return bounds;
 }
 
-int SdlBackend::AutoScale() const {
+int SdlBackend::AutoScale() {
     SDL_Rect usable{0, 0, 640, 480};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = ScreenBounds();
-    return ChooseScale(usable.w, usable.h, clientWidth_, clientHeight_,
-                       scaleSetting_ ? std::optional<std::string_view>(*scaleSetting_)
-                                     : std::nullopt);
+    const ScaleChoice choice = ChooseScale(usable.w, usable.h, clientWidth_, clientHeight_,
+                                           scaleSetting_ ? std::optional<std::string_view>(*scaleSetting_)
+                                                         : std::nullopt);
+    // Said once: the choice is made again whenever the desktop changes.
+    if (!choice.Warning.empty() && !scaleWarned_) {
+        scaleWarned_ = true;
+        std::fprintf(stderr, "kibbo: %s\n", choice.Warning.c_str());
+    }
+    return choice.Scale;
 }
 
 void SdlBackend::ApplyScale(int scale) {
@@ -497,15 +512,15 @@ void SdlBackend::FailWindow(const char* why) {
     Push(InputEvent::Kind::CloseRequest);
 }
 
-void SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
+bool SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
     if (!videoReady_) {
         FailWindow(videoError_.c_str());
-        return;
+        return false;
     }
     const std::string titleText(title);
     if (window_) {
         SDL_SetWindowTitle(window_.get(), titleText.c_str());
-        return;
+        return true;
     }
     clientWidth_ = std::max<int32_t>(clientWidth, 1);
     clientHeight_ = std::max<int32_t>(clientHeight, 1);
@@ -516,18 +531,19 @@ void SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t
                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN));
     if (!window_) {
         FailWindow(SDL_GetError());
-        return;
+        return false;
     }
     PlaceWindow();
     SDL_ShowWindow(window_.get());
     if (!presenter_.Open(window_.get(), clientWidth_, clientHeight_, presentSetting_)) {
         FailWindow(SDL_GetError());
-        return;
+        return false;
     }
     TraceLine(std::to_string(NowMs()) + " present " + std::string(PresentPathName(presenter_.Path())));
     TakeFocus(window_.get());
     ApplyCursor();
     RenderFrame();
+    return true;
 }
 
 void SdlBackend::TakeFocus(SDL_Window* window) {
@@ -908,6 +924,14 @@ void SdlBackend::TraceLine(std::string_view line) {
     if (!trace_) return;
     std::fwrite(line.data(), 1, line.size(), trace_.get());
     std::fputc('\n', trace_.get());
+}
+
+void SdlBackend::RaiseWindowSoon() {
+    // SDL takes events from any thread; the window is raised when the program pumps.
+    if (!videoReady_ || raiseEvent_ == uint32_t(-1)) return;
+    SDL_Event event{};
+    event.type = raiseEvent_;
+    SDL_PushEvent(&event);
 }
 
 void SdlBackend::Exiting(int status) {

@@ -71,16 +71,27 @@ constexpr KeypadKey KeypadKeys[] = {
 
 }  // namespace
 
-int ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clientWidth,
-                int32_t clientHeight, std::optional<std::string_view> scaleSetting) {
-    if (scaleSetting) {
-        if (const auto chosen = ParseScale(*scaleSetting)) return *chosen;
-    }
+ScaleChoice ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clientWidth,
+                        int32_t clientHeight, std::optional<std::string_view> scaleSetting) {
     const int32_t w = FramedWidth(clientWidth);
     const int32_t h = FramedHeight(clientHeight);
-    if (w <= 0 || h <= 0) return 1;
-    const int32_t fit = std::min(usableWidth / w, usableHeight / h);
-    return int(std::clamp<int32_t>(fit, 1, MaxScale));
+    ScaleChoice choice;
+    if (w > 0 && h > 0) choice.Scale = int(std::clamp<int32_t>(std::min(usableWidth / w, usableHeight / h), 1, MaxScale));
+    if (!scaleSetting) return choice;
+    const std::string setting(*scaleSetting);
+    const std::string fits = std::to_string(usableWidth) + "x" + std::to_string(usableHeight);
+    const auto asked = ParseScale(*scaleSetting);
+    if (!asked) {
+        choice.Warning = "KIBBO_SCALE=" + setting + " is not a whole number from 1 to " + std::to_string(MaxScale) +
+                         "; the window is drawn at " + std::to_string(choice.Scale) + " times its size";
+    } else if (*asked > choice.Scale) {
+        // A window larger than the desktop puts the panel out of reach.
+        choice.Warning = "KIBBO_SCALE=" + setting + " does not fit the desktop (" + fits +
+                         "); the window is drawn at " + std::to_string(choice.Scale) + " times its size";
+    } else {
+        choice.Scale = *asked;
+    }
+    return choice;
 }
 
 TPoint MapToClient(int32_t windowX, int32_t windowY, int32_t clientOffsetX, int32_t clientOffsetY,

@@ -3,6 +3,7 @@
 // states. Kept free of SDL types so they can be checked without a display.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/types.h"
@@ -16,10 +17,17 @@ constexpr int32_t FramedHeight(int32_t clientHeight) { return clientHeight + 2; 
 // Scales accepted from KIBBO_SCALE; anything else falls back to the automatic choice.
 constexpr int MaxScale = 16;
 
-// The window scale: the value of KIBBO_SCALE when it is a whole number 1..MaxScale, else the
-// largest whole number at which the framed window fits the usable desktop, at least 1.
-int ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clientWidth,
-                int32_t clientHeight, std::optional<std::string_view> scaleSetting);
+struct ScaleChoice {
+    int Scale = 1;
+    std::string Warning;  // why the setting was not taken as it stands; "" when it was
+};
+
+// The window scale: the largest whole number at which the framed window fits the usable
+// desktop, at least 1; or the value of KIBBO_SCALE when it is a whole number 1..MaxScale that
+// fits. A setting that is no such number, or that puts the window off the desktop, gets the
+// automatic choice and a warning.
+ScaleChoice ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clientWidth,
+                        int32_t clientHeight, std::optional<std::string_view> scaleSetting);
 
 // A window position in real pixels back to client pixels of the game: the client area starts
 // at (clientOffsetX, clientOffsetY) real pixels inside the window and each game pixel is
