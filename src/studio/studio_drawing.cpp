@@ -130,9 +130,9 @@ void StudioWindow::DrawPalette() {
     const auto legend = StageLegend();
     TBitmapX scratch(Cell, Cell + FrontFace, 0);
     for (size_t i = 0; i < legend.size(); ++i) {
-        const int32_t x = RightLeft + int32_t(i % PaletteColumns) * PaletteSlot;
-        const int32_t y = PaletteTop + int32_t(i / PaletteColumns) * PaletteSlot;
         const uint8_t code = legend[i].Code;
+        const TPoint centre = PaletteCentre(code);
+        const int32_t x = centre.X - PaletteSlot / 2, y = centre.Y - PaletteSlot / 2;
         FillColor(scratch, scratch.BoundsRect(), code == session_.Piece ? ButtonLit : ButtonFace);
         painter_.Drawer().DrawPieceInto(scratch, code, 0, 0);
         BlitCopy(*back_, x + 1, y + 1, Bounds(0, 0, Cell, Cell), scratch);
@@ -258,8 +258,8 @@ void StudioWindow::DrawCommandRows() {
     x = AddButton(x, y, "Test play (F5)", [this] { RequestTestPlay(); }).Right + 4;
     x = AddButton(x, y, "Replay (F6)", [this] { StartReplay(); }, session_.Mode == BoardMode::Replay).Right + 4;
     x = AddButton(x, y, "PNG (Ctrl+E)", [this] { ExportPng(); }).Right + 4;
-    x = AddButton(x, y, "Sheet", [this] { WriteSheet(); }).Right + 4;
-    AddButton(x, y, "Pack", [this] { PackStage(); });
+    x = AddButton(x, y, "Sheet (Ctrl+T)", [this] { WriteSheet(); }).Right + 4;
+    AddButton(x, y, "Pack (Ctrl+P)", [this] { PackStage(); });
     y += 24;
     if (session_.Mode != BoardMode::Edit && session_.Player.Loaded()) {
         const StepPlayer& player = session_.Player;

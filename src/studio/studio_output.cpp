@@ -9,6 +9,8 @@
 #include "board/save_file.h"
 #include "board/stage_map.h"
 #include "board/stage_replay.h"
+#include "shell/program.h"
+#include "studio/stage_pack.h"
 #include "studio/stage_sheet.h"
 #include "studio/studio_window.h"
 
@@ -47,25 +49,20 @@ void StudioWindow::StartReplay() {
     if (!keeps) {
         if (!report.Problem.empty()) {
             verdict += ": " + report.Problem;
-            if (report.StuckAt >= 0) {
-                // The player's cell where the step that goes wrong is taken.
-                StepPlayer probe;
-                probe.Load(document.Stage(), recording.Codes);
-                while (probe.Position() < report.StuckAt && probe.Forward()) {
-                }
-                session_.ReplayFault = CellRef{probe.Board().PlayerX, probe.Board().PlayerY};
-            }
-        } else if (!report.Cleared) {
-            verdict += ": the recording ends after step " + std::to_string(recording.Codes.size()) +
-                       " without the clear";
-            StepPlayer probe;
-            probe.Load(document.Stage(), recording.Codes);
-            while (probe.Forward()) {
-            }
-            session_.ReplayFault = CellRef{probe.Board().PlayerX, probe.Board().PlayerY};
         } else {
             verdict += ": the recording promises " + std::to_string(recording.Steps) + " steps and score " +
                        std::to_string(recording.StageScore);
+        }
+        // Where: the player's cell at the step that moves nothing, or where the steps run out.
+        const int64_t at = report.StuckAt >= 0 ? report.StuckAt : report.Cleared ? -1 : int64_t(recording.Codes.size());
+        if (at >= 0) {
+            StepPlayer probe;
+            probe.Load(document.Stage(), recording.Codes);
+            while (probe.Position() < at && probe.Forward()) {
+            }
+            session_.ReplayFault = CellRef{probe.Board().PlayerX, probe.Board().PlayerY};
+            verdict += "; the player stands at (" + std::to_string(session_.ReplayFault->X) + ", " +
+                       std::to_string(session_.ReplayFault->Y) + ") after step " + std::to_string(probe.Position());
         }
     }
     session_.ReplayVerdict = verdict;
@@ -108,7 +105,18 @@ void StudioWindow::WriteSheet() {
 }
 
 void StudioWindow::PackStage() {
-    SetStatus("pack-failed: not yet");
+    if (session_.ContentDir.empty()) {
+        SetStatus("pack-failed: no content folder (start the studio with --content DIR)");
+        Refresh();
+        return;
+    }
+    const PackResult packed = studio::PackStage(session_.Document.Stage(), session_.ContentDir,
+                                                session_.ProgramDir + "KIBBO.QAF", ExecutableDir() + "kibbo-qaf");
+    if (packed.Packed) {
+        SetStatus("packed " + std::to_string(packed.StageNo) + " " + session_.ProgramDir + "KIBBO.QAF");
+    } else {
+        SetStatus("pack-failed " + packed.Error);
+    }
     Refresh();
 }
 

@@ -36,6 +36,18 @@ size_t PaletteIndexOf(uint8_t code) {
 
 }  // namespace
 
+TPoint StudioLayout::CellCentre(int32_t x, int32_t y) {
+    return {BoardLeft + x * Cell + Cell / 2, BoardTop + y * Cell + Cell / 2};
+}
+
+TPoint StudioLayout::PaletteCentre(uint8_t code) {
+    const auto legend = StageLegend();
+    const size_t i = PaletteIndexOf(code);
+    if (legend[i].Code != code) return {-1, -1};
+    return {RightLeft + int32_t(i % PaletteColumns) * PaletteSlot + PaletteSlot / 2,
+            PaletteTop + int32_t(i / PaletteColumns) * PaletteSlot + PaletteSlot / 2};
+}
+
 StudioWindow::StudioWindow(StudioSession& session, const TQAF* archive)
     : session_(session), archive_(archive), painter_(archive) {
     using namespace StudioLayout;
@@ -231,6 +243,8 @@ void StudioWindow::KeyDown(int key, TShiftState shift) {
         if (key == 'Z') UndoEdit();
         if (key == 'Y') RedoEdit();
         if (key == 'E') ExportPng();
+        if (key == 'P') PackStage();
+        if (key == 'T') WriteSheet();
         if (key >= '1' && key <= '8') {
             const size_t n = size_t(key - '1');
             if (n < session_.Recent.Paths().size()) OpenStage(session_.Recent.Paths()[n]);

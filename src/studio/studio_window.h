@@ -35,6 +35,11 @@ constexpr int32_t PaletteColumns = 8;
 constexpr int32_t PaletteSlot = 38;
 constexpr int32_t PreviewTop = 556;
 constexpr int32_t LineHeight = 16;
+
+// The middle of a board cell's square, and of a piece's palette slot ({-1, -1} for a code the
+// palette lacks): where a click picks them.
+TPoint CellCentre(int32_t x, int32_t y);
+TPoint PaletteCentre(uint8_t code);
 }  // namespace StudioLayout
 
 class StudioWindow {
