@@ -51,6 +51,18 @@ std::string AuthorText(const std::string& sjis) {
 
 }  // namespace
 
+std::string StudioWindow::Fitted(const std::string& text, int32_t width) {
+    raster::Canvas& canvas = back_->GetCanvas();
+    if (canvas.TextWidth(text) <= width) return text;
+    // Cut at a character, not inside one.
+    std::string cut = text;
+    while (!cut.empty() && canvas.TextWidth(cut + "...") > width) {
+        cut.pop_back();
+        while (!cut.empty() && (uint8_t(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+    }
+    return cut + "...";
+}
+
 void StudioWindow::Text(int32_t x, int32_t y, const std::string& text, TColor color) {
     raster::Canvas& canvas = back_->GetCanvas();
     canvas.GetBrush().Style = raster::BrushStyle::Clear;
@@ -223,10 +235,8 @@ void StudioWindow::DrawChecks() {
     y += LineHeight + 2;
     for (size_t i = 0; i < checks.size() && i < 3; ++i) {
         const StageCheck check = checks[i];
-        std::string text = check.Text;
         // The panel is narrow: long reports are cut, the cell mark says the rest.
-        while (text.size() > 8 && back_->GetCanvas().TextWidth(text + "...") > Width - RightLeft - 8) text.pop_back();
-        if (text != check.Text) text += "...";
+        const std::string text = Fitted(check.Text, Width - RightLeft - 18);
         AddButton(RightLeft, y, text, [this, check] {
             session_.Marked = check.Cell;
             if (check.Cell) session_.Cursor = *check.Cell;
@@ -255,15 +265,15 @@ void StudioWindow::DrawCommandRows() {
     x = AddButton(x, y, "Save (Ctrl+S)", [this] { SaveStage(); }).Right + 4;
     x = AddButton(x, y, "Undo (Ctrl+Z)", [this] { UndoEdit(); }).Right + 4;
     x = AddButton(x, y, "Redo (Ctrl+Y)", [this] { RedoEdit(); }).Right + 4;
-    x = AddButton(x, y, "Test play (F5)", [this] { RequestTestPlay(); }).Right + 4;
-    x = AddButton(x, y, "Replay (F6)", [this] { StartReplay(); }, session_.Mode == BoardMode::Replay).Right + 4;
     x = AddButton(x, y, "PNG (Ctrl+E)", [this] { ExportPng(); }).Right + 4;
     x = AddButton(x, y, "Sheet (Ctrl+T)", [this] { WriteSheet(); }).Right + 4;
     AddButton(x, y, "Pack (Ctrl+P)", [this] { PackStage(); });
     y += 24;
+    x = BoardLeft;
+    x = AddButton(x, y, "Test play (F5)", [this] { RequestTestPlay(); }).Right + 4;
+    x = AddButton(x, y, "Replay (F6)", [this] { StartReplay(); }, session_.Mode == BoardMode::Replay).Right + 12;
     if (session_.Mode != BoardMode::Edit && session_.Player.Loaded()) {
         const StepPlayer& player = session_.Player;
-        x = BoardLeft;
         x = AddButton(x, y, "|<", [this] {
             session_.Player.Rewind();
             Refresh();
@@ -274,18 +284,19 @@ void StudioWindow::DrawCommandRows() {
         for (int32_t speed : {1, 2, 4, 8})
             x = AddButton(x, y, std::to_string(speed) + "x", [this, speed] { SetSpeed(speed); }, session_.Speed == speed)
                     .Right + 4;
-        x = AddButton(x, y, "edit (Esc)", [this] { BackToEdit(); }).Right + 4;
+        AddButton(x, y, "edit (Esc)", [this] { BackToEdit(); });
+        y += 22;
         const BoardState& board = player.Board();
-        Text(x + 8, y + 3, "step " + std::to_string(player.Position()) + " / " + std::to_string(player.Length()) +
+        Text(BoardLeft, y, "step " + std::to_string(player.Position()) + " / " + std::to_string(player.Length()) +
                                "  steps " + std::to_string(board.Steps) + "  score " + std::to_string(board.StageScore) +
                                (player.Cleared() ? "  cleared" : ""),
              PanelText);
     }
     y += 24;
     if (session_.Mode == BoardMode::Replay && !session_.ReplayVerdict.empty())
-        Text(BoardLeft, y, session_.ReplayVerdict, session_.ReplayFault ? Warning : Lit);
+        Text(BoardLeft, y, Fitted(session_.ReplayVerdict, BoardWidth * Cell), session_.ReplayFault ? Warning : Lit);
     y += LineHeight + 4;
-    Text(BoardLeft, y, session_.Status, DimText);
+    Text(BoardLeft, y, Fitted(session_.Status, BoardWidth * Cell), DimText);
     y += LineHeight + 6;
     const auto& recent = session_.Recent.Paths();
     Text(BoardLeft, y, recent.empty() ? "Recent files: none yet" : "Recent files (Ctrl+1..8)", DimText);

@@ -110,6 +110,8 @@ private:
     // The board state the game's view shows: the step played, or the stage as it starts.
     BoardState ShownState(int32_t& scrollX) const;
     void Text(int32_t x, int32_t y, const std::string& text, TColor color);
+    // The text, cut with "..." to fit the width.
+    std::string Fitted(const std::string& text, int32_t width);
     // A text button; answers its rectangle.
     TRect AddButton(int32_t x, int32_t y, const std::string& label, std::function<void()> action, bool lit = false,
                     std::function<void()> rightAction = nullptr);
