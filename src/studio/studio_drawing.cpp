@@ -168,14 +168,13 @@ void StudioWindow::DrawPalette() {
 
 void StudioWindow::DrawHeaderPanel() {
     const StageFile& stage = session_.Document.Stage();
-    int32_t y = 300;
-    Text(RightLeft, y, "Header", DimText);
-    y += LineHeight + 2;
+    Text(RightLeft, HeaderTop, "Header", DimText);
+    int32_t y = HeaderRow(0);
     AddButton(RightLeft, y, "author: " + AuthorText(stage.Author) + (editingAuthor_ ? "_" : ""), [this] {
         editingAuthor_ = true;
         Refresh();
     }, editingAuthor_);
-    y += 20;
+    y = HeaderRow(1);
     AddButton(RightLeft, y, std::string("centre: ") + (stage.Words[0] == 0 ? "yes" : "no"), [this] {
         session_.Document.SetWord(0, session_.Document.Stage().Words[0] == 0 ? 1 : 0);
         AfterChange();
@@ -184,7 +183,7 @@ void StudioWindow::DrawHeaderPanel() {
         session_.Document.SetWord(3, session_.Document.Stage().Words[3] != 0 ? 0 : 1);
         AfterChange();
     });
-    y += 20;
+    y = HeaderRow(2);
     const int scene = stage.Scene.value_or(0);
     auto sceneBy = [this](int delta) {
         const int now = session_.Document.Stage().Scene.value_or(0);

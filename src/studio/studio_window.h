@@ -35,6 +35,9 @@ constexpr int32_t PaletteColumns = 8;
 constexpr int32_t PaletteSlot = 38;
 constexpr int32_t PreviewTop = 556;
 constexpr int32_t LineHeight = 16;
+constexpr int32_t HeaderTop = 300;
+// The top of the header panel's row n: author, then centring and disguised exit, then the scene.
+constexpr int32_t HeaderRow(int32_t n) { return HeaderTop + LineHeight + 2 + 20 * n; }
 
 // The middle of a board cell's square, and of a piece's palette slot ({-1, -1} for a code the
 // palette lacks): where a click picks them.

@@ -237,5 +237,37 @@ TEST_F(StudioFlow, PackAddsTheStageToAContentFolderAndRebuildsTheArchive) {
     EXPECT_FALSE(fs::exists(folder + "/stages/map" + std::to_string(before + 2) + ".map"));
 }
 
+TEST_F(StudioFlow, HeaderFieldsUndoByKeysAndEditsNeverSavedAreKept) {
+    using namespace StudioLayout;
+    const std::string stagePath = File("head.txt");
+    ScriptBuilder s;
+    s.At(100).Click({RightLeft + 10, HeaderRow(0) + 9});
+    s.After(50).KeyDown("Shift").After(20).Tap("A").After(20).KeyUp("Shift");
+    s.After(50).Tap("b").After(50).Tap("1").After(50).Tap("x").After(50).Tap("Backspace").After(50).Tap("Enter");
+    s.After(100).Click({RightLeft + 10, HeaderRow(1) + 9});                       // centre: no
+    s.After(100).Click({RightLeft + 10, HeaderRow(2) + 9}).After(100).Click({RightLeft + 10, HeaderRow(2) + 9});
+    s.After(100).Press("right", {RightLeft + 10, HeaderRow(2) + 9}).After(30).Release("right", {RightLeft + 10, HeaderRow(2) + 9});
+    s.After(100).Chord("Ctrl", "S");
+    // A cell painted and taken back by keys, another left unsaved.
+    s.After(100).Tap("Space").After(100).Chord("Ctrl", "Z").After(100).Chord("Ctrl", "Y").After(100).Chord("Ctrl", "Z");
+    s.After(100).Tap("Right").After(50).Tap("Delete").After(100).Quit();
+    const StudioRun run = Run(s, {stagePath});
+    EXPECT_TRUE(run.Has("saved " + stagePath)) << run.Text();
+    EXPECT_TRUE(run.Has("kept-unsaved " + File("head.unsaved.txt"))) << run.Text();
+
+    StageDocument saved, kept;
+    std::string error;
+    ASSERT_TRUE(saved.Open(stagePath, error)) << error;
+    EXPECT_EQ(saved.Stage().Author, "Ab1");
+    EXPECT_EQ(saved.Stage().Words[0], 1);
+    EXPECT_EQ(saved.Stage().Scene, std::optional<uint8_t>(1));
+    EXPECT_EQ(saved.Stage().Cells, TemplateStage().Cells);
+    ASSERT_TRUE(kept.Open(File("head.unsaved.txt"), error)) << error;
+    // The cursor starts at (1, 1): the paint there was undone, (2, 1) was erased.
+    EXPECT_EQ(CellAt(kept.Stage().Cells, 1, 1), CellCode::Floor);
+    EXPECT_EQ(CellAt(kept.Stage().Cells, 2, 1), CellCode::Empty);
+    EXPECT_EQ(kept.Stage().Author, "Ab1");
+}
+
 }  // namespace
 }  // namespace kibbo::studio
