@@ -373,11 +373,21 @@ void StudioWindow::StartSolution() {
     TogglePlaying();
 }
 
+void StudioWindow::TracePosition() {
+    const StepPlayer& player = session_.Player;
+    if (!player.Loaded()) return;
+    const BoardState& board = player.Board();
+    platform::Trace("studio", "at", player.Position(), board.Steps, board.StageScore,
+                    player.Cleared() ? "cleared" : "");
+}
+
 void StudioWindow::PlayTick() {
     StepPlayer& player = session_.Player;
     if (!player.Playing || !player.Forward()) {
         player.Playing = false;
         playTimer_.SetEnabled(false);
+    } else {
+        TracePosition();
     }
     Refresh();
 }
@@ -395,14 +405,14 @@ void StudioWindow::TogglePlaying() {
 void StudioWindow::StepForward() {
     session_.Player.Playing = false;
     playTimer_.SetEnabled(false);
-    session_.Player.Forward();
+    if (session_.Player.Forward()) TracePosition();
     Refresh();
 }
 
 void StudioWindow::StepBack() {
     session_.Player.Playing = false;
     playTimer_.SetEnabled(false);
-    session_.Player.Back();
+    if (session_.Player.Back()) TracePosition();
     Refresh();
 }
 

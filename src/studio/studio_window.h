@@ -95,6 +95,8 @@ private:
     bool CellAtPoint(int32_t x, int32_t y, CellRef& cell) const;
     void ApplyTool(CellRef cell, bool erase, bool pressed);
     void PlayTick();
+    // "studio at POSITION STEPS SCORE [cleared]" in the trace, for scripts.
+    void TracePosition();
     void StepForward();
     void StepBack();
     void SetSpeed(int32_t speed);

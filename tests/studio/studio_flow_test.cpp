@@ -13,6 +13,7 @@
 #include "board/stage_replay.h"
 #include "common/file_bytes.h"
 #include "content/fixtures.h"
+#include "content/png_io.h"
 #include "platform/application.h"
 #include "platform/backend.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -155,7 +156,7 @@ TEST_F(StudioFlow, AStageDrawnFromNothingIsCheckedSolvedTestPlayedAndReplayed) {
     // While the start was walled in, the panel said so; once drawn, nothing is wrong with it.
     EXPECT_TRUE(run.Has("solver no-start 0 0 0")) << run.Text();
     EXPECT_TRUE(run.HasPrefix("solver solved 7 1000 ")) << run.Text();
-    EXPECT_EQ(run.Studio.back(), "speed 8x") << run.Text();
+    EXPECT_TRUE(run.Has("at 7 7 1000 cleared")) << run.Text();
     EXPECT_TRUE(run.Has("saved " + stagePath)) << run.Text();
     EXPECT_TRUE(run.Has("testplay cleared 7 1000")) << run.Text();
     EXPECT_TRUE(run.Has("replay cleared 7 1000")) << run.Text();
@@ -267,6 +268,29 @@ TEST_F(StudioFlow, HeaderFieldsUndoByKeysAndEditsNeverSavedAreKept) {
     EXPECT_EQ(CellAt(kept.Stage().Cells, 1, 1), CellCode::Floor);
     EXPECT_EQ(CellAt(kept.Stage().Cells, 2, 1), CellCode::Empty);
     EXPECT_EQ(kept.Stage().Author, "Ab1");
+}
+
+TEST_F(StudioFlow, TheSolutionPlaysOnTheBoardAndTheBoardExportsAsTheGameShowsIt) {
+    const std::string stagePath = File("solve.map");
+    WriteBytes(stagePath, StageBinary(RoomStage()));
+    ScriptBuilder s;
+    // Two single steps, one back, then the rest played at 8x.
+    s.At(100).Tap("F7").After(10).Tap("Space").After(50).Tap("Right").After(50).Tap("Right").After(50).Tap("Left");
+    s.After(50).Tap("8").After(50).Tap("Space").After(2000).Chord("Ctrl", "E").After(100).Quit();
+    const StudioRun run = Run(s, {stagePath});
+    const std::vector<std::string> expected = {"at 1 1 0 ", "at 2 2 0 ", "at 1 1 0 ", "at 2 2 0 "};
+    std::vector<std::string> at;
+    for (const std::string& line : run.Studio)
+        if (line.rfind("at ", 0) == 0) at.push_back(line);
+    ASSERT_GE(at.size(), 4u) << run.Text();
+    EXPECT_EQ(std::vector<std::string>(at.begin(), at.begin() + 4), expected) << run.Text();
+    EXPECT_EQ(at.back(), "at 7 7 1000 cleared") << run.Text();
+    EXPECT_TRUE(run.Has("exported " + File("solve.png"))) << run.Text();
+    content::RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(content::ReadPngFile(File("solve.png"), image, error)) << error;
+    EXPECT_EQ(image.Width, 640);
+    EXPECT_EQ(image.Height, 480);
 }
 
 }  // namespace
