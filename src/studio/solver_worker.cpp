@@ -11,6 +11,7 @@ SolverWorker::~SolverWorker() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         pending_.reset();
+        control_.Cancel = true;
     }
     wake_.notify_all();
     thread_.join();
@@ -24,6 +25,8 @@ void SolverWorker::Submit(const StageFile& stage, uint64_t revision) {
         answer_.State = SolverPanelState::Searching;
         answer_.Revision = revision;
         answer_.Result = SolveResult{};
+        // The cells being searched are not the board's any more.
+        if (busy_) control_.Cancel = true;
     }
     wake_.notify_all();
 }
@@ -47,6 +50,8 @@ void SolverWorker::Run() {
         const uint64_t revision = pendingRevision_;
         pending_.reset();
         busy_ = true;
+        control_.Cancel = false;
+        control_.StatesSearched = 0;
         lock.unlock();
 
         SolverAnswer answer;
@@ -57,6 +62,7 @@ void SolverWorker::Run() {
         } else {
             SolveOptions options;
             options.MaxStates = maxStates_;
+            options.Control = &control_;
             answer.Result = SolveStage(start, options);
             switch (answer.Result.Status) {
                 case SolveStatus::Solved: answer.State = SolverPanelState::Solved; break;
@@ -68,6 +74,7 @@ void SolverWorker::Run() {
 
         lock.lock();
         busy_ = false;
+        control_.StatesSearched = 0;
         // An answer for cells that have been edited since is of no use to anyone.
         if (!pending_ && answer_.Revision == revision) answer_ = std::move(answer);
         answered_.notify_all();

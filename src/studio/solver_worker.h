@@ -1,8 +1,8 @@
 #pragma once
 // The live solver: after each edit the stage goes to a worker thread that searches it with the
-// rules' own solver, while the window stays responsive. A newer stage replaces one that waits;
-// the answer of a stage that has been edited since is dropped, so the panel only ever shows the
-// answer for the cells on the board.
+// rules' own solver, while the window stays responsive. A newer stage cancels the search of the
+// old one and replaces one that waits, so the panel only ever shows the answer for the cells on
+// the board.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -40,14 +40,16 @@ public:
     void Submit(const StageFile& stage, uint64_t revision);
     // The latest answer (Searching while the last submitted stage is still being searched).
     SolverAnswer Current() const;
+    // States searched so far by the search that runs (0 when none runs).
+    int64_t Progress() const { return control_.StatesSearched.load(); }
     // Blocks until the last submitted stage is answered. A run with nobody watching (the
     // headless runner) waits here after each edit, so that what a script sees does not depend on
     // how fast the machine is.
     void WaitIdle();
 
-    // The live search stops at this many stored states, to keep the answer coming while the
-    // designer draws; a stage that needs more says so ("gave up at the limit").
-    static constexpr int64_t DefaultLiveStates = 2'000'000;
+    // The live search stops where kibbo-solve does; a stage that needs more says so ("gave up at
+    // the limit").
+    static constexpr int64_t DefaultLiveStates = 8'000'000;
 
 private:
     void Run();
@@ -60,6 +62,7 @@ private:
     uint64_t pendingRevision_ = 0;
     bool busy_ = false;
     bool stopping_ = false;
+    SolveControl control_;  // of the search that runs
     SolverAnswer answer_;
     std::thread thread_;
 };

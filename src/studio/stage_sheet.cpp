@@ -6,7 +6,6 @@
 #include "content/png_io.h"
 #include "content/surface_image.h"
 #include "graphics/fills.h"
-#include "board/moves.h"
 #include "board/save_file.h"
 #include "board/stage_data.h"
 #include "board/stage_map.h"
@@ -51,12 +50,9 @@ std::vector<StageFigures> MeasureStages(const TQAF& archive, int64_t maxStates) 
         f.Steps = result.Steps;
         f.StageScore = result.StageScore;
         f.States = result.StatesSearched;
-        BoardState state = start;
-        for (uint8_t code : result.Codes) {
-            const MoveResult move = Move(state, Direction(code & 3));
-            if (move.Outcome == MoveOutcome::Pushed || move.Outcome == MoveOutcome::PushedIntoHole) ++f.Pushes;
-            if (move.Explosion) ++f.Explosions;
-        }
+        const SolutionFigures counted = CountSolution(start, result.Codes);
+        f.Pushes = counted.Pushes;
+        f.Explosions = counted.Explosions;
         figures.push_back(f);
     }
     return figures;

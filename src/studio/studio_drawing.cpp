@@ -149,6 +149,10 @@ void StudioWindow::DrawPalette() {
         painter_.Drawer().DrawPieceInto(scratch, code, 0, 0);
         BlitCopy(*back_, x + 1, y + 1, Bounds(0, 0, Cell, Cell), scratch);
         if (code == session_.Piece) DrawFrame(*back_, Bounds(x, y, PaletteSlot, PaletteSlot), Lit, 2);
+        // The piece's character of the text form, in the slot's corner.
+        const std::string character(1, legend[i].Char == ' ' ? '_' : legend[i].Char);
+        Text(x + PaletteSlot - 9, y + PaletteSlot - 15, character, 0);
+        Text(x + PaletteSlot - 10, y + PaletteSlot - 16, character, Lit);
         buttons_.push_back({Bounds(x, y, PaletteSlot, PaletteSlot),
                             [this, code] {
                                 session_.Piece = code;
@@ -204,7 +208,10 @@ void StudioWindow::DrawSolverPanel() {
     TColor colour = PanelText;
     switch (answer.State) {
         case SolverPanelState::Idle: line = "-"; break;
-        case SolverPanelState::Searching: line = "searching..."; colour = DimText; break;
+        case SolverPanelState::Searching:
+            line = "searching... (" + std::to_string(session_.Solver.Progress()) + " states)";
+            colour = DimText;
+            break;
         case SolverPanelState::Solved:
             line = "solved in " + std::to_string(r.Steps) + " steps with score " + std::to_string(r.StageScore) + " (" +
                    std::to_string(r.StatesSearched) + " states)";

@@ -23,46 +23,41 @@ void StudioWindow::StartReplay() {
         Refresh();
         return;
     }
-    Recording recording;
-    std::string error;
     session_.ReplayFault.reset();
     session_.Mode = BoardMode::Replay;
-    if (!ParseRecording(*document.Recording, recording, error)) {
-        session_.Player.Clear();
-        session_.ReplayVerdict = "the recording cannot be read: " + error;
-        SetStatus("replay " + session_.ReplayVerdict);
-        Refresh();
-        return;
+    const std::vector<uint8_t>& bytes = *document.Recording;
+    // The steps as the game's replay reads them: pause bytes skipped, anything else that is no
+    // direction ends them.
+    std::vector<uint8_t> codes;
+    for (uint8_t byte : bytes) {
+        if (byte == ActionPause) continue;
+        if (byte > 3) break;
+        codes.push_back(byte);
     }
     BoardState start;
-    if (!session_.Player.Load(document.Stage(), recording.Codes) || !StageStartState(document.Stage(), start)) {
+    if (!session_.Player.Load(document.Stage(), codes) || !StageStartState(document.Stage(), start)) {
         session_.ReplayVerdict = "the stage has no start cell";
         SetStatus("replay " + session_.ReplayVerdict);
         Refresh();
         return;
     }
-    // The verdict is the verifier's: cleared in the recording's own figures, or where it stops.
-    const ReplayReport report = ReplayCodes(start, recording.Codes);
-    const bool keeps = report.Cleared && report.Steps == recording.Steps && report.StageScore == recording.StageScore;
+    // The verdict is the verifier's: cleared in the recording's own figures, or not, and then
+    // where it goes wrong, found by the board rules.
+    Recording recording;
+    std::string error;
+    const bool readable = ParseRecording(bytes, recording, error);
+    const ReplayReport report = ReplayCodes(start, codes);
+    const bool keeps = readable && report.Cleared && report.Steps == recording.Steps &&
+                       report.StageScore == recording.StageScore;
     std::string verdict = std::string(keeps ? "cleared " : "not-cleared ") + std::to_string(report.Steps) + " " +
                           std::to_string(report.StageScore);
     if (!keeps) {
-        if (!report.Problem.empty()) {
-            verdict += ": " + report.Problem;
-        } else {
-            verdict += ": the recording promises " + std::to_string(recording.Steps) + " steps and score " +
-                       std::to_string(recording.StageScore);
-        }
-        // Where: the player's cell at the step that moves nothing, or where the steps run out.
-        const int64_t at = report.StuckAt >= 0 ? report.StuckAt : report.Cleared ? -1 : int64_t(recording.Codes.size());
-        if (at >= 0) {
-            StepPlayer probe;
-            probe.Load(document.Stage(), recording.Codes);
-            while (probe.Position() < at && probe.Forward()) {
-            }
-            session_.ReplayFault = CellRef{probe.Board().PlayerX, probe.Board().PlayerY};
-            verdict += "; the player stands at (" + std::to_string(session_.ReplayFault->X) + ", " +
-                       std::to_string(session_.ReplayFault->Y) + ") after step " + std::to_string(probe.Position());
+        const ReplayDivergence divergence = FindReplayDivergence(start, bytes);
+        if (divergence.Found) {
+            verdict += ": " + divergence.Line();
+            session_.ReplayFault = CellRef{divergence.X, divergence.Y};
+        } else if (!readable) {
+            verdict += ": " + error;
         }
     }
     session_.ReplayVerdict = verdict;

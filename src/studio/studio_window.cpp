@@ -67,7 +67,10 @@ StudioWindow::StudioWindow(StudioSession& session, const TQAF* archive)
     solverPoll_.SetInterval(SolverPollMs);
     solverPoll_.OnTimer = [this] {
         const SolverAnswer answer = session_.Solver.Current();
-        if (answer.State != shownSolverState_ || answer.Revision != shownSolverRevision_) Refresh();
+        // While it searches, the panel counts the states.
+        if (answer.State == SolverPanelState::Searching || answer.State != shownSolverState_ ||
+            answer.Revision != shownSolverRevision_)
+            Refresh();
     };
     // Nobody watches a headless run: the answers come at once there (see AfterChange), and a
     // timer that never stops would keep the run from ever ending.

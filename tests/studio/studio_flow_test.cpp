@@ -184,9 +184,10 @@ TEST_F(StudioFlow, AReplaySaysWhereItGoesWrong) {
         const char* Where;    // a part of it that says where
     };
     const Case cases[] = {
-        {"blocked", {0, 0, 2, 0, 0, 0, 0}, 7, 1000, "replay not-cleared 2 0", "(U) from (5, 5) is blocked and would be read forever; the player stands at (5, 5) after step 2"},
-        {"short", {0, 0, 0}, 7, 1000, "replay not-cleared 3 0", "the player stands at (6, 5) after step 3"},
+        {"blocked", {0, 0, 2, 0, 0, 0, 0}, 7, 1000, "replay not-cleared 2 0", "diverged at step 3 (5,5): U moves nothing"},
+        {"short", {0, 0, 0}, 7, 1000, "replay not-cleared 3 0", "diverged at step 4 (6,5): the end marker comes before the stage is cleared"},
         {"trailer", {0, 0, 0, 0, 0, 0, 0}, 9, 1000, "replay not-cleared 7 1000", "promises 9 steps"},
+        {"noaction", {0, 0, 9, 0, 0, 0, 0}, 7, 1000, "replay not-cleared 2 0", "diverged at step 3 (5,5)"},
         {"sound", {0, 0, 0, 0, 0, 0, 0}, 7, 1000, "replay cleared 7 1000", ""},
     };
     for (const Case& c : cases) {
