@@ -114,6 +114,11 @@ void TStage::DrawStandingPlayer(TBitmapX& target, PlayerFacing facing, int32_t p
     BlitKeyed(target, px, py, StandingRect(facing), Sheet(Sheets.AParts));
 }
 
+void TStage::DrawPieceInto(TBitmapX& target, uint8_t code, int32_t px, int32_t py) const {
+    if (code == CellCode::Empty) return;
+    BlitKeyed(target, px, py, PieceRect(code), Sheet(Sheets.BPARTS));
+}
+
 TRect TStage::MovingBlockRect(uint8_t code) {
     if (code == CellCode::ChainBomb) return Bounds(288, 48, Cell, Picture);
     return Bounds(180 + Cell * (int32_t(code) - CellCode::FirstBomb), 480, Cell, Picture);

@@ -31,7 +31,11 @@ std::string FileNameOnly(const std::string& path) { return std::filesystem::path
 
 }  // namespace
 
-TStage::TStage(IGameWindow& window, const TQAF* archive) : window_(&window), archive_(archive) {
+TStage::TStage(IGameWindow& window, const TQAF* archive) : TStage(window, archive, DrawingOnly{}) {
+    HistoryLoaded = LoadHistory();
+}
+
+TStage::TStage(IGameWindow& window, const TQAF* archive, DrawingOnly) : window_(&window), archive_(archive) {
     animator_ = std::make_unique<StageAnimator>(*this);
     StageNo = 1;
     State.TotalScore = 0;
@@ -48,7 +52,6 @@ TStage::TStage(IGameWindow& window, const TQAF* archive) : window_(&window), arc
     } else {
         LoadStageData(NoStageSource());
     }
-    HistoryLoaded = LoadHistory();
 }
 
 TStage::~TStage() {

@@ -76,6 +76,10 @@ public:
     // The game's: StageNo 1, TotalScore 0, the eight sheets, A_VERSION, STAGENUM and VISUALMAP of
     // the archive, then HistoryLoaded from LoadHistory (a rejected HIST.DAT has shown its message).
     TStage(IGameWindow& window, const TQAF* archive);
+    // A rules object that only draws boards (the stage studio): the sheets and the stage data of
+    // the archive, but no save data, which it neither reads nor writes.
+    struct DrawingOnly {};
+    TStage(IGameWindow& window, const TQAF* archive, DrawingOnly);
     // Writes HIST.DAT when it was accepted; discards an open recording.
     ~TStage();
     TStage(const TStage&) = delete;
@@ -131,6 +135,8 @@ public:
     void DrawActorFrameInto(TBitmapX& target, int32_t frame, int32_t px, int32_t py) const;
     // The player standing with a facing, keyed.
     void DrawStandingPlayer(TBitmapX& target, PlayerFacing facing, int32_t px, int32_t py) const;
+    // The 36x48 board piece of a cell code at a picture position, keyed, as DrawCell draws it.
+    void DrawPieceInto(TBitmapX& target, uint8_t code, int32_t px, int32_t py) const;
     // The moving picture of a bomb being pushed or sinking (28..32, 36), keyed.
     void DrawMovingBlock(uint8_t code, int32_t px, int32_t py);
     static TRect MovingBlockRect(uint8_t code);

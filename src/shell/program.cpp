@@ -118,7 +118,7 @@ int RunStarted(const std::vector<std::string>& params) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& params, const std::string& programDir) {
+int RunGame(const std::vector<std::string>& params, const std::string& programDir) {
     platform::RegisterBuiltInResources();
     platform::SetParams(params);
     // 1. Runtime services (they record the program folder).
@@ -136,6 +136,11 @@ int RunProgram(const std::vector<std::string>& params, const std::string& progra
     MusicModule.reset();
     CloseSound();
     EndRuntime();
+    return status;
+}
+
+int RunProgram(const std::vector<std::string>& params, const std::string& programDir) {
+    const int status = RunGame(params, programDir);
     platform::Trace("exit", status);
     platform::TheBackend().Exiting(status);
     return status;

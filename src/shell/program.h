@@ -9,6 +9,10 @@ namespace kibbo {
 // stage file, or a stage file and a recording). programDir ends with '/'. Answers the exit status.
 int RunProgram(const std::vector<std::string>& params, const std::string& programDir);
 
+// The same run without the program's end (the "exit" trace line and the backend told): the stage
+// studio plays its test plays through it, in the same process, and carries on afterwards.
+int RunGame(const std::vector<std::string>& params, const std::string& programDir);
+
 // The folder of the running executable, with a trailing '/'.
 std::string ExecutableDir();
 

@@ -87,8 +87,19 @@ int KeyFromName(std::string_view name) {
     static const std::pair<const char*, int> Named[] = {
         {"left", Vk::Left},   {"right", Vk::Right},     {"up", Vk::Up},         {"down", Vk::Down},
         {"space", Vk::Space}, {"enter", Vk::Return},    {"esc", Vk::Escape},    {"shift", Vk::Shift},
-        {"ctrl", Vk::Control}, {"alt", Vk::Menu},       {"delete", Vk::Delete}, {"f4", Vk::F4},
+        {"ctrl", Vk::Control}, {"alt", Vk::Menu},       {"delete", Vk::Delete}, {"tab", Vk::Tab},
+        {"backspace", Vk::Back}, {"pageup", Vk::PageUp}, {"pagedown", Vk::PageDown}, {"home", Vk::Home},
+        {"end", Vk::End},
     };
+    // F1 to F12.
+    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'f') {
+        int number = 0;
+        for (size_t i = 1; i < key.size(); ++i) {
+            if (key[i] < '0' || key[i] > '9') return 0;
+            number = number * 10 + (key[i] - '0');
+        }
+        return number >= 1 && number <= 12 ? Vk::F1 + number - 1 : 0;
+    }
     for (const auto& [keyName, vk] : Named) {
         if (key == keyName) return vk;
     }

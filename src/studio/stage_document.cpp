@@ -1,0 +1,247 @@
+#include "studio/stage_document.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "board/save_file.h"
+
+namespace kibbo::studio {
+
+namespace {
+
+// More than any stage (300 bytes and the author text); larger files are not stages.
+constexpr std::uintmax_t StageFileLimit = 1 << 20;
+
+bool ReadSmallFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || !std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (size > StageFileLimit) {
+        error = path + ": too large for a stage file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+StageForm FormOfPath(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return extension == ".txt" ? StageForm::Text : StageForm::Binary;
+}
+
+StageFile TemplateStage() {
+    StageFile stage;
+    for (int32_t x = 0; x < BoardWidth; ++x)
+        for (int32_t y = 0; y < BoardHeight; ++y)
+            SetCell(stage.Cells, x, y, IsInner(x, y) ? CellCode::Floor : uint8_t(1));
+    SetCell(stage.Cells, 2, 2, CellCode::Start);
+    SetCell(stage.Cells, 17, 11, CellCode::OpenExit);
+    return stage;
+}
+
+std::string RecordingPathFor(const std::string& stagePath) {
+    std::filesystem::path did(stagePath);
+    did.replace_extension(".DID");
+    return did.string();
+}
+
+void StageDocument::New() {
+    stage_ = TemplateStage();
+    path_.clear();
+    dirty_ = false;
+    editOpen_ = false;
+    undo_.clear();
+    redo_.clear();
+    Recording.reset();
+    ++revision_;
+}
+
+bool StageDocument::Open(const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadSmallFile(path, bytes, error)) return false;
+    StageFile stage;
+    if (!ParseStageAny(bytes, stage, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    stage_ = stage;
+    path_ = path;
+    dirty_ = false;
+    editOpen_ = false;
+    undo_.clear();
+    redo_.clear();
+    Recording.reset();
+    // A recording beside the stage belongs to it.
+    std::vector<uint8_t> did;
+    std::string ignored;
+    if (std::filesystem::exists(RecordingPathFor(path)) && ReadSmallFile(RecordingPathFor(path), did, ignored))
+        Recording = did;
+    ++revision_;
+    return true;
+}
+
+bool StageDocument::Save(const std::string& path, std::string& error) {
+    const std::string target = path.empty() ? path_ : path;
+    if (target.empty()) {
+        error = "the stage has no file name yet";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (FormOfPath(target) == StageForm::Text) {
+        std::string text;
+        if (!FormatStageText(stage_, text, error)) return false;
+        bytes.assign(text.begin(), text.end());
+    } else {
+        bytes = StageBinary(stage_);
+    }
+    const ReplaceResult result = ReplaceFile(target, bytes);
+    if (!result.Written) {
+        error = target + ": could not be written (" + SaveStepName(result.FailedAt) + ")";
+        return false;
+    }
+    // The recording of a test play of these very cells goes beside them.
+    if (Recording) {
+        const ReplaceResult did = ReplaceFile(RecordingPathFor(target), *Recording);
+        if (!did.Written) {
+            error = RecordingPathFor(target) + ": could not be written (" + SaveStepName(did.FailedAt) + ")";
+            return false;
+        }
+    }
+    path_ = target;
+    dirty_ = false;
+    return true;
+}
+
+bool StageDocument::Same(const StageFile& a, const StageFile& b) const {
+    return a.Words == b.Words && a.Cells == b.Cells && a.Author == b.Author && a.Scene == b.Scene;
+}
+
+void StageDocument::BeginEdit() {
+    if (editOpen_) return;
+    undo_.push_back(stage_);
+    editOpen_ = true;
+    editChanged_ = false;
+}
+
+void StageDocument::CommitEdit() {
+    if (!editOpen_) return;
+    editOpen_ = false;
+    if (!editChanged_ || Same(undo_.back(), stage_)) {
+        undo_.pop_back();
+        return;
+    }
+    redo_.clear();
+}
+
+void StageDocument::Changed() {
+    editChanged_ = true;
+    dirty_ = true;
+    ++revision_;
+}
+
+bool StageDocument::SetCell(int32_t x, int32_t y, uint8_t code) {
+    if (!InBoard(x, y) || CellAt(stage_.Cells, x, y) == code) return false;
+    const bool own = !editOpen_;
+    if (own) BeginEdit();
+    kibbo::SetCell(stage_.Cells, x, y, code);
+    Changed();
+    if (own) CommitEdit();
+    return true;
+}
+
+void StageDocument::SetAuthor(const std::string& author) {
+    if (stage_.Author == author) return;
+    const bool own = !editOpen_;
+    if (own) BeginEdit();
+    stage_.Author = author;
+    Changed();
+    if (own) CommitEdit();
+}
+
+void StageDocument::SetWord(int index, int32_t value) {
+    if (index < 0 || index > 3 || stage_.Words[size_t(index)] == value) return;
+    const bool own = !editOpen_;
+    if (own) BeginEdit();
+    stage_.Words[size_t(index)] = value;
+    Changed();
+    if (own) CommitEdit();
+}
+
+void StageDocument::SetScene(std::optional<uint8_t> scene) {
+    if (stage_.Scene == scene) return;
+    const bool own = !editOpen_;
+    if (own) BeginEdit();
+    stage_.Scene = scene;
+    Changed();
+    if (own) CommitEdit();
+}
+
+bool StageDocument::FillRectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t code) {
+    const bool own = !editOpen_;
+    if (own) BeginEdit();
+    bool any = false;
+    for (int32_t x = std::max(0, std::min(x0, x1)); x <= std::min(BoardWidth - 1, std::max(x0, x1)); ++x)
+        for (int32_t y = std::max(0, std::min(y0, y1)); y <= std::min(BoardHeight - 1, std::max(y0, y1)); ++y)
+            any = SetCell(x, y, code) || any;
+    if (own) CommitEdit();
+    return any;
+}
+
+bool StageDocument::FloodFill(int32_t x, int32_t y, uint8_t code) {
+    if (!InBoard(x, y)) return false;
+    const uint8_t from = CellAt(stage_.Cells, x, y);
+    if (from == code) return false;
+    const bool own = !editOpen_;
+    if (own) BeginEdit();
+    std::vector<std::pair<int32_t, int32_t>> pending{{x, y}};
+    while (!pending.empty()) {
+        const auto [cx, cy] = pending.back();
+        pending.pop_back();
+        if (!InBoard(cx, cy) || CellAt(stage_.Cells, cx, cy) != from) continue;
+        SetCell(cx, cy, code);
+        pending.push_back({cx + 1, cy});
+        pending.push_back({cx - 1, cy});
+        pending.push_back({cx, cy + 1});
+        pending.push_back({cx, cy - 1});
+    }
+    if (own) CommitEdit();
+    return true;
+}
+
+bool StageDocument::Undo() {
+    if (editOpen_) CommitEdit();
+    if (undo_.empty()) return false;
+    redo_.push_back(stage_);
+    stage_ = undo_.back();
+    undo_.pop_back();
+    dirty_ = true;
+    ++revision_;
+    return true;
+}
+
+bool StageDocument::Redo() {
+    if (editOpen_) CommitEdit();
+    if (redo_.empty()) return false;
+    undo_.push_back(stage_);
+    stage_ = redo_.back();
+    redo_.pop_back();
+    dirty_ = true;
+    ++revision_;
+    return true;
+}
+
+}  // namespace kibbo::studio

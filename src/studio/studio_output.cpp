@@ -1,0 +1,118 @@
+// What the studio makes of the stage besides the stage file: the replay of its recording with the
+// place where it goes wrong, a PNG of the board, the thumbnails sheet of an archive's stages, and
+// the stage packed into a content folder's archive.
+#include <filesystem>
+
+#include "content/png_io.h"
+#include "content/surface_image.h"
+#include "platform/trace.h"
+#include "board/save_file.h"
+#include "board/stage_map.h"
+#include "board/stage_replay.h"
+#include "shell/program.h"
+#include "studio/stage_pack.h"
+#include "studio/stage_sheet.h"
+#include "studio/studio_window.h"
+
+namespace kibbo::studio {
+
+void StudioWindow::StartReplay() {
+    StageDocument& document = session_.Document;
+    if (!document.Recording) {
+        SetStatus("no recording: test-play the stage (F5) or open a stage with its .DID");
+        Refresh();
+        return;
+    }
+    session_.ReplayFault.reset();
+    session_.Mode = BoardMode::Replay;
+    const std::vector<uint8_t>& bytes = *document.Recording;
+    // The steps as the game's replay reads them: pause bytes skipped, anything else that is no
+    // direction ends them.
+    std::vector<uint8_t> codes;
+    for (uint8_t byte : bytes) {
+        if (byte == ActionPause) continue;
+        if (byte > 3) break;
+        codes.push_back(byte);
+    }
+    BoardState start;
+    if (!session_.Player.Load(document.Stage(), codes) || !StageStartState(document.Stage(), start)) {
+        session_.ReplayVerdict = "the stage has no start cell";
+        SetStatus("replay " + session_.ReplayVerdict);
+        Refresh();
+        return;
+    }
+    // The verdict is the verifier's: cleared in the recording's own figures, or not, and then
+    // where it goes wrong, found by the board rules.
+    Recording recording;
+    std::string error;
+    const bool readable = ParseRecording(bytes, recording, error);
+    const ReplayReport report = ReplayCodes(start, codes);
+    const bool keeps = readable && report.Cleared && report.Steps == recording.Steps &&
+                       report.StageScore == recording.StageScore;
+    std::string verdict = std::string(keeps ? "cleared " : "not-cleared ") + std::to_string(report.Steps) + " " +
+                          std::to_string(report.StageScore);
+    if (!keeps) {
+        const ReplayDivergence divergence = FindReplayDivergence(start, bytes);
+        if (divergence.Found) {
+            verdict += ": " + divergence.Line();
+            session_.ReplayFault = CellRef{divergence.X, divergence.Y};
+        } else if (!readable) {
+            verdict += ": " + error;
+        }
+    }
+    session_.ReplayVerdict = verdict;
+    SetStatus("replay " + verdict);
+    session_.Player.Speed = session_.Speed;
+    TogglePlaying();
+}
+
+void StudioWindow::ExportPng() {
+    const StageDocument& document = session_.Document;
+    std::filesystem::path out(document.Path().empty() ? std::string("untitled.png") : document.Path());
+    out.replace_extension(".png");
+    int32_t scrollX = 0;
+    const TBitmapX& view = painter_.DrawGameView(ShownState(scrollX), scrollX);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!content::WritePng(content::SurfaceToImage(view), false, bytes, error) ||
+        !ReplaceFile(out.string(), bytes).Written) {
+        SetStatus("export-failed " + out.string() + (error.empty() ? "" : ": " + error));
+    } else {
+        SetStatus("exported " + out.string());
+    }
+    Refresh();
+}
+
+void StudioWindow::WriteSheet() {
+    if (!archive_ || !archive_->IsOpen()) {
+        SetStatus("sheet-failed: no archive");
+        Refresh();
+        return;
+    }
+    const std::string out = session_.ProgramDir + "stage-sheet.png";
+    std::string error;
+    if (WriteStageSheet(*archive_, painter_, out, error)) {
+        SetStatus("sheet " + out);
+    } else {
+        SetStatus("sheet-failed " + error);
+    }
+    Refresh();
+}
+
+void StudioWindow::PackStage() {
+    if (session_.ContentDir.empty()) {
+        SetStatus("pack-failed: no content folder (start the studio with --content DIR)");
+        Refresh();
+        return;
+    }
+    const PackResult packed = studio::PackStage(session_.Document.Stage(), session_.ContentDir,
+                                                session_.ProgramDir + "KIBBO.QAF", ExecutableDir() + "kibbo-qaf");
+    if (packed.Packed) {
+        SetStatus("packed " + std::to_string(packed.StageNo) + " " + session_.ProgramDir + "KIBBO.QAF");
+    } else {
+        SetStatus("pack-failed " + packed.Error);
+    }
+    Refresh();
+}
+
+}  // namespace kibbo::studio
