@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "board/save_file.h"
+#include "platform/save_file.h"
 
 namespace kibbo::studio {
 
@@ -46,7 +46,7 @@ void RecentFiles::Store() const {
     std::string text;
     for (const std::string& p : paths_) text += p + "\n";
     // A list that cannot be written only costs the designer the list.
-    ReplaceFile(listPath_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    platform::ReplaceFile(listPath_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace kibbo::studio

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "board/save_file.h"
+#include "platform/save_file.h"
 
 namespace kibbo::studio {
 
@@ -108,14 +108,14 @@ bool StageDocument::Save(const std::string& path, std::string& error) {
     } else {
         bytes = StageBinary(stage_);
     }
-    const ReplaceResult result = ReplaceFile(target, bytes);
+    const platform::ReplaceResult result = platform::ReplaceFile(target, bytes);
     if (!result.Written) {
         error = target + ": could not be written (" + SaveStepName(result.FailedAt) + ")";
         return false;
     }
     // The recording of a test play of these very cells goes beside them.
     if (Recording) {
-        const ReplaceResult did = ReplaceFile(RecordingPathFor(target), *Recording);
+        const platform::ReplaceResult did = platform::ReplaceFile(RecordingPathFor(target), *Recording);
         if (!did.Written) {
             error = RecordingPathFor(target) + ": could not be written (" + SaveStepName(did.FailedAt) + ")";
             return false;

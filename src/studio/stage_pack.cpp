@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "board/stage_map.h"
 
 extern char** environ;
@@ -76,7 +76,7 @@ void Restore(const std::vector<Saved>& saved) {
     for (const Saved& s : saved) {
         std::error_code ec;
         if (s.Bytes) {
-            ReplaceFile(s.Path.string(), *s.Bytes);
+            platform::ReplaceFile(s.Path.string(), *s.Bytes);
         } else {
             fs::remove(s.Path, ec);
         }
@@ -137,16 +137,16 @@ PackResult PackStage(const StageFile& stage, const std::string& contentDir, cons
     text += entry + " - " + relative + "\n";
     std::vector<uint8_t> count(4);
     StoreLe32(count, 0, uint32_t(number));
-    bool written = ReplaceFile((folder / relative).string(), StageBinary(stage)).Written &&
-                   ReplaceFile(manifestPath.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())).Written &&
-                   ReplaceFile(countPath->string(), count).Written;
+    bool written = platform::ReplaceFile((folder / relative).string(), StageBinary(stage)).Written &&
+                   platform::ReplaceFile(manifestPath.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())).Written &&
+                   platform::ReplaceFile(countPath->string(), count).Written;
     if (const auto scenesPath = sourceOf("VISUALMAP"); written && scenesPath) {
         auto scenes = ReadBytes(*scenesPath);
         saved.push_back({*scenesPath, scenes});
         std::vector<uint8_t> bytes = scenes.value_or(std::vector<uint8_t>{});
         if (bytes.size() < size_t(number) + 1) bytes.resize(size_t(number) + 1, 0);
         bytes[size_t(number)] = stage.Scene.value_or(0);
-        written = ReplaceFile(scenesPath->string(), bytes).Written;
+        written = platform::ReplaceFile(scenesPath->string(), bytes).Written;
     }
     if (!written) {
         Restore(saved);
@@ -154,7 +154,7 @@ PackResult PackStage(const StageFile& stage, const std::string& contentDir, cons
         return result;
     }
     // The archive is built beside its place and then takes it, so a failed build leaves it whole.
-    const std::string building = ReplacementTempPath(archive);
+    const std::string building = archive + ".packing";
     if (!RunPacker(packer, manifestPath.string(), building)) {
         fs::remove(building, ec);
         Restore(saved);

@@ -6,7 +6,7 @@
 #include "content/png_io.h"
 #include "content/surface_image.h"
 #include "graphics/fills.h"
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "board/stage_data.h"
 #include "board/stage_map.h"
 #include "board/stage_replay.h"
@@ -103,7 +103,7 @@ bool WriteStageSheet(const TQAF& archive, BoardPainter& painter, const std::stri
     }
     std::vector<uint8_t> bytes;
     if (!content::WritePng(content::SurfaceToImage(sheet), false, bytes, error)) return false;
-    if (!ReplaceFile(out, bytes).Written) {
+    if (!platform::ReplaceFile(out, bytes).Written) {
         error = out + ": could not be written";
         return false;
     }

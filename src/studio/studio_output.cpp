@@ -6,7 +6,7 @@
 #include "content/png_io.h"
 #include "content/surface_image.h"
 #include "platform/trace.h"
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "board/stage_map.h"
 #include "board/stage_replay.h"
 #include "shell/program.h"
@@ -75,7 +75,7 @@ void StudioWindow::ExportPng() {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!content::WritePng(content::SurfaceToImage(view), false, bytes, error) ||
-        !ReplaceFile(out.string(), bytes).Written) {
+        !platform::ReplaceFile(out.string(), bytes).Written) {
         SetStatus("export-failed " + out.string() + (error.empty() ? "" : ": " + error));
     } else {
         SetStatus("exported " + out.string());

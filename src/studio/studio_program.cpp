@@ -8,7 +8,7 @@
 
 #include "platform/application.h"
 #include "platform/trace.h"
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "board/stage_replay.h"
 #include "shell/program.h"
 #include "studio/stage_sheet.h"
@@ -50,7 +50,7 @@ void RunTestPlay(StudioSession& session) {
     if (stem.empty()) stem = "untitled";
     const std::string stagePath = (fs::path(folder) / (stem + ".map")).string();
     const std::vector<uint8_t> bytes = StageBinary(document.Stage());
-    if (!ReplaceFile(stagePath, bytes).Written) {
+    if (!platform::ReplaceFile(stagePath, bytes).Written) {
         session.Status = "testplay-failed: the stage could not be written for the game";
     } else {
         platform::Trace("studio", "testplay", stem);
@@ -66,7 +66,7 @@ void RunTestPlay(StudioSession& session) {
             // else with the next save.
             if (!document.Path().empty() && !document.Dirty()) {
                 const std::string beside = RecordingPathFor(document.Path());
-                if (!ReplaceFile(beside, did).Written) session.Status += " (" + beside + " could not be written)";
+                if (!platform::ReplaceFile(beside, did).Written) session.Status += " (" + beside + " could not be written)";
             }
         } else {
             session.Status = "testplay not-cleared";
@@ -85,7 +85,7 @@ void KeepUnsaved(StudioSession& session) {
     const std::string keep = fs::path(base).replace_extension("").string() + ".unsaved.txt";
     std::string text, error;
     if (FormatStageText(document.Stage(), text, error) &&
-        ReplaceFile(keep, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())).Written)
+        platform::ReplaceFile(keep, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())).Written)
         platform::Trace("studio", "kept-unsaved", keep);
 }
 

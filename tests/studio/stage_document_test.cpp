@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "board/save_file.h"
+#include "platform/save_file.h"
 #include "board/stage_replay.h"
 #include "common/file_bytes.h"
 #include "content/fixtures.h"
@@ -97,9 +97,9 @@ TEST(StageDocument, AFailedSaveKeepsTheOldFileAndTheEdits) {
     ASSERT_TRUE(document.Save(path, error));
     const std::vector<uint8_t> before = FileBytes(path);
     document.SetCell(4, 4, CellCode::Key);
-    SetSaveFaultHook([](SaveStep step) { return step == SaveStep::Rename ? SaveFault::Fail : SaveFault::None; });
+    platform::SetSaveFaultHook([](platform::SaveStep step) { return step == platform::SaveStep::Rename ? platform::SaveFault::Fail : platform::SaveFault::None; });
     EXPECT_FALSE(document.Save("", error));
-    SetSaveFaultHook(nullptr);
+    platform::SetSaveFaultHook(nullptr);
     EXPECT_NE(error.find("rename"), std::string::npos) << error;
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_TRUE(document.Dirty());
