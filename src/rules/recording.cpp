@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <system_error>
 
 #include "platform/file_writes.h"
+#include "platform/save_file.h"
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "rules/stage.h"
@@ -67,24 +67,12 @@ std::string RecordingProblem(const std::string& stageFile, const std::string& di
 }
 
 // A game killed during a test play leaves its KDxxxx.tmp beside the stage. Ours are removed when
-// the next one starts: only our own names, only plain files, only those older than this game.
-const auto ProgramStart = std::filesystem::file_time_type::clock::now();
-
-bool IsOurTemporaryName(const std::string& name) {
-    if (name.size() != 10 || name.compare(0, 2, RecordingPrefix) != 0 || name.compare(6, 4, ".tmp") != 0) return false;
-    return std::all_of(name.begin() + 2, name.begin() + 6, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(static_cast<unsigned char>(c)); });
-}
+// the next one starts: only our own names, only plain files of this user, only those older than
+// this game (and none that a writer holds).
+const int64_t ProgramStartNs = platform::WallClockNs();
 
 void RemoveLeftoverRecordings(const std::string& folder) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!IsOurTemporaryName(name)) continue;
-        std::error_code fileError;
-        if (!it->is_regular_file(fileError) || it->is_symlink(fileError)) continue;
-        const auto written = it->last_write_time(fileError);
-        if (!fileError && written < ProgramStart) std::filesystem::remove(it->path(), fileError);
-    }
+    platform::RemoveReplacementLeftovers(folder, "", ProgramStartNs);
 }
 
 std::string RecordingProblemMessage(const std::string& problem) {

@@ -137,13 +137,7 @@ bool TStage::LoadHistory() {
     createdAtNs_ = platform::WallClockNs();
     saveLocation_ = ChooseSaveLocation(ProgramDir(), HistoryFileName);
     savesAllowed_ = !(platform::Params().size() == 2 && !platform::PlayerPresent());
-    if (savesAllowed_) {
-        platform::RemoveReplacementLeftovers(saveLocation_.WriteFolder, HistoryFileName, createdAtNs_);
-        // A test play killed before its clear left its recording's temporary file beside the stage.
-        if (!platform::Params().empty()) {
-            platform::RemoveReplacementLeftovers(FolderOfPath(platform::Params()[0]), "", createdAtNs_);
-        }
-    }
+    if (savesAllowed_) platform::RemoveReplacementLeftovers(saveLocation_.WriteFolder, HistoryFileName, createdAtNs_);
 
     const std::string path = saveLocation_.ReadPath;
     // A new player: the file is written first and then read back like any other. A folder
