@@ -191,6 +191,26 @@ TEST_F(SaveDataGame, LeftoversOfDeadWritersGoAndNothingPlantedIsWrittenThrough) 
     EXPECT_EQ(ParseHistory(FileBytes(Hist()), Version, 0).Status, HistoryStatus::Accepted);
 }
 
+TEST_F(SaveDataGame, ATestPlayKilledBeforeItsClearLeavesNoTemporaryFileForGood) {
+    UseContent(0);
+    content::TempDir levels("kibbo-levels");
+    const std::string stage = levels.File("SHORT.STG");
+    WriteBytes(stage, testing::MapBytes(testing::WalledMap(3, 3, 10, 5, {"P____E"})));
+    WriteBytes(levels.File("KD0A0B.tmp"), {0, 0, 0});  // the recording of a killed test play
+    fs::last_write_time(levels.File("KD0A0B.tmp"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    WriteBytes(levels.File("SHORT.DID"), {0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0});
+
+    // The verifier touches nothing; the next test play cleans up.
+    GameRunOptions verify;
+    verify.Params = {stage, levels.File("SHORT.DID")};
+    verify.UntilMs = 60000;
+    RunGame(Folder(), verify);
+    EXPECT_TRUE(fs::exists(levels.File("KD0A0B.tmp")));
+    const GameRun play = StartAndQuit({stage});
+    EXPECT_TRUE(play.Has("stage", "9999 2")) << play.Text();
+    EXPECT_EQ(FolderNames(levels.Path()), (std::vector<std::string>{"SHORT.DID", "SHORT.STG"}));
+}
+
 // A full disk: a small file system of its own where the test may mount one (a private mount
 // namespace, in a child process), else the platform's write hook failing as a full disk does.
 // The child answers 0 when all was well, or the number of the first check that failed.
