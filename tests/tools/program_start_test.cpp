@@ -34,6 +34,12 @@ constexpr uid_t NobodyId = 65534;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The game on its real backend keeps a connection of a system library to the end; in the
+// sanitizer build that is no leak of ours.
+std::pair<std::string, std::string> SystemLeaksAllowed() {
+    return {"LSAN_OPTIONS", "suppressions=" + (fs::path(__FILE__).parent_path() / "system_library_leaks.supp").string()};
+}
+
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
 public:
@@ -126,7 +132,8 @@ protected:
         ChildOptions options;
         options.Env = {{"DISPLAY", display},          {"WAYLAND_DISPLAY", ""},
                        {"XDG_RUNTIME_DIR", runtime_.Path()}, {"KIBBO_DATA_DIR", data_.Path()},
-                       {"SDL_AUDIODRIVER", "dummy"},  {"SDL_VIDEODRIVER", ""}};
+                       {"SDL_AUDIODRIVER", "dummy"},  {"SDL_VIDEODRIVER", ""},
+                       SystemLeaksAllowed()};
         return RunChild(BuiltProgram("kibbo"), args, options);
     }
     content::TempDir runtime_{"kibbo-runtime"};
@@ -172,7 +179,7 @@ TEST(ProgramStart, NoDisplayEndsWithOne) {
     content::TempDir data("kibbo-data");
     ChildOptions options;
     options.Env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"},
-                   {"XDG_RUNTIME_DIR", runtime.Path()}, {"KIBBO_DATA_DIR", data.Path()}};
+                   {"XDG_RUNTIME_DIR", runtime.Path()}, {"KIBBO_DATA_DIR", data.Path()}, SystemLeaksAllowed()};
     const ChildRun run = RunChild(BuiltProgram("kibbo"), {}, options);
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_TRUE(Contains(run.Err, "kibbo: cannot open a window: no display is available")) << run.Err;
