@@ -130,7 +130,13 @@ void StudioWindow::DrawBoard(const BoardLayer& cells, bool player, int32_t playe
                             std::min(viewLeft + 640, BoardLeft + BoardWidth * Cell), BoardTop + 13 * Cell + FrontFace},
               ViewFrame, 1);
     if (session_.Mode == BoardMode::Edit) {
-        if (session_.RectangleCorner) FrameCell(*session_.RectangleCorner, Lit);
+        if (session_.RectangleCorner) {
+            // The rectangle as it would be filled now: from its first corner to the cursor.
+            const CellRef a = *session_.RectangleCorner, b = session_.Cursor;
+            DrawFrame(*back_, TRect{BoardLeft + std::min(a.X, b.X) * Cell, BoardTop + std::min(a.Y, b.Y) * Cell,
+                                    BoardLeft + (std::max(a.X, b.X) + 1) * Cell, BoardTop + (std::max(a.Y, b.Y) + 1) * Cell},
+                      Lit, 2);
+        }
         FrameCell(session_.Cursor, CursorColour);
     }
     if (session_.Marked) FrameCell(*session_.Marked, MarkColour);
@@ -234,7 +240,7 @@ void StudioWindow::DrawSolverPanel() {
 }
 
 void StudioWindow::DrawChecks() {
-    int32_t y = 450;
+    int32_t y = 444;
     const auto& checks = session_.Checks;
     Text(RightLeft, y, checks.empty() ? "Checks: nothing keeps this stage from being played" : "Checks (click one)",
          checks.empty() ? DimText : Warning);
@@ -251,6 +257,7 @@ void StudioWindow::DrawChecks() {
         });
         y += 20;
     }
+    if (checks.size() > 3) Text(RightLeft, y, "and " + std::to_string(checks.size() - 3) + " more", Warning);
 }
 
 void StudioWindow::DrawCommandRows() {
