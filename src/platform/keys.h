@@ -29,5 +29,8 @@ constexpr int F5 = 0x74;
 constexpr int F6 = 0x75;
 constexpr int F7 = 0x76;
 constexpr int F8 = 0x77;
+constexpr int Minus = 0xBD;   // the '-' key
+constexpr int Period = 0xBE;  // the '.' key
+constexpr int Slash = 0xBF;   // the '/' key
 constexpr int Count = 256;
 }  // namespace kibbo::Vk

@@ -180,10 +180,9 @@ void StudioWindow::DrawHeaderPanel() {
     const StageFile& stage = session_.Document.Stage();
     Text(RightLeft, HeaderTop, "Header", DimText);
     int32_t y = HeaderRow(0);
-    AddButton(RightLeft, y, "author: " + AuthorText(stage.Author) + (editingAuthor_ ? "_" : ""), [this] {
-        editingAuthor_ = true;
-        Refresh();
-    }, editingAuthor_);
+    const bool typing = field_ == Field::Author;
+    AddButton(RightLeft, y, "author: " + AuthorText(stage.Author) + (typing ? "_" : ""),
+              [this] { BeginField(Field::Author); }, typing);
     y = HeaderRow(1);
     AddButton(RightLeft, y, std::string("centre: ") + (stage.Words[0] == 0 ? "yes" : "no"), [this] {
         session_.Document.SetWord(0, session_.Document.Stage().Words[0] == 0 ? 1 : 0);
@@ -275,16 +274,21 @@ void StudioWindow::DrawCommandRows() {
     y += 24;
     x = BoardLeft;
     x = AddButton(x, y, "New (Ctrl+N)", [this] { NewStage(); }).Right + 4;
+    x = AddButton(x, y, "Open (Ctrl+O)", [this] { BeginField(Field::OpenPath); }, field_ == Field::OpenPath).Right + 4;
     x = AddButton(x, y, "Save (Ctrl+S)", [this] { SaveStage(); }).Right + 4;
+    x = AddButton(x, y, "Save as (Ctrl+Shift+S)", [this] { BeginField(Field::SavePath); }, field_ == Field::SavePath)
+            .Right + 4;
     x = AddButton(x, y, "Undo (Ctrl+Z)", [this] { UndoEdit(); }).Right + 4;
-    x = AddButton(x, y, "Redo (Ctrl+Y)", [this] { RedoEdit(); }).Right + 4;
+    AddButton(x, y, "Redo (Ctrl+Y)", [this] { RedoEdit(); });
+    y += 24;
+    x = BoardLeft;
+    x = AddButton(x, y, "Test play (F5)", [this] { RequestTestPlay(); }).Right + 4;
+    x = AddButton(x, y, "Replay (F6)", [this] { StartReplay(); }, session_.Mode == BoardMode::Replay).Right + 4;
     x = AddButton(x, y, "PNG (Ctrl+E)", [this] { ExportPng(); }).Right + 4;
     x = AddButton(x, y, "Sheet (Ctrl+T)", [this] { WriteSheet(); }).Right + 4;
     AddButton(x, y, "Pack (Ctrl+P)", [this] { PackStage(); });
     y += 24;
     x = BoardLeft;
-    x = AddButton(x, y, "Test play (F5)", [this] { RequestTestPlay(); }).Right + 4;
-    x = AddButton(x, y, "Replay (F6)", [this] { StartReplay(); }, session_.Mode == BoardMode::Replay).Right + 12;
     if (session_.Mode != BoardMode::Edit && session_.Player.Loaded()) {
         const StepPlayer& player = session_.Player;
         x = AddButton(x, y, "|<", [this] {
@@ -309,7 +313,11 @@ void StudioWindow::DrawCommandRows() {
     if (session_.Mode == BoardMode::Replay && !session_.ReplayVerdict.empty())
         Text(BoardLeft, y, Fitted(session_.ReplayVerdict, BoardWidth * Cell), session_.ReplayFault ? Warning : Lit);
     y += LineHeight + 4;
-    Text(BoardLeft, y, Fitted(session_.Status, BoardWidth * Cell), DimText);
+    if (field_ == Field::OpenPath || field_ == Field::SavePath) {
+        Text(BoardLeft, y, Fitted(std::string(field_ == Field::OpenPath ? "open: " : "save as: ") + fieldText_ + "_", BoardWidth * Cell), Lit);
+    } else {
+        Text(BoardLeft, y, Fitted(session_.Status, BoardWidth * Cell), DimText);
+    }
     y += LineHeight + 6;
     const auto& recent = session_.Recent.Paths();
     Text(BoardLeft, y, recent.empty() ? "Recent files: none yet" : "Recent files (Ctrl+1..8)", DimText);

@@ -1,6 +1,7 @@
 #include "studio/studio_window.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/keys.h"
 #include "platform/system.h"
@@ -170,8 +171,8 @@ void StudioWindow::ApplyTool(CellRef cell, bool erase, bool pressed) {
 }
 
 void StudioWindow::MouseDown(MouseButton button, TShiftState shift, int32_t x, int32_t y) {
-    if (editingAuthor_) {
-        editingAuthor_ = false;
+    if (field_ != Field::None) {
+        field_ = Field::None;
         Refresh();
     }
     for (const Button& b : buttons_) {
@@ -211,38 +212,76 @@ void StudioWindow::MouseUp(MouseButton button, TShiftState, int32_t x, int32_t y
     AfterChange();
 }
 
-void StudioWindow::EditAuthorKey(int key, TShiftState shift) {
-    std::string author;
-    ShiftJisToUtf8(session_.Document.Stage().Author, author);
-    if (key == Vk::Return || key == Vk::Escape) {
-        editingAuthor_ = false;
-    } else if (key == Vk::Back) {
+void StudioWindow::BeginField(Field field) {
+    field_ = field;
+    fieldText_.clear();
+    if (field == Field::Author) {
+        ShiftJisToUtf8(session_.Document.Stage().Author, fieldText_);
+    } else {
+        // Paths start in the stage's own folder.
+        const std::string folder = std::filesystem::path(session_.Document.Path()).parent_path().string();
+        if (!folder.empty()) fieldText_ = folder + "/";
+    }
+    Refresh();
+}
+
+void StudioWindow::FieldKey(int key, TShiftState shift) {
+    const bool shifted = (shift & Shift::ShiftKey) != 0;
+    if (key == Vk::Escape) {
+        field_ = Field::None;
+        Refresh();
+        return;
+    }
+    if (key == Vk::Return) {
+        const Field done = field_;
+        field_ = Field::None;
+        if (done == Field::OpenPath && !fieldText_.empty()) return OpenStage(fieldText_);
+        if (done == Field::SavePath && !fieldText_.empty()) return SaveStageAs(fieldText_);
+        Refresh();
+        return;
+    }
+    if (key == Vk::Back) {
         // Drop the last character, not the last byte of one.
-        while (!author.empty() && (uint8_t(author.back()) & 0xC0) == 0x80) author.pop_back();
-        if (!author.empty()) author.pop_back();
+        while (!fieldText_.empty() && (uint8_t(fieldText_.back()) & 0xC0) == 0x80) fieldText_.pop_back();
+        if (!fieldText_.empty()) fieldText_.pop_back();
     } else if (key >= Vk::A && key <= Vk::Z) {
-        author += char((shift & Shift::ShiftKey) ? 'A' + (key - Vk::A) : 'a' + (key - Vk::A));
+        fieldText_ += char((shifted ? 'A' : 'a') + (key - Vk::A));
     } else if (key >= '0' && key <= '9') {
-        author += char(key);
+        fieldText_ += char(key);
     } else if (key == Vk::Space) {
-        author += ' ';
+        fieldText_ += ' ';
+    } else if (key == Vk::Period) {
+        fieldText_ += '.';
+    } else if (key == Vk::Slash) {
+        fieldText_ += '/';
+    } else if (key == Vk::Minus) {
+        fieldText_ += shifted ? '_' : '-';
     } else {
         return;
     }
-    std::string sjis;
-    if (Utf8ToShiftJis(author, sjis)) session_.Document.SetAuthor(sjis);
-    AfterChange();
+    if (field_ == Field::Author) {
+        std::string sjis;
+        if (Utf8ToShiftJis(fieldText_, sjis)) session_.Document.SetAuthor(sjis);
+        AfterChange();
+        return;
+    }
+    Refresh();
 }
 
 void StudioWindow::KeyDown(int key, TShiftState shift) {
-    if (editingAuthor_) {
-        EditAuthorKey(key, shift);
+    if (field_ != Field::None) {
+        FieldKey(key, shift);
         return;
     }
     const bool ctrl = (shift & Shift::Ctrl) != 0;
     if (ctrl) {
         if (key == 'N') NewStage();
-        if (key == 'S') SaveStage();
+        if (key == 'O') BeginField(Field::OpenPath);
+        if (key == 'S' && (shift & Shift::ShiftKey)) {
+            BeginField(Field::SavePath);
+        } else if (key == 'S') {
+            SaveStage();
+        }
         if (key == 'Z') UndoEdit();
         if (key == 'Y') RedoEdit();
         if (key == 'E') ExportPng();
@@ -336,6 +375,17 @@ void StudioWindow::SaveStage() {
     }
     std::string error;
     if (document.Save(path, error)) {
+        session_.Recent.Add(path);
+        SetStatus("saved " + path);
+    } else {
+        SetStatus("save-failed " + error);
+    }
+    Refresh();
+}
+
+void StudioWindow::SaveStageAs(const std::string& path) {
+    std::string error;
+    if (session_.Document.Save(path, error)) {
         session_.Recent.Add(path);
         SetStatus("saved " + path);
     } else {

@@ -66,6 +66,7 @@ public:
     void NewStage();
     void OpenStage(const std::string& path);
     void SaveStage();
+    void SaveStageAs(const std::string& path);
     void UndoEdit();
     void RedoEdit();
     void RequestTestPlay();
@@ -101,7 +102,10 @@ private:
     void StepBack();
     void SetSpeed(int32_t speed);
     void TogglePlaying();
-    void EditAuthorKey(int key, TShiftState shift);
+    // A typed line: the author, or the path to open or to save as.
+    enum class Field { None, Author, OpenPath, SavePath };
+    void BeginField(Field field);
+    void FieldKey(int key, TShiftState shift);
 
     // studio_drawing.cpp
     void Compose();
@@ -131,7 +135,8 @@ private:
     platform::Timer solverPoll_;
     bool leftDown_ = false;
     bool rightDown_ = false;
-    bool editingAuthor_ = false;
+    Field field_ = Field::None;
+    std::string fieldText_;  // UTF-8
     SolverPanelState shownSolverState_ = SolverPanelState::Idle;
     uint64_t shownSolverRevision_ = 0;
 };

@@ -73,7 +73,8 @@ TEST(Script, KeyNames) {
                           Case{"Delete", Vk::Delete}, Case{"F4", Vk::F4}, Case{"a", Vk::A}, Case{"Z", Vk::Z},
                           Case{"0", 0x30}, Case{"9", 0x39}, Case{"F5", Vk::F5}, Case{"f12", 0x7B},
                           Case{"F13", 0}, Case{"F0", 0}, Case{"Fx", 0}, Case{"Tab", Vk::Tab},
-                          Case{"Backspace", Vk::Back}, Case{"PageDown", Vk::PageDown}, Case{"Home", Vk::Home},
+                          Case{"Backspace", Vk::Back}, Case{".", Vk::Period}, Case{"/", Vk::Slash}, Case{"-", Vk::Minus},
+                          Case{",", 0}, Case{"PageDown", Vk::PageDown}, Case{"Home", Vk::Home},
                           Case{"Return", 0}, Case{"", 0}}) {
         EXPECT_EQ(KeyFromName(c.Name), c.Key) << c.Name;
     }

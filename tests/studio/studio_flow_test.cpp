@@ -294,5 +294,30 @@ TEST_F(StudioFlow, TheSolutionPlaysOnTheBoardAndTheBoardExportsAsTheGameShowsIt)
     EXPECT_EQ(image.Height, 480);
 }
 
+TEST_F(StudioFlow, SaveAsTypedPathChangesTheFormAndOpenTakesItBack) {
+    const std::string textPath = File("typed.txt");
+    StageFile stage = RoomStage();
+    std::string text, error;
+    ASSERT_TRUE(FormatStageText(stage, text, error)) << error;
+    WriteBytes(textPath, std::vector<uint8_t>(text.begin(), text.end()));
+    auto type = [](ScriptBuilder& s, const std::string& keys) {
+        for (char c : keys) s.After(30).Tap(std::string(1, c));
+    };
+    ScriptBuilder s;
+    s.At(100).KeyDown("Ctrl").After(10).KeyDown("Shift").After(10).Tap("S").After(10).KeyUp("Shift").After(10).KeyUp("Ctrl");
+    type(s, "b-2.map");
+    s.After(30).Tap("Enter");
+    // The path to open starts in the folder of the stage in hand.
+    s.After(100).Chord("Ctrl", "O");
+    type(s, "typed.txt");
+    s.After(30).Tap("Enter").After(100).Quit();
+    const StudioRun run = Run(s, {textPath});
+    const std::string binaryPath = File("b-2.map");
+    EXPECT_TRUE(run.Has("saved " + binaryPath)) << run.Text();
+    EXPECT_EQ(std::count(run.Studio.begin(), run.Studio.end(), "opened " + textPath), 2) << run.Text();
+    const std::vector<uint8_t> bytes = FileBytes(binaryPath);
+    EXPECT_EQ(bytes, StageBinary(stage));
+}
+
 }  // namespace
 }  // namespace kibbo::studio

@@ -75,7 +75,7 @@ bool ParseDisplayMode(std::string_view text, DisplayMode& mode);
 // "640x480x16,640x480x32"
 bool ParseDisplayModes(std::string_view text, std::vector<DisplayMode>& modes);
 // Script key names: Left Right Up Down Space Enter Esc Shift Ctrl Alt Delete Tab Backspace PageUp
-// PageDown Home End, F1 to F12, the letters
+// PageDown Home End, F1 to F12, the letters, the digits and . / -
 // and the digits, any case. 0 for an unknown name.
 int KeyFromName(std::string_view name);
 

@@ -82,6 +82,9 @@ int KeyFromName(std::string_view name) {
         const char c = key[0];
         if (c >= 'a' && c <= 'z') return Vk::A + (c - 'a');
         if (c >= '0' && c <= '9') return 0x30 + (c - '0');  // the digits' key numbers are their characters
+        if (c == '.') return Vk::Period;
+        if (c == '/') return Vk::Slash;
+        if (c == '-') return Vk::Minus;
         return 0;
     }
     static const std::pair<const char*, int> Named[] = {
