@@ -33,7 +33,6 @@ constexpr int64_t NsPerMs = 1000000;
 constexpr int64_t WaitMarginMs = 2;
 // How often the window drag looks at the pointer when no event arrives.
 constexpr uint32_t DragPollMs = 10;
-constexpr uint8_t FrameGrey = 64;
 constexpr int AudioRate = 44100;
 constexpr int AudioFrames = 1024;
 
