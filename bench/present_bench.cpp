@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -53,16 +54,18 @@ void Scaler(benchmark::State& state) {
     const size_t pitch = size_t(Width) * 4 * size_t(scale);
     std::vector<uint8_t> out(pitch * size_t(Height) * size_t(scale));
     const TRect whole{0, 0, Width, Height};
+    const auto start = Clock::now();
     for (auto _ : state) {
         raster::ScaleToPixels32(picture, whole, scale, out.data(), pitch, raster::BgrxLayout);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    const double perFrame = std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+                            double(std::max<int64_t>(int64_t(state.iterations()), 1));
     const double memcpyMicros = MemcpyMicros(out.size());
     state.counters["memcpy_us"] = memcpyMicros;
-    // The mean time of one scaling, over memcpy of the same output.
-    state.counters["x_memcpy"] = benchmark::Counter(double(state.iterations()) * memcpyMicros * 1e-6,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // One scaling over memcpy of the same output.
+    state.counters["x_memcpy"] = perFrame / memcpyMicros;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }
 BENCHMARK(Scaler)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
