@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev libfreetype-dev
           fonts-ipafont-gothic timgm6mb-soundfont libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth imagemagick sox icoutils
+          libbenchmark-dev xvfb xauth imagemagick sox icoutils libx11-dev
+          xserver-xorg-core xserver-xorg-video-dummy openbox x11-xserver-utils x11-utils xdotool
           binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 python3-mido
           clang libclang-rt-dev)
 missing=()

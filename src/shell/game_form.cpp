@@ -53,51 +53,63 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
     AnimCtrl.SetEnabled(false);
     AnimCtrl.OnTimer = [this] { AnimCtrlTimer(); };
 
-    // 1. The hourglass for the one second that creation is given.
-    Form.SetCursor(HourglassCursor);
-    const int32_t startSlot = StartTimer(1000);
-    // 2. The cursors again, under the same numbers.
-    LoadCursors();
-    // 3. The songs' repeat values.
-    for (int32_t i = 1; i < TSongTable::Count; ++i) {
-        uint8_t bytes[4] = {};
-        if (Archive && Archive->ReadEntry(RepeatValueEntries[size_t(i)], bytes))
-            SongTable.SetRepeatValue(i, TSongTable::RepeatValueFrom(bytes));
-    }
-    // 4. The music player and the title song.
-    MusicPlayer = std::make_unique<TBGM>(10);
-    PlaySong(1);
-    // 5. The rules object reads HIST.DAT; a rejected file ends the program at the title loop.
-    Stage = std::make_unique<TStage>(*this, Archive.get());
-    if (!Stage->HistoryLoaded) application.Terminate();
-    // 6. The back buffer, black.
-    BackBuffer = std::make_unique<TBitmapX>(640, 480, 0);
-    StaffNext = false;
-    // 7. The title menu. Switching the display needs a mode to switch to; quitting is always
-    // possible, so it is the display item that the availability governs.
-    TitleMenu = TitleMenuRecord();
-    TitleMenu.MenuArchive = Archive.get();
-    TitleMenu.ItemEnabled[DisplaySwitchItem] = !Runtime().Flags.IsOn(Flag::SwitchUnavailable);
-    // 8. Where the demonstration's steps lie in the archive file.
-    if (Archive) {
-        std::string tag;
-        int32_t offset = 0;
-        int32_t length = 0;
-        if (Archive->EntryInfo("DEMOSTEP", tag, offset, length) >= 0) {
-            DemoStepBase = offset;
-            DemoStepLength = length;
+    // Alt+F4 or a close during the second of creation leaves by an exception, which skips the
+    // destructor: the shutdown runs here instead, in the one order every way out follows (the
+    // song fades and stops, then the rules write the save data).
+    try {
+        // 1. The hourglass for the one second that creation is given.
+        Form.SetCursor(HourglassCursor);
+        const int32_t startSlot = StartTimer(1000);
+        // 2. The cursors again, under the same numbers.
+        LoadCursors();
+        // 3. The songs' repeat values.
+        for (int32_t i = 1; i < TSongTable::Count; ++i) {
+            uint8_t bytes[4] = {};
+            if (Archive && Archive->ReadEntry(RepeatValueEntries[size_t(i)], bytes))
+                SongTable.SetRepeatValue(i, TSongTable::RepeatValueFrom(bytes));
         }
+        // 4. The music player and the title song.
+        MusicPlayer = std::make_unique<TBGM>(10);
+        PlaySong(1);
+        // 5. The rules object reads HIST.DAT; a rejected file ends the program at the title loop.
+        Stage = std::make_unique<TStage>(*this, Archive.get());
+        if (!Stage->HistoryLoaded) application.Terminate();
+        // 6. The back buffer, black.
+        BackBuffer = std::make_unique<TBitmapX>(640, 480, 0);
+        StaffNext = false;
+        // 7. The title menu. Switching the display needs a mode to switch to; quitting is always
+        // possible, so it is the display item that the availability governs.
+        TitleMenu = TitleMenuRecord();
+        TitleMenu.MenuArchive = Archive.get();
+        TitleMenu.ItemEnabled[DisplaySwitchItem] = !Runtime().Flags.IsOn(Flag::SwitchUnavailable);
+        // 8. Where the demonstration's steps lie in the archive file.
+        if (Archive) {
+            std::string tag;
+            int32_t offset = 0;
+            int32_t length = 0;
+            if (Archive->EntryInfo("DEMOSTEP", tag, offset, length) >= 0) {
+                DemoStepBase = offset;
+                DemoStepLength = length;
+            }
+        }
+        // 9. The rest of the second, pumping.
+        WaitTimer(startSlot, true);
+        // 11.
+        Form.SetCursor(0);
+        FormResize();
+        // 12. From here on the idle handler drives the game.
+        application.OnIdle = [this](bool& done) { MyIdleHandler(done); };
+    } catch (...) {
+        ShutDown();
+        throw;
     }
-    // 9. The rest of the second, pumping.
-    WaitTimer(startSlot, true);
-    // 11.
-    Form.SetCursor(0);
-    FormResize();
-    // 12. From here on the idle handler drives the game.
-    application.OnIdle = [this](bool& done) { MyIdleHandler(done); };
 }
 
-TGame::~TGame() {
+TGame::~TGame() { ShutDown(); }
+
+void TGame::ShutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
     auto& application = platform::Application::Instance();
     application.OnIdle = nullptr;
     application.OnActivate = nullptr;

@@ -136,6 +136,9 @@ public:
 private:
     void BuildSysMenu();
     void SysKeyDown(int key, TShiftState shift);
+    // FormDestroy's work, once, whichever way the program ends (also out of the constructor).
+    void ShutDown();
+    bool shutDown_ = false;
     // game_flow.cpp
     void TitleLoop();
     void PlayLoopStarter(intptr_t stage, intptr_t kind);

@@ -375,3 +375,36 @@ TEST_F(GameFlow, DemonstrationShowsItsCaptionsOverTheBoardAndAClickEndsIt) {
 
 }  // namespace
 }  // namespace kibbo
+
+namespace kibbo {
+namespace {
+
+// Alt+F4 in the second of the window's creation and at the title menu: both leave by the one
+// shutdown order, the song fading out and stopping before the rules write the save data.
+TEST(GameShutdown, AltF4DuringCreationFollowsTheOneShutdownOrder) {
+    content::TempDir dir("kibbo-shutdown");
+    testing::TestContent content;
+    content.Songs = true;
+    content.Stages.push_back(testing::WalledMap(3, 3, 12, 9, {"P"}));
+    testing::WriteContent(dir.Path(), content);
+    auto shutdown = [&](uint32_t at) {
+        testing::GameRunOptions options;
+        options.Script = testing::ScriptBuilder().At(at).Chord("Alt", "F4");
+        options.UntilMs = at + 10000;
+        const testing::GameRun run = testing::RunGame(dir.Path() + "/", options);
+        std::vector<std::string> order;
+        for (const testing::TraceLine& line : run.Trace) {
+            if (line.At < at) continue;
+            if (line.Event == "song" || line.Event == "save" || line.Event == "exit") {
+                order.push_back(line.Event + " " + line.Args);
+            }
+        }
+        return order;
+    };
+    const std::vector<std::string> expected{"song fade", "song stop", "save HIST.DAT", "exit 0"};
+    EXPECT_EQ(shutdown(500), expected);
+    EXPECT_EQ(shutdown(testing::TitleMenuReady), expected);
+}
+
+}  // namespace
+}  // namespace kibbo

@@ -39,10 +39,33 @@ using RowKernel = void (*)(const uint8_t* source, int32_t from, int32_t to, int3
                            Pixel32Layout layout);
 
 #if defined(KIBBO_SCALE_X86)
+// Four pixels of a converted register repeated `Scale` times each, stored from `out`.
+template <int Scale>
+__attribute__((target("ssse3"), always_inline)) inline void StoreRepeated(__m128i px, uint32_t* out) {
+    __m128i* o = reinterpret_cast<__m128i*>(out);
+    if constexpr (Scale == 1) {
+        _mm_storeu_si128(o, px);
+    } else if constexpr (Scale == 2) {
+        _mm_storeu_si128(o, _mm_unpacklo_epi32(px, px));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(px, px));
+    } else if constexpr (Scale == 3) {
+        _mm_storeu_si128(o, _mm_shuffle_epi32(px, _MM_SHUFFLE(1, 0, 0, 0)));
+        _mm_storeu_si128(o + 1, _mm_shuffle_epi32(px, _MM_SHUFFLE(2, 2, 1, 1)));
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi32(px, _MM_SHUFFLE(3, 3, 3, 2)));
+    } else {
+        _mm_storeu_si128(o, _mm_shuffle_epi32(px, _MM_SHUFFLE(0, 0, 0, 0)));
+        _mm_storeu_si128(o + 1, _mm_shuffle_epi32(px, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi32(px, _MM_SHUFFLE(2, 2, 2, 2)));
+        _mm_storeu_si128(o + 3, _mm_shuffle_epi32(px, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+}
+
 // Four source pixels (twelve bytes) a step: one shuffle puts them in the layout, the fourth
-// bytes are set, and the scale's own shuffles repeat each pixel.
-__attribute__((target("ssse3"))) void VectorRow(const uint8_t* source, int32_t from, int32_t to, int32_t scale,
-                                               uint32_t* out, Pixel32Layout layout) {
+// bytes are set, and the scale's own shuffles repeat each pixel. Scales 1 to 4 have a loop of
+// their own; larger ones (no window is that large) take the plain row.
+template <int Scale>
+__attribute__((target("ssse3"))) void VectorRowOf(const uint8_t* source, int32_t from, int32_t to, uint32_t* out,
+                                                 Pixel32Layout layout) {
     alignas(16) uint8_t order[16];
     alignas(16) uint8_t opaque[16];
     for (int p = 0; p < 4; ++p) {
@@ -60,42 +83,35 @@ __attribute__((target("ssse3"))) void VectorRow(const uint8_t* source, int32_t f
     const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
     const __m128i fourth = _mm_load_si128(reinterpret_cast<const __m128i*>(opaque));
     int32_t x = from;
-    // A step reads sixteen bytes: it stays inside the row's own pixels.
-    for (; x + 6 <= to; x += 4) {
-        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * size_t(x)));
-        const __m128i px = _mm_or_si128(_mm_shuffle_epi8(bgr, shuffle), fourth);
-        __m128i* o = reinterpret_cast<__m128i*>(out);
-        switch (scale) {
-            case 1: _mm_storeu_si128(o, px); break;
-            case 2:
-                _mm_storeu_si128(o, _mm_unpacklo_epi32(px, px));
-                _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(px, px));
-                break;
-            case 3:
-                _mm_storeu_si128(o, _mm_shuffle_epi32(px, _MM_SHUFFLE(1, 0, 0, 0)));
-                _mm_storeu_si128(o + 1, _mm_shuffle_epi32(px, _MM_SHUFFLE(2, 2, 1, 1)));
-                _mm_storeu_si128(o + 2, _mm_shuffle_epi32(px, _MM_SHUFFLE(3, 3, 3, 2)));
-                break;
-            default: {
-                    const __m128i p0 = _mm_shuffle_epi32(px, _MM_SHUFFLE(0, 0, 0, 0));
-                    const __m128i p1 = _mm_shuffle_epi32(px, _MM_SHUFFLE(1, 1, 1, 1));
-                    const __m128i p2 = _mm_shuffle_epi32(px, _MM_SHUFFLE(2, 2, 2, 2));
-                    const __m128i p3 = _mm_shuffle_epi32(px, _MM_SHUFFLE(3, 3, 3, 3));
-                    const __m128i all[4] = {p0, p1, p2, p3};
-                    uint32_t* w = out;
-                    for (int32_t p = 0; p < 4; ++p) {
-                        int32_t k = 0;
-                        for (; k + 4 <= scale; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(w + k), all[p]);
-                        const uint32_t value = uint32_t(_mm_cvtsi128_si32(all[p]));
-                        for (; k < scale; ++k) w[k] = value;
-                        w += scale;
-                    }
-                break;
-            }
-        }
-        out += 4 * size_t(scale);
+    // Sixteen pixels a pass, four loads of sixteen bytes that stay inside the row's own pixels.
+    for (; x + 18 <= to; x += 16) {
+        const uint8_t* s = source + 3 * size_t(x);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 24));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 36));
+        StoreRepeated<Scale>(_mm_or_si128(_mm_shuffle_epi8(a, shuffle), fourth), out);
+        StoreRepeated<Scale>(_mm_or_si128(_mm_shuffle_epi8(b, shuffle), fourth), out + 4 * Scale);
+        StoreRepeated<Scale>(_mm_or_si128(_mm_shuffle_epi8(c, shuffle), fourth), out + 8 * Scale);
+        StoreRepeated<Scale>(_mm_or_si128(_mm_shuffle_epi8(d, shuffle), fourth), out + 12 * Scale);
+        out += 16 * Scale;
     }
-    PlainRow(source, x, to, scale, out, layout);
+    for (; x + 6 <= to; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 3 * size_t(x)));
+        StoreRepeated<Scale>(_mm_or_si128(_mm_shuffle_epi8(a, shuffle), fourth), out);
+        out += 4 * Scale;
+    }
+    PlainRow(source, x, to, Scale, out, layout);
+}
+
+void VectorRow(const uint8_t* source, int32_t from, int32_t to, int32_t scale, uint32_t* out, Pixel32Layout layout) {
+    switch (scale) {
+        case 1: VectorRowOf<1>(source, from, to, out, layout); return;
+        case 2: VectorRowOf<2>(source, from, to, out, layout); return;
+        case 3: VectorRowOf<3>(source, from, to, out, layout); return;
+        case 4: VectorRowOf<4>(source, from, to, out, layout); return;
+        default: PlainRow(source, from, to, scale, out, layout); return;
+    }
 }
 
 RowKernel ChooseKernel() {

@@ -20,6 +20,7 @@
 #include "platform/backends/sdl/sdl_message_box.h"
 #include "platform/backends/sdl/sdl_midi_synth.h"
 #include "platform/backends/sdl/sdl_present.h"
+#include "platform/backends/sdl/sdl_x11.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/canvas_font.h"
 
@@ -32,7 +33,6 @@ constexpr int64_t NsPerMs = 1000000;
 constexpr int64_t WaitMarginMs = 2;
 // How often the window drag looks at the pointer when no event arrives.
 constexpr uint32_t DragPollMs = 10;
-constexpr uint8_t FrameGrey = 64;
 constexpr int AudioRate = 44100;
 constexpr int AudioFrames = 1024;
 
@@ -224,6 +224,9 @@ private:
                    TShiftState extra);
     void Push(InputEvent::Kind kind);
     void OnDisplayChange();
+    // Another program may change the desktop's resolution without SDL telling: compared with
+    // the server's answer on window events and once a second.
+    void CheckDesktop(bool now);
 
     // Window.
     SDL_Rect ScreenBounds() const;  // the primary display in real pixels
@@ -252,6 +255,10 @@ private:
     int32_t frameTop_ = 0;
     bool placed_ = false;
     bool fullscreen_ = false;
+    SDL_Rect knownDesktop_{0, 0, 0, 0};
+    uint32_t nextDesktopCheck_ = 0;
+    // Where the window was before the game switched the display, put back after.
+    std::optional<SDL_Point> beforeSwitch_;
     uint32_t buttons_ = 0;
     std::deque<InputEvent> pending_;
 
@@ -334,8 +341,12 @@ void SdlBackend::WaitForEvent(std::optional<uint32_t> deadline) {
             SleepMs(100);
             return;
         }
-        SDL_Event event;
-        while (pending_.empty() && SDL_WaitEvent(&event)) Translate(event);
+        // Woken once a second to look at the desktop, which may change without an event.
+        while (pending_.empty()) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, 1000)) Translate(event);
+            CheckDesktop(false);
+        }
         return;
     }
     // The instant NowMs first reads the deadline.
@@ -371,6 +382,25 @@ void SdlBackend::PumpNative() {
     if (!videoReady_) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Translate(event);
+    CheckDesktop(false);
+}
+
+void SdlBackend::CheckDesktop(bool now) {
+    if (!window_ || fullscreen_) return;
+    const uint32_t ms = NowMs();
+    if (!now && int32_t(ms - nextDesktopCheck_) < 0) return;
+    nextDesktopCheck_ = ms + 1000;
+    const SDL_Rect screen = ScreenBounds();
+    if (knownDesktop_.w == 0) {
+        knownDesktop_ = screen;
+        return;
+    }
+    if (screen.w == knownDesktop_.w && screen.h == knownDesktop_.h && screen.x == knownDesktop_.x &&
+        screen.y == knownDesktop_.y) {
+        return;
+    }
+    knownDesktop_ = screen;
+    OnDisplayChange();
 }
 
 void SdlBackend::Push(InputEvent::Kind kind) {
@@ -429,6 +459,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
             PushMouse(InputEvent::Kind::MouseMove, MouseButton::Left, e.motion.x, e.motion.y, 0);
             return;
         case SDL_WINDOWEVENT:
+            CheckDesktop(true);
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: Push(InputEvent::Kind::Activate); return;
                 case SDL_WINDOWEVENT_FOCUS_LOST: Push(InputEvent::Kind::Deactivate); return;
@@ -463,13 +494,25 @@ void SdlBackend::OnDisplayChange() {
 
 SDL_Rect SdlBackend::ScreenBounds() const {
     SDL_Rect bounds{0, 0, 640, 480};
-    if (videoReady_) SDL_GetDisplayBounds(0, &bounds);
+    if (!videoReady_) return bounds;
+    SDL_GetDisplayBounds(0, &bounds);
+    // SDL's answer is the size it saw last; the server's is the size now. With one screen
+    // they describe the same area.
+    if (SDL_GetNumVideoDisplays() == 1) {
+        if (const auto root = X11RootBounds(window_.get())) bounds = *root;
+    }
     return bounds;
 }
 
 int SdlBackend::AutoScale() {
     SDL_Rect usable{0, 0, 640, 480};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = ScreenBounds();
+    SDL_Rect cached{0, 0, 0, 0};
+    SDL_GetDisplayBounds(0, &cached);
+    // Without a window manager's work area the usable area is the whole screen, as it is now.
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 ||
+        (usable.x == cached.x && usable.y == cached.y && usable.w == cached.w && usable.h == cached.h)) {
+        usable = ScreenBounds();
+    }
     const ScaleChoice choice = ChooseScale(usable.w, usable.h, clientWidth_, clientHeight_,
                                            scaleSetting_ ? std::optional<std::string_view>(*scaleSetting_)
                                                          : std::nullopt);
@@ -731,8 +774,14 @@ bool SdlBackend::SwitchDisplayMode(const DisplayMode& wanted) {
             continue;
         }
         if (SDL_SetWindowDisplayMode(window_.get(), &mode) != 0) return false;
+        SDL_Point before{0, 0};
+        SDL_GetWindowPosition(window_.get(), &before.x, &before.y);
         if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN) != 0) return false;
         fullscreen_ = true;
+        // A window manager puts a fullscreen window on the switched screen; without one the
+        // window stays where it was, mostly outside the 640x480 that the screen now shows.
+        beforeSwitch_ = before;
+        X11MoveWindow(window_.get(), 0, 0);
         scale_ = 0;  // forces ApplyScale to redo the cursor and the picture
         ApplyScale(1);
         // The platform announces its own mode changes too.
@@ -746,6 +795,12 @@ bool SdlBackend::RestoreDisplayMode() {
     if (!fullscreen_) return true;
     if (!window_ || SDL_SetWindowFullscreen(window_.get(), 0) != 0) return false;
     fullscreen_ = false;
+    if (beforeSwitch_) {
+        X11MoveWindow(window_.get(), beforeSwitch_->x, beforeSwitch_->y);
+        SDL_SetWindowPosition(window_.get(), beforeSwitch_->x, beforeSwitch_->y);
+        beforeSwitch_.reset();
+    }
+    knownDesktop_ = SDL_Rect{0, 0, 0, 0};
     const int scale = AutoScale();
     scale_ = 0;
     ApplyScale(scale);

@@ -1,7 +1,10 @@
 #pragma once
 // The backend of the real game: one borderless SDL2 window drawn at a whole-number scale,
 // real keyboard and mouse, cursors, display modes, the message box and the audio device.
-// KIBBO_SCALE=N sets the scale (1 is the original size); KIBBO_TRACE=FILE writes the trace.
+// KIBBO_SCALE=N sets the scale (1 is the original size); KIBBO_TRACE=FILE writes the trace;
+// KIBBO_PRESENT=renderer|surface forces one way of presenting (sdl_present.h), otherwise the
+// faster is timed when the window opens. Presents send only the changed rectangles where the
+// way allows; changes of the desktop made by other programs are looked for (sdl_x11.h).
 // Without any display it still answers: the window cannot open, which ends the program with
 // a message on standard error.
 //
