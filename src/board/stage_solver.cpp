@@ -225,7 +225,11 @@ struct EncodeNotes {
 template <size_t W>
 class Packer {
 public:
-    explicit Packer(const Layout& layout) : layout_(layout), positions_(size_t(layout.Slots)), counts_(layout.KindCode.size()) {}
+    explicit Packer(const Layout& layout)
+        : layout_(layout), positions_(size_t(layout.Slots)), counts_(layout.KindCode.size()) {
+        for (size_t c = 0; c < layout.Cells.size(); ++c)
+            if (layout.CellBits[c] > 0) varying_.push_back(uint16_t(c));
+    }
 
     EncodeNotes Encode(const BoardState& s, PackedState<W>& out) {
         EncodeNotes notes;
@@ -265,19 +269,31 @@ public:
     }
 
     // Board, player and key from a packed state; the rest of `s` is left as it is.
-    void Decode(const PackedState<W>& in, BoardState& s) const {
+    // Only the cells whose field has bits, and those where the last decoded board had bombs,
+    // are written: every other changeable cell holds its one code already. The first call, and
+    // every call in the wide form, writes them all.
+    void Decode(const PackedState<W>& in, BoardState& s) {
         BitReader<W> reader(in);
         const uint32_t player = reader.Get(PlayerBits);
         s.PlayerX = int32_t(player) / BoardHeight;
         s.PlayerY = int32_t(player) % BoardHeight;
         s.HasKey = reader.Get(1) != 0;
-        const size_t n = layout_.Cells.size();
-        for (size_t c = 0; c < n; ++c)
-            s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
+        if (!decodedOnce_ || layout_.Wide) {
+            for (size_t c = 0; c < layout_.Cells.size(); ++c)
+                s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
+            decodedOnce_ = true;
+        } else {
+            for (const uint16_t c : lastBombs_) s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c]];
+            for (const uint16_t c : varying_)
+                s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
+        }
+        lastBombs_.clear();
         for (size_t k = 0; k < layout_.KindCode.size(); ++k) {
             for (int32_t slot = 0; slot < layout_.KindSlots[k]; ++slot) {
                 const uint32_t position = reader.Get(layout_.SlotBits);
-                if (position > 0) s.Board[layout_.Cells[position - 1]] = layout_.KindCode[k];
+                if (position == 0) continue;
+                s.Board[layout_.Cells[position - 1]] = layout_.KindCode[k];
+                lastBombs_.push_back(uint16_t(position - 1));
             }
         }
     }
@@ -286,6 +302,9 @@ private:
     const Layout& layout_;
     std::vector<uint16_t> positions_;
     std::vector<int32_t> counts_;
+    std::vector<uint16_t> varying_;    // cells whose field has bits
+    std::vector<uint16_t> lastBombs_;  // cells of the bombs the last Decode placed
+    bool decodedOnce_ = false;
 };
 
 // A vector in blocks, so that growing never copies what is stored (and never needs twice the
@@ -297,6 +316,7 @@ public:
     static constexpr size_t BlockSize = size_t(1) << BlockShift;
 
     size_t Size() const { return size_; }
+    size_t AllocatedBytes() const { return blocks_.size() * BlockSize * sizeof(T); }
     T& operator[](size_t i) { return blocks_[i >> BlockShift][i & (BlockSize - 1)]; }
     const T& operator[](size_t i) const { return blocks_[i >> BlockShift][i & (BlockSize - 1)]; }
     void PushBack(const T& value) {
@@ -331,18 +351,36 @@ public:
 
     size_t Size() const { return states_.Size(); }
     const PackedState<W>& State(size_t index) const { return states_[index]; }
+    int64_t AllocatedBytes() const {
+        return int64_t(states_.AllocatedBytes() + parents_.AllocatedBytes() + via_.AllocatedBytes() +
+                       scores_.AllocatedBytes() + slots_.capacity() * sizeof(uint32_t) + tags_.capacity());
+    }
 
     int32_t& Parent(size_t index) { return parents_[index]; }
     uint8_t& Via(size_t index) { return via_[index]; }
     int32_t& Score(size_t index) { return scores_[index]; }
 
+    // The hash of a state, with its slot asked into the cache: a search looks up the four moves
+    // of a state together, so their table misses overlap.
+    uint64_t Prefetch(const PackedState<W>& state) const {
+        const uint64_t hash = HashState(state);
+        __builtin_prefetch(&slots_[size_t(hash) & mask_]);
+        __builtin_prefetch(&tags_[size_t(hash) & mask_]);
+        return hash;
+    }
+
     // The index of an equal state, or the new index after adding it (added = true).
     size_t FindOrAdd(const PackedState<W>& state, int32_t parent, uint8_t via, int32_t score, bool& added) {
-        size_t slot = size_t(HashState(state)) & mask_;
+        return FindOrAdd(state, HashState(state), parent, via, score, added);
+    }
+    size_t FindOrAdd(const PackedState<W>& state, uint64_t hash, int32_t parent, uint8_t via, int32_t score,
+                     bool& added) {
+        const uint8_t tag = TagOf(hash);
+        size_t slot = size_t(hash) & mask_;
         for (;;) {
             const uint32_t at = slots_[slot];
             if (at == EmptySlot) break;
-            if (states_[at] == state) {
+            if (tags_[slot] == tag && Equal(states_[at], state)) {
                 added = false;
                 return at;
             }
@@ -354,6 +392,7 @@ public:
         via_.PushBack(via);
         scores_.PushBack(score);
         slots_[slot] = uint32_t(index);
+        tags_[slot] = tag;
         added = true;
         if (states_.Size() * 4 > slots_.size() * 3) Rehash(slots_.size() * 2);
         return index;
@@ -362,14 +401,27 @@ public:
 private:
     static constexpr uint32_t EmptySlot = 0xFFFFFFFFu;
 
+    // A few bits of the hash beside each slot spare most probes a look at a stored state far away
+    // in memory.
+    static uint8_t TagOf(uint64_t hash) { return uint8_t(hash >> 56); }
+    static bool Equal(const PackedState<W>& a, const PackedState<W>& b) {
+        for (size_t k = 0; k < W; ++k)
+            if (a[k] != b[k]) return false;
+        return true;
+    }
+
     void Rehash(size_t capacity) {
         slots_.assign(capacity, EmptySlot);
         slots_.shrink_to_fit();
+        tags_.assign(capacity, 0);
+        tags_.shrink_to_fit();
         mask_ = capacity - 1;
         for (size_t i = 0; i < states_.Size(); ++i) {
-            size_t slot = size_t(HashState(states_[i])) & mask_;
+            const uint64_t hash = HashState(states_[i]);
+            size_t slot = size_t(hash) & mask_;
             while (slots_[slot] != EmptySlot) slot = (slot + 1) & mask_;
             slots_[slot] = uint32_t(i);
+            tags_[slot] = TagOf(hash);
         }
     }
 
@@ -378,6 +430,7 @@ private:
     BlockVector<uint8_t> via_;
     BlockVector<int32_t> scores_;
     std::vector<uint32_t> slots_;
+    std::vector<uint8_t> tags_;
     size_t mask_ = 0;
 };
 
@@ -420,6 +473,15 @@ void TracePath(StateStore<W>& store, int64_t lastParent, uint8_t lastVia, SolveR
     result.Steps = int32_t(result.Codes.size());
 }
 
+// A move's state waiting for its look-up.
+template <size_t W>
+struct Candidate {
+    PackedState<W> Key;
+    uint64_t Hash = 0;
+    int32_t Score = 0;
+    uint8_t Via = 0;
+};
+
 // Answers false when a board met on the way does not fit the layout; the caller starts again
 // with the wide one.
 template <size_t W>
@@ -429,6 +491,7 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
     StateStore<W> store;
     WorkState work{start, start};
     PackedState<W> key;
+    std::array<Candidate<W>, 4> candidates;
 
     const EncodeNotes first = packer.Encode(start, key);
     if (!first.Fits) return false;
@@ -454,6 +517,7 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
                 if (Cancelled(options.Control)) {
                     result.Status = SolveStatus::Cancelled;
                     result.StatesStored = int64_t(store.Size());
+                    result.MemoryBytes = store.AllocatedBytes();
                     return true;
                 }
             }
@@ -462,6 +526,7 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
             packer.Decode(here, work.Base);
             const int32_t score = store.Score(i);
             bool boardChanged = true;
+            size_t count = 0;
             for (uint8_t d = 0; d < 4; ++d) {
                 work.Reset(depth, score, boardChanged);
                 const MoveResult moved = Move(work.Work, Direction(d));
@@ -478,22 +543,31 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
                 }
                 // Once a clear is known at this depth no deeper state is needed.
                 if (found || limit) continue;
+                Candidate<W>& next = candidates[count];
                 if (moved.Outcome == MoveOutcome::Walked) {
-                    key = here;
-                    SetPlayerCell(key, CellIndex(work.Work.PlayerX, work.Work.PlayerY));
+                    next.Key = here;
+                    SetPlayerCell(next.Key, CellIndex(work.Work.PlayerX, work.Work.PlayerY));
                 } else {
-                    const EncodeNotes notes = packer.Encode(work.Work, key);
+                    const EncodeNotes notes = packer.Encode(work.Work, next.Key);
                     if (!notes.Fits) return false;
                     if (notes.Dead) continue;
                 }
-                const size_t at = store.FindOrAdd(key, int32_t(i), d, work.Work.StageScore, added);
+                next.Via = d;
+                next.Score = work.Work.StageScore;
+                next.Hash = store.Prefetch(next.Key);
+                ++count;
+            }
+            // In the order of the moves, as if each were looked up at once.
+            for (size_t c = 0; c < count && !limit; ++c) {
+                const Candidate<W>& next = candidates[c];
+                const size_t at = store.FindOrAdd(next.Key, next.Hash, int32_t(i), next.Via, next.Score, added);
                 if (added) {
                     if (int64_t(store.Size()) >= maxStates) limit = true;
-                } else if (at >= levelEnd && work.Work.StageScore > store.Score(at)) {
+                } else if (at >= levelEnd && next.Score > store.Score(at)) {
                     // Met again at the same depth with a better score.
                     store.Parent(at) = int32_t(i);
-                    store.Via(at) = d;
-                    store.Score(at) = work.Work.StageScore;
+                    store.Via(at) = next.Via;
+                    store.Score(at) = next.Score;
                 }
             }
         }
@@ -504,6 +578,7 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
     }
 
     result.StatesStored = int64_t(store.Size());
+    result.MemoryBytes = store.AllocatedBytes();
     Report(options.Control, result, result.StatesStored);
     if (!found) {
         result.Status = limit ? SolveStatus::LimitReached : SolveStatus::NoSolution;
@@ -597,6 +672,7 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
             if (Cancelled(options.Control)) {
                 result.Status = SolveStatus::Cancelled;
                 result.StatesStored = int64_t(store.Size());
+                result.MemoryBytes = store.AllocatedBytes();
                 return true;
             }
         }
@@ -614,6 +690,7 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
             if (moved.Outcome == MoveOutcome::ClearedStage) {
                 result.Status = SolveStatus::Solved;
                 result.StatesStored = int64_t(store.Size());
+                result.MemoryBytes = store.AllocatedBytes();
                 TracePath(store, int64_t(entry.Index), d, result);
                 result.StageScore = work.Work.StageScore;
                 Report(options.Control, result, result.StatesStored);
@@ -636,6 +713,7 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
         if (limit) break;
     }
     result.StatesStored = int64_t(store.Size());
+    result.MemoryBytes = store.AllocatedBytes();
     Report(options.Control, result, result.StatesStored);
     result.Status = limit ? SolveStatus::LimitReached : SolveStatus::NoSolution;
     return true;
