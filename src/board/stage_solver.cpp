@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstdlib>
 #include <memory>
 #include <queue>
@@ -210,6 +211,160 @@ private:
     int32_t at_ = 0;
 };
 
+// Dead ends (see ClearImpossible in the header).
+
+using CellSet = std::bitset<size_t(BoardCells)>;
+
+constexpr bool Breakable(uint8_t code) {
+    return code == CellCode::Block || code == CellCode::ExitBlock || code == CellCode::KeyBlock ||
+           code == CellCode::BreakableWallA || code == CellCode::BreakableWallB;
+}
+
+// Every cell a bomb could ever be pushed to from (x, y), with nothing else in the way: the
+// player must be able to stand behind it one day, and the cell ahead must be able to become
+// floor (exits never do; the exit cell itself is let through, since on a stage without one it
+// may be anything).
+CellSet BombReach(const BoardState& s, int32_t x, int32_t y) {
+    CellSet reach;
+    std::array<int32_t, BoardCells> stack{};
+    size_t top = 0;
+    reach.set(size_t(CellIndex(x, y)));
+    stack[top++] = CellIndex(x, y);
+    while (top > 0) {
+        const int32_t cell = stack[--top];
+        const int32_t cx = cell / BoardHeight, cy = cell % BoardHeight;
+        for (const DirectionInfo& d : DirectionTable) {
+            const int32_t nx = cx + d.Dx, ny = cy + d.Dy;
+            if (SolidForGood(s, cx - d.Dx, cy - d.Dy) || SolidForGood(s, nx, ny)) continue;
+            const uint8_t code = s.At(nx, ny);
+            const bool exitCell = nx == s.ExitX && ny == s.ExitY;
+            if (!exitCell && (code == CellCode::OpenExit || code == CellCode::ClosedExit || code == CellCode::ExitBlock))
+                continue;
+            const int32_t next = CellIndex(nx, ny);
+            if (reach.test(size_t(next))) continue;
+            reach.set(size_t(next));
+            stack[top++] = next;
+        }
+    }
+    return reach;
+}
+
+// The reach of a bomb depends only on the pieces that never change and on the exits, which stay
+// exits: it is worked out once for each cell of a stage.
+class BombReaches {
+public:
+    const CellSet& Of(const BoardState& s, int32_t x, int32_t y) {
+        const size_t cell = size_t(CellIndex(x, y));
+        if (!known_.test(cell)) {
+            reaches_[cell] = BombReach(s, x, y);
+            known_.set(cell);
+        }
+        return reaches_[cell];
+    }
+
+private:
+    std::array<CellSet, BoardCells> reaches_{};
+    CellSet known_;
+};
+
+// What explosions could still destroy: with a chain bomb anywhere, every breakable piece (a
+// chain reaches far); else a block, exit block or key block that two bombs of one colour could
+// one day enclose on one axis.
+class Destroyable {
+public:
+    Destroyable(const BoardState& s, BombReaches& reaches) : state_(s), reaches_(reaches) {
+        if (!ExplosionPossible(s)) {
+            none_ = true;
+            return;
+        }
+        for (int32_t x = 0; x < BoardWidth; ++x)
+            for (int32_t y = 0; y < BoardHeight; ++y) chain_ |= s.At(x, y) == CellCode::ChainBomb;
+    }
+
+    bool At(int32_t x, int32_t y) {
+        const uint8_t code = state_.At(x, y);
+        if (none_ || !Breakable(code)) return false;
+        if (chain_) return true;
+        if (code == CellCode::BreakableWallA || code == CellCode::BreakableWallB) return false;
+        if (!reachesKnown_) FindReaches();
+        for (const auto& [colour, reaches] : byColour_) {
+            for (const DirectionInfo& axis : {DirectionTable[0], DirectionTable[2]}) {
+                const int32_t ax = x - axis.Dx, ay = y - axis.Dy, bx = x + axis.Dx, by = y + axis.Dy;
+                if (!InBoard(ax, ay) || !InBoard(bx, by)) continue;
+                const size_t a = size_t(CellIndex(ax, ay)), b = size_t(CellIndex(bx, by));
+                for (size_t i = 0; i < reaches.size(); ++i)
+                    for (size_t j = 0; j < reaches.size(); ++j)
+                        if (i != j && reaches[i]->test(a) && reaches[j]->test(b)) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void FindReaches() {
+        reachesKnown_ = true;
+        std::array<int32_t, 256> count{};
+        for (int32_t x = 0; x < BoardWidth; ++x)
+            for (int32_t y = 0; y < BoardHeight; ++y)
+                if (IsColouredBomb(state_.At(x, y))) ++count[state_.At(x, y)];
+        for (int32_t x = 0; x < BoardWidth; ++x) {
+            for (int32_t y = 0; y < BoardHeight; ++y) {
+                const uint8_t code = state_.At(x, y);
+                if (!IsColouredBomb(code) || count[code] < 2) continue;
+                auto it = std::find_if(byColour_.begin(), byColour_.end(), [&](const auto& e) { return e.first == code; });
+                if (it == byColour_.end()) it = byColour_.insert(byColour_.end(), {code, {}});
+                it->second.push_back(&reaches_.Of(state_, x, y));
+            }
+        }
+    }
+
+    const BoardState& state_;
+    BombReaches& reaches_;
+    bool none_ = false;
+    bool chain_ = false;
+    bool reachesKnown_ = false;
+    std::vector<std::pair<uint8_t, std::vector<const CellSet*>>> byColour_;
+};
+
+bool ClearImpossibleWith(const BoardState& state, BombReaches& reaches) {
+    if (!InBoard(state.PlayerX, state.PlayerY)) return true;
+    Destroyable destroyable(state, reaches);
+    const int32_t exitCell = InBoard(state.ExitX, state.ExitY) ? CellIndex(state.ExitX, state.ExitY) : -1;
+    bool keyFound = state.HasKey;
+    for (int32_t x = 0; x < BoardWidth && !keyFound; ++x)
+        for (int32_t y = 0; y < BoardHeight && !keyFound; ++y)
+            keyFound = state.At(x, y) == CellCode::Key || state.At(x, y) == CellCode::KeyBlock;
+    CellSet seen;
+    std::array<int32_t, BoardCells> stack{};
+    size_t top = 0;
+    stack[top++] = CellIndex(state.PlayerX, state.PlayerY);
+    seen.set(size_t(stack[0]));
+    bool exitReached = false;
+    while (top > 0) {
+        const int32_t cell = stack[--top];
+        const uint8_t code = state.Board[size_t(cell)];
+        if (code == CellCode::OpenExit) return false;
+        exitReached |= cell == exitCell;
+        // A closed exit cell, or an exit block or hidden exit that can be broken, opens with a key.
+        if (exitReached && keyFound) return false;
+        const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
+        for (const DirectionInfo& d : DirectionTable) {
+            if (!InBoard(x + d.Dx, y + d.Dy)) continue;
+            const int32_t next = CellIndex(x + d.Dx, y + d.Dy);
+            if (seen.test(size_t(next))) continue;
+            const uint8_t nextCode = state.Board[size_t(next)];
+            const bool passable = nextCode == CellCode::Floor || nextCode == CellCode::Hole ||
+                                  nextCode == CellCode::OpenExit || nextCode == CellCode::ClosedExit ||
+                                  nextCode == CellCode::Key || IsBomb(nextCode) ||
+                                  destroyable.At(x + d.Dx, y + d.Dy);
+            if (!passable) continue;
+            seen.set(size_t(next));
+            stack[top++] = next;
+        }
+    }
+    return true;
+}
+
 // A walk changes only the player's cell, which is the first field.
 template <size_t W>
 void SetPlayerCell(PackedState<W>& state, int32_t cell) {
@@ -264,7 +419,7 @@ public:
                 positions_[size_t(layout_.KindFirstSlot[k] + slot)] = 0;
         for (uint16_t position : positions_) writer.Put(position, layout_.SlotBits);
 
-        notes.Dead = ClearImpossible(s);
+        notes.Dead = ClearImpossibleWith(s, reaches_);
         return notes;
     }
 
@@ -304,6 +459,7 @@ private:
     std::vector<int32_t> counts_;
     std::vector<uint16_t> varying_;    // cells whose field has bits
     std::vector<uint16_t> lastBombs_;  // cells of the bombs the last Decode placed
+    BombReaches reaches_;
     bool decodedOnce_ = false;
 };
 
@@ -773,40 +929,11 @@ bool ExplosionPossible(const BoardState& state) {
     return false;
 }
 
-bool WayOutWithoutExplosions(const BoardState& state) {
-    const int32_t exitCell = InBoard(state.ExitX, state.ExitY) ? CellIndex(state.ExitX, state.ExitY) : -1;
-    const bool closedExitCell = exitCell >= 0 && state.Board[size_t(exitCell)] == CellCode::ClosedExit;
-    if (!InBoard(state.PlayerX, state.PlayerY)) return false;
-    std::array<bool, BoardCells> seen{};
-    std::array<int32_t, BoardCells> stack{};
-    size_t top = 0;
-    stack[top++] = CellIndex(state.PlayerX, state.PlayerY);
-    seen[size_t(stack[0])] = true;
-    bool keyFound = false, exitFound = false;
-    while (top > 0) {
-        const int32_t cell = stack[--top];
-        const uint8_t code = state.Board[size_t(cell)];
-        if (code == CellCode::OpenExit) return true;
-        keyFound |= code == CellCode::Key;
-        exitFound |= cell == exitCell;
-        if (keyFound && exitFound && closedExitCell) return true;
-        const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
-        for (const DirectionInfo& d : DirectionTable) {
-            if (!InBoard(x + d.Dx, y + d.Dy)) continue;
-            const int32_t next = CellIndex(x + d.Dx, y + d.Dy);
-            const uint8_t nextCode = state.Board[size_t(next)];
-            const bool passable = nextCode == CellCode::Floor || nextCode == CellCode::Hole ||
-                                  nextCode == CellCode::OpenExit || nextCode == CellCode::ClosedExit ||
-                                  nextCode == CellCode::Key || IsBomb(nextCode);
-            if (!passable || seen[size_t(next)]) continue;
-            seen[size_t(next)] = true;
-            stack[top++] = next;
-        }
-    }
-    return false;
+bool ClearImpossible(const BoardState& state) {
+    BombReaches reaches;
+    return ClearImpossibleWith(state, reaches);
 }
 
-bool ClearImpossible(const BoardState& state) { return !ExplosionPossible(state) && !WayOutWithoutExplosions(state); }
 
 SolutionFigures CountSolution(BoardState start, std::span<const uint8_t> codes) {
     SolutionFigures figures;

@@ -74,12 +74,13 @@ SolveResult SolveStage(const BoardState& start, const SolveOptions& options = {}
 // Dead positions the rules make certain. Every explosion starts with a pushed coloured bomb
 // meeting one of its colour, so none can come when no colour has two bombs of which one can still
 // be pushed (a bomb with a piece beside it across both axes that never changes never moves
-// again). Without explosions no block, cracked wall or solid piece ever goes, so the player
-// stays among the cells reachable past them (bombs may still be pushed aside, holes filled).
+// again).
 bool ExplosionPossible(const BoardState& state);
-// An open exit the player can still reach, or a key and the closed exit cell both reachable.
-bool WayOutWithoutExplosions(const BoardState& state);
-// No clear can follow: no explosion can come, and every way out needs one.
+// No clear can follow: the player cannot reach an open exit, nor the exit cell with a key left,
+// over cells that are or may become walkable. Bombs may be pushed aside and holes filled; a
+// block, exit block or key block goes only if two bombs of one colour could one day stand on
+// both sides of it on one axis (each bomb's reach ignoring everything that may move), a cracked
+// wall only by a chain; with a chain bomb on the board every breakable piece may go.
 bool ClearImpossible(const BoardState& state);
 
 // What a solution does on the way, for difficulty tables.
