@@ -267,24 +267,56 @@ private:
     CellSet known_;
 };
 
+// What a dead-end test needs to know of the pieces that move or change, from one pass over the
+// cells that can hold them.
+struct BoardSummary {
+    bool ExplosionPossible = false;
+    bool Chain = false;
+    bool Key = false;
+    std::array<uint16_t, BoardCells> Bombs{};  // board indices of the coloured bombs
+    size_t BombCount = 0;
+    std::array<int32_t, 256> OfColour{};
+};
+
+BoardSummary Summarise(const BoardState& s, std::span<const uint16_t> cells) {
+    BoardSummary summary;
+    summary.Key = s.HasKey;
+    std::array<bool, 256> movable{};
+    for (const uint16_t cell : cells) {
+        const uint8_t code = s.Board[cell];
+        summary.Chain |= code == CellCode::ChainBomb;
+        summary.Key |= code == CellCode::Key || code == CellCode::KeyBlock;
+        if (!IsColouredBomb(code)) continue;
+        summary.Bombs[summary.BombCount++] = cell;
+        ++summary.OfColour[code];
+        if (!movable[code] && !StuckForGood(s, cell / BoardHeight, cell % BoardHeight)) movable[code] = true;
+        summary.ExplosionPossible |= summary.OfColour[code] >= 2 && movable[code];
+    }
+    return summary;
+}
+
+// Every cell of the board, for the tests that are given only a board.
+const std::array<uint16_t, BoardCells>& AllCells() {
+    static const std::array<uint16_t, BoardCells> cells = [] {
+        std::array<uint16_t, BoardCells> all{};
+        for (size_t i = 0; i < all.size(); ++i) all[i] = uint16_t(i);
+        return all;
+    }();
+    return cells;
+}
+
 // What explosions could still destroy: with a chain bomb anywhere, every breakable piece (a
 // chain reaches far); else a block, exit block or key block that two bombs of one colour could
 // one day enclose on one axis.
 class Destroyable {
 public:
-    Destroyable(const BoardState& s, BombReaches& reaches) : state_(s), reaches_(reaches) {
-        if (!ExplosionPossible(s)) {
-            none_ = true;
-            return;
-        }
-        for (int32_t x = 0; x < BoardWidth; ++x)
-            for (int32_t y = 0; y < BoardHeight; ++y) chain_ |= s.At(x, y) == CellCode::ChainBomb;
-    }
+    Destroyable(const BoardState& s, const BoardSummary& summary, BombReaches& reaches)
+        : state_(s), summary_(summary), reaches_(reaches) {}
 
     bool At(int32_t x, int32_t y) {
         const uint8_t code = state_.At(x, y);
-        if (none_ || !Breakable(code)) return false;
-        if (chain_) return true;
+        if (!summary_.ExplosionPossible || !Breakable(code)) return false;
+        if (summary_.Chain) return true;
         if (code == CellCode::BreakableWallA || code == CellCode::BreakableWallB) return false;
         if (!reachesKnown_) FindReaches();
         for (const auto& [colour, reaches] : byColour_) {
@@ -303,37 +335,30 @@ public:
 private:
     void FindReaches() {
         reachesKnown_ = true;
-        std::array<int32_t, 256> count{};
-        for (int32_t x = 0; x < BoardWidth; ++x)
-            for (int32_t y = 0; y < BoardHeight; ++y)
-                if (IsColouredBomb(state_.At(x, y))) ++count[state_.At(x, y)];
-        for (int32_t x = 0; x < BoardWidth; ++x) {
-            for (int32_t y = 0; y < BoardHeight; ++y) {
-                const uint8_t code = state_.At(x, y);
-                if (!IsColouredBomb(code) || count[code] < 2) continue;
-                auto it = std::find_if(byColour_.begin(), byColour_.end(), [&](const auto& e) { return e.first == code; });
-                if (it == byColour_.end()) it = byColour_.insert(byColour_.end(), {code, {}});
-                it->second.push_back(&reaches_.Of(state_, x, y));
-            }
+        for (size_t k = 0; k < summary_.BombCount; ++k) {
+            const uint16_t cell = summary_.Bombs[k];
+            const uint8_t code = state_.Board[cell];
+            if (summary_.OfColour[code] < 2) continue;
+            auto it = std::find_if(byColour_.begin(), byColour_.end(), [&](const auto& e) { return e.first == code; });
+            if (it == byColour_.end()) it = byColour_.insert(byColour_.end(), {code, {}});
+            it->second.push_back(&reaches_.Of(state_, cell / BoardHeight, cell % BoardHeight));
         }
     }
 
     const BoardState& state_;
+    const BoardSummary& summary_;
     BombReaches& reaches_;
-    bool none_ = false;
-    bool chain_ = false;
     bool reachesKnown_ = false;
     std::vector<std::pair<uint8_t, std::vector<const CellSet*>>> byColour_;
 };
 
-bool ClearImpossibleWith(const BoardState& state, BombReaches& reaches) {
+// cells: every cell that can hold a bomb, a key, a key block or a chain bomb.
+bool ClearImpossibleWith(const BoardState& state, BombReaches& reaches, std::span<const uint16_t> cells) {
     if (!InBoard(state.PlayerX, state.PlayerY)) return true;
-    Destroyable destroyable(state, reaches);
+    const BoardSummary summary = Summarise(state, cells);
+    Destroyable destroyable(state, summary, reaches);
     const int32_t exitCell = InBoard(state.ExitX, state.ExitY) ? CellIndex(state.ExitX, state.ExitY) : -1;
-    bool keyFound = state.HasKey;
-    for (int32_t x = 0; x < BoardWidth && !keyFound; ++x)
-        for (int32_t y = 0; y < BoardHeight && !keyFound; ++y)
-            keyFound = state.At(x, y) == CellCode::Key || state.At(x, y) == CellCode::KeyBlock;
+    const bool keyFound = summary.Key;
     CellSet seen;
     std::array<int32_t, BoardCells> stack{};
     size_t top = 0;
@@ -419,7 +444,7 @@ public:
                 positions_[size_t(layout_.KindFirstSlot[k] + slot)] = 0;
         for (uint16_t position : positions_) writer.Put(position, layout_.SlotBits);
 
-        notes.Dead = ClearImpossibleWith(s, reaches_);
+        notes.Dead = ClearImpossibleWith(s, reaches_, layout_.Cells);
         return notes;
     }
 
@@ -914,24 +939,11 @@ SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
     return result;
 }
 
-bool ExplosionPossible(const BoardState& state) {
-    std::array<int32_t, 256> count{};
-    std::array<bool, 256> movable{};
-    for (int32_t x = 0; x < BoardWidth; ++x) {
-        for (int32_t y = 0; y < BoardHeight; ++y) {
-            const uint8_t code = state.At(x, y);
-            if (!IsColouredBomb(code)) continue;
-            ++count[code];
-            if (!movable[code] && !StuckForGood(state, x, y)) movable[code] = true;
-            if (count[code] >= 2 && movable[code]) return true;
-        }
-    }
-    return false;
-}
+bool ExplosionPossible(const BoardState& state) { return Summarise(state, AllCells()).ExplosionPossible; }
 
 bool ClearImpossible(const BoardState& state) {
     BombReaches reaches;
-    return ClearImpossibleWith(state, reaches);
+    return ClearImpossibleWith(state, reaches, AllCells());
 }
 
 
