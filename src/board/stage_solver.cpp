@@ -112,6 +112,9 @@ struct Layout {
     int32_t SlotBits = 0;
     int32_t TotalBits = 0;
     int32_t ExitCell = -1;  // board index, -1 beyond the board
+    // Every cell that is or may become an open exit: the exit cell and the open exits and exit
+    // blocks of the start. A clear is at least the walk to the nearest.
+    std::vector<int32_t> ExitCells;
 };
 
 Layout MakeLayout(const BoardState& start, bool wide) {
@@ -167,6 +170,10 @@ Layout MakeLayout(const BoardState& start, bool wide) {
         bits += layout.Slots * layout.SlotBits;
     }
     layout.TotalBits = bits;
+    for (int32_t i = 0; i < BoardCells; ++i) {
+        const uint8_t code = start.Board[size_t(i)];
+        if (i == exitCell || code == CellCode::OpenExit || code == CellCode::ExitBlock) layout.ExitCells.push_back(i);
+    }
 
     return layout;
 }
@@ -654,6 +661,23 @@ void TracePath(StateStore<W>& store, int64_t lastParent, uint8_t lastVia, SolveR
     result.Steps = int32_t(result.Codes.size());
 }
 
+// How one search runs. StepBound, when not negative, leaves out every state from which no clear
+// within that many steps can come (its depth and the walk to the nearest exit cell exceed it):
+// with a bound no shorter than the shortest solution, no state of a shortest solution nor any
+// state met before it in the search is left out, so the search finds the very same answer.
+struct SearchPlan {
+    SolveOrder Order = SolveOrder::Shortest;
+    int32_t StepBound = -1;
+    int64_t AnyWeight = 4;  // best first: how much the estimate counts against the depth
+};
+
+int32_t WalkToExit(const Layout& layout, int32_t x, int32_t y) {
+    int32_t best = 1 << 20;
+    for (const int32_t cell : layout.ExitCells)
+        best = std::min(best, std::abs(cell / BoardHeight - x) + std::abs(cell % BoardHeight - y));
+    return best;
+}
+
 // A move's state waiting for its look-up.
 template <size_t W>
 struct Candidate {
@@ -667,7 +691,7 @@ struct Candidate {
 // with the wide one.
 template <size_t W>
 bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
-                    SolveResult& result) {
+                    const SearchPlan& plan, SolveResult& result) {
     Packer<W> packer(layout);
     StateStore<W> store;
     WorkState work{start, start};
@@ -724,6 +748,9 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
                 }
                 // Once a clear is known at this depth no deeper state is needed.
                 if (found || limit) continue;
+                if (plan.StepBound >= 0 &&
+                    depth + 1 + WalkToExit(layout, work.Work.PlayerX, work.Work.PlayerY) > plan.StepBound)
+                    continue;
                 Candidate<W>& next = candidates[count];
                 if (moved.Outcome == MoveOutcome::Walked) {
                     next.Key = here;
@@ -816,7 +843,7 @@ int32_t DistanceToClear(const BoardState& s, const Layout& layout) {
 
 template <size_t W>
 bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
-               SolveResult& result) {
+               const SearchPlan& plan, SolveResult& result) {
     Packer<W> packer(layout);
     StateStore<W> store;
     WorkState work{start, start};
@@ -843,7 +870,7 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
         }
     };
     std::priority_queue<Entry> open;
-    open.push({int64_t(DistanceToClear(start, layout)) * 4, 0, 0});
+    open.push({int64_t(DistanceToClear(start, layout)) * plan.AnyWeight, 0, 0});
     bool limit = false;
     while (!open.empty()) {
         const Entry entry = open.top();
@@ -889,7 +916,8 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
             const size_t at = store.FindOrAdd(key, int32_t(entry.Index), d, work.Work.StageScore, added);
             if (!added) continue;
             if (int64_t(store.Size()) >= maxStates) limit = true;
-            open.push({int64_t(DistanceToClear(work.Work, layout)) * 4 + entry.Depth + 1, uint32_t(at), entry.Depth + 1});
+            open.push({int64_t(DistanceToClear(work.Work, layout)) * plan.AnyWeight + entry.Depth + 1, uint32_t(at),
+                       entry.Depth + 1});
         }
         if (limit) break;
     }
@@ -902,25 +930,25 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
 
 template <size_t W>
 bool Search(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
-            SolveResult& result) {
+            const SearchPlan& plan, SolveResult& result) {
     result.StateBytes = int32_t(sizeof(PackedState<W>));
-    return options.Order == SolveOrder::Any ? SearchAny<W>(start, layout, options, maxStates, result)
-                                            : SearchShortest<W>(start, layout, options, maxStates, result);
+    return plan.Order == SolveOrder::Any ? SearchAny<W>(start, layout, options, maxStates, plan, result)
+                                         : SearchShortest<W>(start, layout, options, maxStates, plan, result);
 }
 
 bool SearchWithLayout(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
-                      SolveResult& result) {
+                      const SearchPlan& plan, SolveResult& result) {
     const int32_t words = (layout.TotalBits + 63) / 64;
-    if (words <= 1) return Search<1>(start, layout, options, maxStates, result);
-    if (words <= 2) return Search<2>(start, layout, options, maxStates, result);
-    if (words <= 3) return Search<3>(start, layout, options, maxStates, result);
-    if (words <= 4) return Search<4>(start, layout, options, maxStates, result);
-    if (words <= 6) return Search<6>(start, layout, options, maxStates, result);
-    if (words <= 8) return Search<8>(start, layout, options, maxStates, result);
-    if (words <= 12) return Search<12>(start, layout, options, maxStates, result);
-    if (words <= 16) return Search<16>(start, layout, options, maxStates, result);
-    if (words <= 24) return Search<24>(start, layout, options, maxStates, result);
-    if (words <= 36) return Search<36>(start, layout, options, maxStates, result);
+    if (words <= 1) return Search<1>(start, layout, options, maxStates, plan, result);
+    if (words <= 2) return Search<2>(start, layout, options, maxStates, plan, result);
+    if (words <= 3) return Search<3>(start, layout, options, maxStates, plan, result);
+    if (words <= 4) return Search<4>(start, layout, options, maxStates, plan, result);
+    if (words <= 6) return Search<6>(start, layout, options, maxStates, plan, result);
+    if (words <= 8) return Search<8>(start, layout, options, maxStates, plan, result);
+    if (words <= 12) return Search<12>(start, layout, options, maxStates, plan, result);
+    if (words <= 16) return Search<16>(start, layout, options, maxStates, plan, result);
+    if (words <= 24) return Search<24>(start, layout, options, maxStates, plan, result);
+    if (words <= 36) return Search<36>(start, layout, options, maxStates, plan, result);
     return false;
 }
 
@@ -929,9 +957,31 @@ bool SearchWithLayout(const BoardState& start, const Layout& layout, const Solve
 SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
     const int64_t maxStates = std::clamp<int64_t>(options.MaxStates, 1, 2'000'000'000);
     for (const bool wide : {false, true}) {
+        const Layout layout = MakeLayout(start, wide);
         SolveResult result;
-        result.Shortest = options.Order == SolveOrder::Shortest;
-        if (SearchWithLayout(start, MakeLayout(start, wide), options, maxStates, result)) return result;
+        if (options.Order == SolveOrder::Any) {
+            result.Shortest = false;
+            if (SearchWithLayout(start, layout, options, maxStates, SearchPlan{SolveOrder::Any}, result)) return result;
+            continue;
+        }
+        // Some solution first, found cheaply best first, bounds the shortest search: it then
+        // leaves out what cannot lead to a clear that short. A best-first search that runs out of
+        // states has shown that there is no solution; one that meets its small limit bounds
+        // nothing.
+        SolveResult bound;
+        const SearchPlan boundPlan{SolveOrder::Any, -1, 1};
+        if (!SearchWithLayout(start, layout, options, std::max<int64_t>(1, maxStates / 16), boundPlan, bound)) continue;
+        bound.Shortest = true;
+        if (bound.Status == SolveStatus::Cancelled || bound.Status == SolveStatus::NoSolution) {
+            bound.Codes.clear();
+            return bound;
+        }
+        const SearchPlan plan{SolveOrder::Shortest, bound.Status == SolveStatus::Solved ? bound.Steps : -1};
+        if (!SearchWithLayout(start, layout, options, maxStates, plan, result)) continue;
+        result.StatesSearched += bound.StatesSearched;
+        result.Shortest = true;
+        Report(options.Control, result, result.StatesStored);
+        return result;
     }
     // The wide form holds any code of any changeable cell, so it always fits.
     SolveResult result;

@@ -7,6 +7,12 @@
 // can only lead to an equal or higher final score (a step costs at most 3 and never takes it
 // below 0), so each state keeps the best score with which it was reached at its first depth.
 //
+// Before it, a best-first search with a sixteenth of the state limit looks for some solution;
+// when it finds one, the shortest search leaves out every state whose depth and walk to the
+// nearest exit cell exceed that solution's length. No state of a shortest solution, and no state
+// met before one, is ever left out, so the answer is the same, moves included. A best-first
+// search that runs out of states has shown that there is no solution.
+//
 // A state is packed into a few 64-bit words: the player's cell, the key, the code of every cell
 // that can change (holes, blocks, cracked walls, keys, exits: one or two bits each) and the
 // positions of the bombs, one list a kind, in board order (bombs of one colour are alike, so two
