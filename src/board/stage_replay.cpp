@@ -239,10 +239,14 @@ ReplayDivergence FindReplayDivergence(BoardState state, std::span<const uint8_t>
                                            std::to_string(lowest) + " in the " + std::to_string(left) +
                                            " steps left; the trailer promises " + promised);
         if (moved.Outcome == MoveOutcome::Walked) continue;
-        if (!ExplosionPossible(state)) {
-            if (!WayOutWithoutExplosions(state))
-                return diverge(step, x, y, "the board can no longer be cleared: no explosion can come, and every way "
-                                           "out needs one");
+        const bool explosions = ExplosionPossible(state);
+        if (ClearImpossible(state))
+            return diverge(step, x, y,
+                           explosions ? "the board can no longer be cleared: the pieces in every way out can no longer "
+                                        "be destroyed"
+                                      : "the board can no longer be cleared: no explosion can come, and every way out "
+                                        "needs one");
+        if (!explosions) {
             if (promise->second > state.StageScore + NoBombBonus)
                 return diverge(step, x, y, "the score " + std::to_string(state.StageScore) +
                                                " can no longer rise to the trailer's " +

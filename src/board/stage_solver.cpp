@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstdlib>
 #include <memory>
 #include <queue>
@@ -111,6 +112,9 @@ struct Layout {
     int32_t SlotBits = 0;
     int32_t TotalBits = 0;
     int32_t ExitCell = -1;  // board index, -1 beyond the board
+    // Every cell that is or may become an open exit: the exit cell and the open exits and exit
+    // blocks of the start. A clear is at least the walk to the nearest.
+    std::vector<int32_t> ExitCells;
 };
 
 Layout MakeLayout(const BoardState& start, bool wide) {
@@ -166,6 +170,10 @@ Layout MakeLayout(const BoardState& start, bool wide) {
         bits += layout.Slots * layout.SlotBits;
     }
     layout.TotalBits = bits;
+    for (int32_t i = 0; i < BoardCells; ++i) {
+        const uint8_t code = start.Board[size_t(i)];
+        if (i == exitCell || code == CellCode::OpenExit || code == CellCode::ExitBlock) layout.ExitCells.push_back(i);
+    }
 
     return layout;
 }
@@ -210,6 +218,185 @@ private:
     int32_t at_ = 0;
 };
 
+// Dead ends (see ClearImpossible in the header).
+
+using CellSet = std::bitset<size_t(BoardCells)>;
+
+constexpr bool Breakable(uint8_t code) {
+    return code == CellCode::Block || code == CellCode::ExitBlock || code == CellCode::KeyBlock ||
+           code == CellCode::BreakableWallA || code == CellCode::BreakableWallB;
+}
+
+// Every cell a bomb could ever be pushed to from (x, y), with nothing else in the way: the
+// player must be able to stand behind it one day, and the cell ahead must be able to become
+// floor (exits never do; the exit cell itself is let through, since on a stage without one it
+// may be anything).
+CellSet BombReach(const BoardState& s, int32_t x, int32_t y) {
+    CellSet reach;
+    std::array<int32_t, BoardCells> stack{};
+    size_t top = 0;
+    reach.set(size_t(CellIndex(x, y)));
+    stack[top++] = CellIndex(x, y);
+    while (top > 0) {
+        const int32_t cell = stack[--top];
+        const int32_t cx = cell / BoardHeight, cy = cell % BoardHeight;
+        for (const DirectionInfo& d : DirectionTable) {
+            const int32_t nx = cx + d.Dx, ny = cy + d.Dy;
+            if (SolidForGood(s, cx - d.Dx, cy - d.Dy) || SolidForGood(s, nx, ny)) continue;
+            const uint8_t code = s.At(nx, ny);
+            const bool exitCell = nx == s.ExitX && ny == s.ExitY;
+            if (!exitCell && (code == CellCode::OpenExit || code == CellCode::ClosedExit || code == CellCode::ExitBlock))
+                continue;
+            const int32_t next = CellIndex(nx, ny);
+            if (reach.test(size_t(next))) continue;
+            reach.set(size_t(next));
+            stack[top++] = next;
+        }
+    }
+    return reach;
+}
+
+// The reach of a bomb depends only on the pieces that never change and on the exits, which stay
+// exits: it is worked out once for each cell of a stage.
+class BombReaches {
+public:
+    const CellSet& Of(const BoardState& s, int32_t x, int32_t y) {
+        const size_t cell = size_t(CellIndex(x, y));
+        if (!known_.test(cell)) {
+            reaches_[cell] = BombReach(s, x, y);
+            known_.set(cell);
+        }
+        return reaches_[cell];
+    }
+
+private:
+    std::array<CellSet, BoardCells> reaches_{};
+    CellSet known_;
+};
+
+// What a dead-end test needs to know of the pieces that move or change, from one pass over the
+// cells that can hold them.
+struct BoardSummary {
+    bool ExplosionPossible = false;
+    bool Chain = false;
+    bool Key = false;
+    std::array<uint16_t, BoardCells> Bombs{};  // board indices of the coloured bombs
+    size_t BombCount = 0;
+    std::array<int32_t, 256> OfColour{};
+};
+
+BoardSummary Summarise(const BoardState& s, std::span<const uint16_t> cells) {
+    BoardSummary summary;
+    summary.Key = s.HasKey;
+    std::array<bool, 256> movable{};
+    for (const uint16_t cell : cells) {
+        const uint8_t code = s.Board[cell];
+        summary.Chain |= code == CellCode::ChainBomb;
+        summary.Key |= code == CellCode::Key || code == CellCode::KeyBlock;
+        if (!IsColouredBomb(code)) continue;
+        summary.Bombs[summary.BombCount++] = cell;
+        ++summary.OfColour[code];
+        if (!movable[code] && !StuckForGood(s, cell / BoardHeight, cell % BoardHeight)) movable[code] = true;
+        summary.ExplosionPossible |= summary.OfColour[code] >= 2 && movable[code];
+    }
+    return summary;
+}
+
+// Every cell of the board, for the tests that are given only a board.
+const std::array<uint16_t, BoardCells>& AllCells() {
+    static const std::array<uint16_t, BoardCells> cells = [] {
+        std::array<uint16_t, BoardCells> all{};
+        for (size_t i = 0; i < all.size(); ++i) all[i] = uint16_t(i);
+        return all;
+    }();
+    return cells;
+}
+
+// What explosions could still destroy: with a chain bomb anywhere, every breakable piece (a
+// chain reaches far); else a block, exit block or key block that two bombs of one colour could
+// one day enclose on one axis.
+class Destroyable {
+public:
+    Destroyable(const BoardState& s, const BoardSummary& summary, BombReaches& reaches)
+        : state_(s), summary_(summary), reaches_(reaches) {}
+
+    bool At(int32_t x, int32_t y) {
+        const uint8_t code = state_.At(x, y);
+        if (!summary_.ExplosionPossible || !Breakable(code)) return false;
+        if (summary_.Chain) return true;
+        if (code == CellCode::BreakableWallA || code == CellCode::BreakableWallB) return false;
+        if (!reachesKnown_) FindReaches();
+        for (const auto& [colour, reaches] : byColour_) {
+            for (const DirectionInfo& axis : {DirectionTable[0], DirectionTable[2]}) {
+                const int32_t ax = x - axis.Dx, ay = y - axis.Dy, bx = x + axis.Dx, by = y + axis.Dy;
+                if (!InBoard(ax, ay) || !InBoard(bx, by)) continue;
+                const size_t a = size_t(CellIndex(ax, ay)), b = size_t(CellIndex(bx, by));
+                for (size_t i = 0; i < reaches.size(); ++i)
+                    for (size_t j = 0; j < reaches.size(); ++j)
+                        if (i != j && reaches[i]->test(a) && reaches[j]->test(b)) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void FindReaches() {
+        reachesKnown_ = true;
+        for (size_t k = 0; k < summary_.BombCount; ++k) {
+            const uint16_t cell = summary_.Bombs[k];
+            const uint8_t code = state_.Board[cell];
+            if (summary_.OfColour[code] < 2) continue;
+            auto it = std::find_if(byColour_.begin(), byColour_.end(), [&](const auto& e) { return e.first == code; });
+            if (it == byColour_.end()) it = byColour_.insert(byColour_.end(), {code, {}});
+            it->second.push_back(&reaches_.Of(state_, cell / BoardHeight, cell % BoardHeight));
+        }
+    }
+
+    const BoardState& state_;
+    const BoardSummary& summary_;
+    BombReaches& reaches_;
+    bool reachesKnown_ = false;
+    std::vector<std::pair<uint8_t, std::vector<const CellSet*>>> byColour_;
+};
+
+// cells: every cell that can hold a bomb, a key, a key block or a chain bomb.
+bool ClearImpossibleWith(const BoardState& state, BombReaches& reaches, std::span<const uint16_t> cells) {
+    if (!InBoard(state.PlayerX, state.PlayerY)) return true;
+    const BoardSummary summary = Summarise(state, cells);
+    Destroyable destroyable(state, summary, reaches);
+    const int32_t exitCell = InBoard(state.ExitX, state.ExitY) ? CellIndex(state.ExitX, state.ExitY) : -1;
+    const bool keyFound = summary.Key;
+    CellSet seen;
+    std::array<int32_t, BoardCells> stack{};
+    size_t top = 0;
+    stack[top++] = CellIndex(state.PlayerX, state.PlayerY);
+    seen.set(size_t(stack[0]));
+    bool exitReached = false;
+    while (top > 0) {
+        const int32_t cell = stack[--top];
+        const uint8_t code = state.Board[size_t(cell)];
+        if (code == CellCode::OpenExit) return false;
+        exitReached |= cell == exitCell;
+        // A closed exit cell, or an exit block or hidden exit that can be broken, opens with a key.
+        if (exitReached && keyFound) return false;
+        const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
+        for (const DirectionInfo& d : DirectionTable) {
+            if (!InBoard(x + d.Dx, y + d.Dy)) continue;
+            const int32_t next = CellIndex(x + d.Dx, y + d.Dy);
+            if (seen.test(size_t(next))) continue;
+            const uint8_t nextCode = state.Board[size_t(next)];
+            const bool passable = nextCode == CellCode::Floor || nextCode == CellCode::Hole ||
+                                  nextCode == CellCode::OpenExit || nextCode == CellCode::ClosedExit ||
+                                  nextCode == CellCode::Key || IsBomb(nextCode) ||
+                                  destroyable.At(x + d.Dx, y + d.Dy);
+            if (!passable) continue;
+            seen.set(size_t(next));
+            stack[top++] = next;
+        }
+    }
+    return true;
+}
+
 // A walk changes only the player's cell, which is the first field.
 template <size_t W>
 void SetPlayerCell(PackedState<W>& state, int32_t cell) {
@@ -225,7 +412,11 @@ struct EncodeNotes {
 template <size_t W>
 class Packer {
 public:
-    explicit Packer(const Layout& layout) : layout_(layout), positions_(size_t(layout.Slots)), counts_(layout.KindCode.size()) {}
+    explicit Packer(const Layout& layout)
+        : layout_(layout), positions_(size_t(layout.Slots)), counts_(layout.KindCode.size()) {
+        for (size_t c = 0; c < layout.Cells.size(); ++c)
+            if (layout.CellBits[c] > 0) varying_.push_back(uint16_t(c));
+    }
 
     EncodeNotes Encode(const BoardState& s, PackedState<W>& out) {
         EncodeNotes notes;
@@ -260,24 +451,36 @@ public:
                 positions_[size_t(layout_.KindFirstSlot[k] + slot)] = 0;
         for (uint16_t position : positions_) writer.Put(position, layout_.SlotBits);
 
-        notes.Dead = ClearImpossible(s);
+        notes.Dead = ClearImpossibleWith(s, reaches_, layout_.Cells);
         return notes;
     }
 
     // Board, player and key from a packed state; the rest of `s` is left as it is.
-    void Decode(const PackedState<W>& in, BoardState& s) const {
+    // Only the cells whose field has bits, and those where the last decoded board had bombs,
+    // are written: every other changeable cell holds its one code already. The first call, and
+    // every call in the wide form, writes them all.
+    void Decode(const PackedState<W>& in, BoardState& s) {
         BitReader<W> reader(in);
         const uint32_t player = reader.Get(PlayerBits);
         s.PlayerX = int32_t(player) / BoardHeight;
         s.PlayerY = int32_t(player) % BoardHeight;
         s.HasKey = reader.Get(1) != 0;
-        const size_t n = layout_.Cells.size();
-        for (size_t c = 0; c < n; ++c)
-            s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
+        if (!decodedOnce_ || layout_.Wide) {
+            for (size_t c = 0; c < layout_.Cells.size(); ++c)
+                s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
+            decodedOnce_ = true;
+        } else {
+            for (const uint16_t c : lastBombs_) s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c]];
+            for (const uint16_t c : varying_)
+                s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
+        }
+        lastBombs_.clear();
         for (size_t k = 0; k < layout_.KindCode.size(); ++k) {
             for (int32_t slot = 0; slot < layout_.KindSlots[k]; ++slot) {
                 const uint32_t position = reader.Get(layout_.SlotBits);
-                if (position > 0) s.Board[layout_.Cells[position - 1]] = layout_.KindCode[k];
+                if (position == 0) continue;
+                s.Board[layout_.Cells[position - 1]] = layout_.KindCode[k];
+                lastBombs_.push_back(uint16_t(position - 1));
             }
         }
     }
@@ -286,6 +489,10 @@ private:
     const Layout& layout_;
     std::vector<uint16_t> positions_;
     std::vector<int32_t> counts_;
+    std::vector<uint16_t> varying_;    // cells whose field has bits
+    std::vector<uint16_t> lastBombs_;  // cells of the bombs the last Decode placed
+    BombReaches reaches_;
+    bool decodedOnce_ = false;
 };
 
 // A vector in blocks, so that growing never copies what is stored (and never needs twice the
@@ -297,6 +504,7 @@ public:
     static constexpr size_t BlockSize = size_t(1) << BlockShift;
 
     size_t Size() const { return size_; }
+    size_t AllocatedBytes() const { return blocks_.size() * BlockSize * sizeof(T); }
     T& operator[](size_t i) { return blocks_[i >> BlockShift][i & (BlockSize - 1)]; }
     const T& operator[](size_t i) const { return blocks_[i >> BlockShift][i & (BlockSize - 1)]; }
     void PushBack(const T& value) {
@@ -331,18 +539,36 @@ public:
 
     size_t Size() const { return states_.Size(); }
     const PackedState<W>& State(size_t index) const { return states_[index]; }
+    int64_t AllocatedBytes() const {
+        return int64_t(states_.AllocatedBytes() + parents_.AllocatedBytes() + via_.AllocatedBytes() +
+                       scores_.AllocatedBytes() + slots_.capacity() * sizeof(uint32_t) + tags_.capacity());
+    }
 
     int32_t& Parent(size_t index) { return parents_[index]; }
     uint8_t& Via(size_t index) { return via_[index]; }
     int32_t& Score(size_t index) { return scores_[index]; }
 
+    // The hash of a state, with its slot asked into the cache: a search looks up the four moves
+    // of a state together, so their table misses overlap.
+    uint64_t Prefetch(const PackedState<W>& state) const {
+        const uint64_t hash = HashState(state);
+        __builtin_prefetch(&slots_[size_t(hash) & mask_]);
+        __builtin_prefetch(&tags_[size_t(hash) & mask_]);
+        return hash;
+    }
+
     // The index of an equal state, or the new index after adding it (added = true).
     size_t FindOrAdd(const PackedState<W>& state, int32_t parent, uint8_t via, int32_t score, bool& added) {
-        size_t slot = size_t(HashState(state)) & mask_;
+        return FindOrAdd(state, HashState(state), parent, via, score, added);
+    }
+    size_t FindOrAdd(const PackedState<W>& state, uint64_t hash, int32_t parent, uint8_t via, int32_t score,
+                     bool& added) {
+        const uint8_t tag = TagOf(hash);
+        size_t slot = size_t(hash) & mask_;
         for (;;) {
             const uint32_t at = slots_[slot];
             if (at == EmptySlot) break;
-            if (states_[at] == state) {
+            if (tags_[slot] == tag && Equal(states_[at], state)) {
                 added = false;
                 return at;
             }
@@ -354,6 +580,7 @@ public:
         via_.PushBack(via);
         scores_.PushBack(score);
         slots_[slot] = uint32_t(index);
+        tags_[slot] = tag;
         added = true;
         if (states_.Size() * 4 > slots_.size() * 3) Rehash(slots_.size() * 2);
         return index;
@@ -362,14 +589,27 @@ public:
 private:
     static constexpr uint32_t EmptySlot = 0xFFFFFFFFu;
 
+    // A few bits of the hash beside each slot spare most probes a look at a stored state far away
+    // in memory.
+    static uint8_t TagOf(uint64_t hash) { return uint8_t(hash >> 56); }
+    static bool Equal(const PackedState<W>& a, const PackedState<W>& b) {
+        for (size_t k = 0; k < W; ++k)
+            if (a[k] != b[k]) return false;
+        return true;
+    }
+
     void Rehash(size_t capacity) {
         slots_.assign(capacity, EmptySlot);
         slots_.shrink_to_fit();
+        tags_.assign(capacity, 0);
+        tags_.shrink_to_fit();
         mask_ = capacity - 1;
         for (size_t i = 0; i < states_.Size(); ++i) {
-            size_t slot = size_t(HashState(states_[i])) & mask_;
+            const uint64_t hash = HashState(states_[i]);
+            size_t slot = size_t(hash) & mask_;
             while (slots_[slot] != EmptySlot) slot = (slot + 1) & mask_;
             slots_[slot] = uint32_t(i);
+            tags_[slot] = TagOf(hash);
         }
     }
 
@@ -378,6 +618,7 @@ private:
     BlockVector<uint8_t> via_;
     BlockVector<int32_t> scores_;
     std::vector<uint32_t> slots_;
+    std::vector<uint8_t> tags_;
     size_t mask_ = 0;
 };
 
@@ -420,15 +661,42 @@ void TracePath(StateStore<W>& store, int64_t lastParent, uint8_t lastVia, SolveR
     result.Steps = int32_t(result.Codes.size());
 }
 
+// How one search runs. StepBound, when not negative, leaves out every state from which no clear
+// within that many steps can come (its depth and the walk to the nearest exit cell exceed it):
+// with a bound no shorter than the shortest solution, no state of a shortest solution nor any
+// state met before it in the search is left out, so the search finds the very same answer.
+struct SearchPlan {
+    SolveOrder Order = SolveOrder::Shortest;
+    int32_t StepBound = -1;
+    int64_t AnyWeight = 4;  // best first: how much the estimate counts against the depth
+};
+
+int32_t WalkToExit(const Layout& layout, int32_t x, int32_t y) {
+    int32_t best = 1 << 20;
+    for (const int32_t cell : layout.ExitCells)
+        best = std::min(best, std::abs(cell / BoardHeight - x) + std::abs(cell % BoardHeight - y));
+    return best;
+}
+
+// A move's state waiting for its look-up.
+template <size_t W>
+struct Candidate {
+    PackedState<W> Key;
+    uint64_t Hash = 0;
+    int32_t Score = 0;
+    uint8_t Via = 0;
+};
+
 // Answers false when a board met on the way does not fit the layout; the caller starts again
 // with the wide one.
 template <size_t W>
 bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
-                    SolveResult& result) {
+                    const SearchPlan& plan, SolveResult& result) {
     Packer<W> packer(layout);
     StateStore<W> store;
     WorkState work{start, start};
     PackedState<W> key;
+    std::array<Candidate<W>, 4> candidates;
 
     const EncodeNotes first = packer.Encode(start, key);
     if (!first.Fits) return false;
@@ -454,6 +722,7 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
                 if (Cancelled(options.Control)) {
                     result.Status = SolveStatus::Cancelled;
                     result.StatesStored = int64_t(store.Size());
+                    result.MemoryBytes = store.AllocatedBytes();
                     return true;
                 }
             }
@@ -462,6 +731,7 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
             packer.Decode(here, work.Base);
             const int32_t score = store.Score(i);
             bool boardChanged = true;
+            size_t count = 0;
             for (uint8_t d = 0; d < 4; ++d) {
                 work.Reset(depth, score, boardChanged);
                 const MoveResult moved = Move(work.Work, Direction(d));
@@ -478,22 +748,34 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
                 }
                 // Once a clear is known at this depth no deeper state is needed.
                 if (found || limit) continue;
+                if (plan.StepBound >= 0 &&
+                    depth + 1 + WalkToExit(layout, work.Work.PlayerX, work.Work.PlayerY) > plan.StepBound)
+                    continue;
+                Candidate<W>& next = candidates[count];
                 if (moved.Outcome == MoveOutcome::Walked) {
-                    key = here;
-                    SetPlayerCell(key, CellIndex(work.Work.PlayerX, work.Work.PlayerY));
+                    next.Key = here;
+                    SetPlayerCell(next.Key, CellIndex(work.Work.PlayerX, work.Work.PlayerY));
                 } else {
-                    const EncodeNotes notes = packer.Encode(work.Work, key);
+                    const EncodeNotes notes = packer.Encode(work.Work, next.Key);
                     if (!notes.Fits) return false;
                     if (notes.Dead) continue;
                 }
-                const size_t at = store.FindOrAdd(key, int32_t(i), d, work.Work.StageScore, added);
+                next.Via = d;
+                next.Score = work.Work.StageScore;
+                next.Hash = store.Prefetch(next.Key);
+                ++count;
+            }
+            // In the order of the moves, as if each were looked up at once.
+            for (size_t c = 0; c < count && !limit; ++c) {
+                const Candidate<W>& next = candidates[c];
+                const size_t at = store.FindOrAdd(next.Key, next.Hash, int32_t(i), next.Via, next.Score, added);
                 if (added) {
                     if (int64_t(store.Size()) >= maxStates) limit = true;
-                } else if (at >= levelEnd && work.Work.StageScore > store.Score(at)) {
+                } else if (at >= levelEnd && next.Score > store.Score(at)) {
                     // Met again at the same depth with a better score.
                     store.Parent(at) = int32_t(i);
-                    store.Via(at) = d;
-                    store.Score(at) = work.Work.StageScore;
+                    store.Via(at) = next.Via;
+                    store.Score(at) = next.Score;
                 }
             }
         }
@@ -504,6 +786,7 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
     }
 
     result.StatesStored = int64_t(store.Size());
+    result.MemoryBytes = store.AllocatedBytes();
     Report(options.Control, result, result.StatesStored);
     if (!found) {
         result.Status = limit ? SolveStatus::LimitReached : SolveStatus::NoSolution;
@@ -560,7 +843,7 @@ int32_t DistanceToClear(const BoardState& s, const Layout& layout) {
 
 template <size_t W>
 bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
-               SolveResult& result) {
+               const SearchPlan& plan, SolveResult& result) {
     Packer<W> packer(layout);
     StateStore<W> store;
     WorkState work{start, start};
@@ -587,7 +870,7 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
         }
     };
     std::priority_queue<Entry> open;
-    open.push({int64_t(DistanceToClear(start, layout)) * 4, 0, 0});
+    open.push({int64_t(DistanceToClear(start, layout)) * plan.AnyWeight, 0, 0});
     bool limit = false;
     while (!open.empty()) {
         const Entry entry = open.top();
@@ -597,6 +880,7 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
             if (Cancelled(options.Control)) {
                 result.Status = SolveStatus::Cancelled;
                 result.StatesStored = int64_t(store.Size());
+                result.MemoryBytes = store.AllocatedBytes();
                 return true;
             }
         }
@@ -614,6 +898,7 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
             if (moved.Outcome == MoveOutcome::ClearedStage) {
                 result.Status = SolveStatus::Solved;
                 result.StatesStored = int64_t(store.Size());
+                result.MemoryBytes = store.AllocatedBytes();
                 TracePath(store, int64_t(entry.Index), d, result);
                 result.StageScore = work.Work.StageScore;
                 Report(options.Control, result, result.StatesStored);
@@ -631,11 +916,13 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
             const size_t at = store.FindOrAdd(key, int32_t(entry.Index), d, work.Work.StageScore, added);
             if (!added) continue;
             if (int64_t(store.Size()) >= maxStates) limit = true;
-            open.push({int64_t(DistanceToClear(work.Work, layout)) * 4 + entry.Depth + 1, uint32_t(at), entry.Depth + 1});
+            open.push({int64_t(DistanceToClear(work.Work, layout)) * plan.AnyWeight + entry.Depth + 1, uint32_t(at),
+                       entry.Depth + 1});
         }
         if (limit) break;
     }
     result.StatesStored = int64_t(store.Size());
+    result.MemoryBytes = store.AllocatedBytes();
     Report(options.Control, result, result.StatesStored);
     result.Status = limit ? SolveStatus::LimitReached : SolveStatus::NoSolution;
     return true;
@@ -643,25 +930,25 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
 
 template <size_t W>
 bool Search(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
-            SolveResult& result) {
+            const SearchPlan& plan, SolveResult& result) {
     result.StateBytes = int32_t(sizeof(PackedState<W>));
-    return options.Order == SolveOrder::Any ? SearchAny<W>(start, layout, options, maxStates, result)
-                                            : SearchShortest<W>(start, layout, options, maxStates, result);
+    return plan.Order == SolveOrder::Any ? SearchAny<W>(start, layout, options, maxStates, plan, result)
+                                         : SearchShortest<W>(start, layout, options, maxStates, plan, result);
 }
 
 bool SearchWithLayout(const BoardState& start, const Layout& layout, const SolveOptions& options, int64_t maxStates,
-                      SolveResult& result) {
+                      const SearchPlan& plan, SolveResult& result) {
     const int32_t words = (layout.TotalBits + 63) / 64;
-    if (words <= 1) return Search<1>(start, layout, options, maxStates, result);
-    if (words <= 2) return Search<2>(start, layout, options, maxStates, result);
-    if (words <= 3) return Search<3>(start, layout, options, maxStates, result);
-    if (words <= 4) return Search<4>(start, layout, options, maxStates, result);
-    if (words <= 6) return Search<6>(start, layout, options, maxStates, result);
-    if (words <= 8) return Search<8>(start, layout, options, maxStates, result);
-    if (words <= 12) return Search<12>(start, layout, options, maxStates, result);
-    if (words <= 16) return Search<16>(start, layout, options, maxStates, result);
-    if (words <= 24) return Search<24>(start, layout, options, maxStates, result);
-    if (words <= 36) return Search<36>(start, layout, options, maxStates, result);
+    if (words <= 1) return Search<1>(start, layout, options, maxStates, plan, result);
+    if (words <= 2) return Search<2>(start, layout, options, maxStates, plan, result);
+    if (words <= 3) return Search<3>(start, layout, options, maxStates, plan, result);
+    if (words <= 4) return Search<4>(start, layout, options, maxStates, plan, result);
+    if (words <= 6) return Search<6>(start, layout, options, maxStates, plan, result);
+    if (words <= 8) return Search<8>(start, layout, options, maxStates, plan, result);
+    if (words <= 12) return Search<12>(start, layout, options, maxStates, plan, result);
+    if (words <= 16) return Search<16>(start, layout, options, maxStates, plan, result);
+    if (words <= 24) return Search<24>(start, layout, options, maxStates, plan, result);
+    if (words <= 36) return Search<36>(start, layout, options, maxStates, plan, result);
     return false;
 }
 
@@ -670,9 +957,31 @@ bool SearchWithLayout(const BoardState& start, const Layout& layout, const Solve
 SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
     const int64_t maxStates = std::clamp<int64_t>(options.MaxStates, 1, 2'000'000'000);
     for (const bool wide : {false, true}) {
+        const Layout layout = MakeLayout(start, wide);
         SolveResult result;
-        result.Shortest = options.Order == SolveOrder::Shortest;
-        if (SearchWithLayout(start, MakeLayout(start, wide), options, maxStates, result)) return result;
+        if (options.Order == SolveOrder::Any) {
+            result.Shortest = false;
+            if (SearchWithLayout(start, layout, options, maxStates, SearchPlan{SolveOrder::Any}, result)) return result;
+            continue;
+        }
+        // Some solution first, found cheaply best first, bounds the shortest search: it then
+        // leaves out what cannot lead to a clear that short. A best-first search that runs out of
+        // states has shown that there is no solution; one that meets its small limit bounds
+        // nothing.
+        SolveResult bound;
+        const SearchPlan boundPlan{SolveOrder::Any, -1, 1};
+        if (!SearchWithLayout(start, layout, options, std::max<int64_t>(1, maxStates / 16), boundPlan, bound)) continue;
+        bound.Shortest = true;
+        if (bound.Status == SolveStatus::Cancelled || bound.Status == SolveStatus::NoSolution) {
+            bound.Codes.clear();
+            return bound;
+        }
+        const SearchPlan plan{SolveOrder::Shortest, bound.Status == SolveStatus::Solved ? bound.Steps : -1};
+        if (!SearchWithLayout(start, layout, options, maxStates, plan, result)) continue;
+        result.StatesSearched += bound.StatesSearched;
+        result.Shortest = true;
+        Report(options.Control, result, result.StatesStored);
+        return result;
     }
     // The wide form holds any code of any changeable cell, so it always fits.
     SolveResult result;
@@ -680,55 +989,13 @@ SolveResult SolveStage(const BoardState& start, const SolveOptions& options) {
     return result;
 }
 
-bool ExplosionPossible(const BoardState& state) {
-    std::array<int32_t, 256> count{};
-    std::array<bool, 256> movable{};
-    for (int32_t x = 0; x < BoardWidth; ++x) {
-        for (int32_t y = 0; y < BoardHeight; ++y) {
-            const uint8_t code = state.At(x, y);
-            if (!IsColouredBomb(code)) continue;
-            ++count[code];
-            if (!movable[code] && !StuckForGood(state, x, y)) movable[code] = true;
-            if (count[code] >= 2 && movable[code]) return true;
-        }
-    }
-    return false;
+bool ExplosionPossible(const BoardState& state) { return Summarise(state, AllCells()).ExplosionPossible; }
+
+bool ClearImpossible(const BoardState& state) {
+    BombReaches reaches;
+    return ClearImpossibleWith(state, reaches, AllCells());
 }
 
-bool WayOutWithoutExplosions(const BoardState& state) {
-    const int32_t exitCell = InBoard(state.ExitX, state.ExitY) ? CellIndex(state.ExitX, state.ExitY) : -1;
-    const bool closedExitCell = exitCell >= 0 && state.Board[size_t(exitCell)] == CellCode::ClosedExit;
-    if (!InBoard(state.PlayerX, state.PlayerY)) return false;
-    std::array<bool, BoardCells> seen{};
-    std::array<int32_t, BoardCells> stack{};
-    size_t top = 0;
-    stack[top++] = CellIndex(state.PlayerX, state.PlayerY);
-    seen[size_t(stack[0])] = true;
-    bool keyFound = false, exitFound = false;
-    while (top > 0) {
-        const int32_t cell = stack[--top];
-        const uint8_t code = state.Board[size_t(cell)];
-        if (code == CellCode::OpenExit) return true;
-        keyFound |= code == CellCode::Key;
-        exitFound |= cell == exitCell;
-        if (keyFound && exitFound && closedExitCell) return true;
-        const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
-        for (const DirectionInfo& d : DirectionTable) {
-            if (!InBoard(x + d.Dx, y + d.Dy)) continue;
-            const int32_t next = CellIndex(x + d.Dx, y + d.Dy);
-            const uint8_t nextCode = state.Board[size_t(next)];
-            const bool passable = nextCode == CellCode::Floor || nextCode == CellCode::Hole ||
-                                  nextCode == CellCode::OpenExit || nextCode == CellCode::ClosedExit ||
-                                  nextCode == CellCode::Key || IsBomb(nextCode);
-            if (!passable || seen[size_t(next)]) continue;
-            seen[size_t(next)] = true;
-            stack[top++] = next;
-        }
-    }
-    return false;
-}
-
-bool ClearImpossible(const BoardState& state) { return !ExplosionPossible(state) && !WayOutWithoutExplosions(state); }
 
 SolutionFigures CountSolution(BoardState start, std::span<const uint8_t> codes) {
     SolutionFigures figures;

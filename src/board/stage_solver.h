@@ -7,6 +7,12 @@
 // can only lead to an equal or higher final score (a step costs at most 3 and never takes it
 // below 0), so each state keeps the best score with which it was reached at its first depth.
 //
+// Before it, a best-first search with a sixteenth of the state limit looks for some solution;
+// when it finds one, the shortest search leaves out every state whose depth and walk to the
+// nearest exit cell exceed that solution's length. No state of a shortest solution, and no state
+// met before one, is ever left out, so the answer is the same, moves included. A best-first
+// search that runs out of states has shown that there is no solution.
+//
 // A state is packed into a few 64-bit words: the player's cell, the key, the code of every cell
 // that can change (holes, blocks, cracked walls, keys, exits: one or two bits each) and the
 // positions of the bombs, one list a kind, in board order (bombs of one colour are alike, so two
@@ -64,6 +70,7 @@ struct SolveResult {
     int64_t StatesStored = 0;    // distinct states met
     int32_t DepthReached = 0;
     int32_t StateBytes = 0;      // bytes of one packed state
+    int64_t MemoryBytes = 0;     // what the stored states, their table and their moves took at the end
 };
 
 // From a stage's start state (StageStartState). Safe to run on any thread: it shares nothing
@@ -73,12 +80,13 @@ SolveResult SolveStage(const BoardState& start, const SolveOptions& options = {}
 // Dead positions the rules make certain. Every explosion starts with a pushed coloured bomb
 // meeting one of its colour, so none can come when no colour has two bombs of which one can still
 // be pushed (a bomb with a piece beside it across both axes that never changes never moves
-// again). Without explosions no block, cracked wall or solid piece ever goes, so the player
-// stays among the cells reachable past them (bombs may still be pushed aside, holes filled).
+// again).
 bool ExplosionPossible(const BoardState& state);
-// An open exit the player can still reach, or a key and the closed exit cell both reachable.
-bool WayOutWithoutExplosions(const BoardState& state);
-// No clear can follow: no explosion can come, and every way out needs one.
+// No clear can follow: the player cannot reach an open exit, nor the exit cell with a key left,
+// over cells that are or may become walkable. Bombs may be pushed aside and holes filled; a
+// block, exit block or key block goes only if two bombs of one colour could one day stand on
+// both sides of it on one axis (each bomb's reach ignoring everything that may move), a cracked
+// wall only by a chain; with a chain bomb on the board every breakable piece may go.
 bool ClearImpossible(const BoardState& state);
 
 // What a solution does on the way, for difficulty tables.

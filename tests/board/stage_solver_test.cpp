@@ -154,15 +154,22 @@ TEST(StageSolver, AgreesWithEveryShortSequenceOnRandomRooms) {
 }
 
 TEST(StageSolver, ReportsNoSolutionAndTheLimit) {
-    // The twins can meet, so every state is searched; none reaches the walled-in exit.
+    // The closed exit is in reach and a key lies on the board, walled in: nothing tells the
+    // search that it cannot be had, so every state is searched.
     const StageFile sealed = StageOf({
-        "##########",
-        "#@ 2  2#E#",
-        "##########",
+        "#########",
+        "#@ 2  2e#",
+        "#########",
+        "####k####",
+        "#########",
     });
     const SolveResult none = SolveStage(StartOf(sealed));
     EXPECT_EQ(none.Status, SolveStatus::NoSolution);
     EXPECT_GT(none.StatesStored, 1);
+    // With the exit walled in the search sees at once that it cannot be reached.
+    const SolveResult walled = SolveStage(StartOf(StageOf({"##########", "#@ 2  2#E#", "##########"})));
+    EXPECT_EQ(walled.Status, SolveStatus::NoSolution);
+    EXPECT_EQ(walled.StatesStored, 1);
 
     const StageFile wide = StageOf({
         "##########",
