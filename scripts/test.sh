@@ -12,9 +12,11 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIBBO_WERR
 cmake --build build-test
 (cd build-test && ctest --output-on-failure -j "$jobs")
 
-# The sanitizer build: every test again, with any report fatal. The benchmarks are left out.
+# The sanitizer build: every test again, with any report fatal. The benchmarks are left out, and
+# -O1 with line tables only builds in far less time while reports still name file and line.
 rm -rf build-sanitize
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DKIBBO_SANITIZE=ON -DKIBBO_FUZZ=ON -DKIBBO_BENCH=OFF >/dev/null
 cmake --build build-sanitize
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")

@@ -76,6 +76,7 @@ public:
 
     // Timer bookkeeping (used by Timer).
     void AddTimer(Timer* timer);
+    size_t TimerCount() const { return timers_.size(); }
     void RemoveTimer(Timer* timer);
 
 private:

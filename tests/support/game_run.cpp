@@ -70,6 +70,9 @@ GameRun RunGame(const std::string& programDir, const GameRunOptions& options) {
     o.Modes = options.Modes;
     o.PlayerPresent = options.PlayerPresent;
     o.ExplainReplays = options.ExplainReplays;
+    o.KeepTrace = options.KeepTrace;
+    o.WatchEveryMs = options.WatchEveryMs;
+    o.Watch = options.Watch;
     std::vector<headless::ScriptEvent> events;
     std::string error;
     if (!headless::ParseScript(options.Script, events, error)) throw std::invalid_argument("script: " + error);

@@ -4,6 +4,7 @@
 // The backend is built with ExitProcessOnEnd false, so the end of the run comes back here as an
 // exception and the shutdown the program did not reach is done for it.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ struct GameRunOptions {
     bool PlayerPresent = false;
     // The headless runner's --why.
     bool ExplainReplays = false;
+    // False keeps no trace (a long run's would grow without bound): GameRun.Trace stays empty.
+    bool KeepTrace = true;
+    // Called whenever the virtual clock passes a multiple of WatchEveryMs.
+    uint32_t WatchEveryMs = 0;
+    std::function<void(uint32_t atMs)> Watch;
 };
 
 struct TraceLine {

@@ -73,6 +73,13 @@ void HeadlessBackend::MoveClock(uint32_t to) {
     }
     // A shot at time T shows the window as everything done at T left it.
     TakeShotsBefore(to, false);
+    if (options_.WatchEveryMs > 0 && options_.Watch) {
+        if (nextWatchMs_ == 0) nextWatchMs_ = options_.WatchEveryMs;
+        while (nextWatchMs_ <= to && nextWatchMs_ >= options_.WatchEveryMs) {
+            options_.Watch(nextWatchMs_);
+            nextWatchMs_ += options_.WatchEveryMs;
+        }
+    }
     now_ = to;
 }
 

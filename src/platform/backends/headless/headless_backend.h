@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +63,10 @@ struct HeadlessOptions {
     bool KeepTrace = true;
     bool Help = false;     // --help: print the usage and run nothing
     bool Version = false;  // --version
+    // Called each time the virtual clock passes a multiple of WatchEveryMs (tests that watch a
+    // long run: memory, files, timers).
+    uint32_t WatchEveryMs = 0;
+    std::function<void(uint32_t atMs)> Watch;
 };
 
 // The command line `kibbo-headless [options] [--] [stage-file [recording]]`. argv[0] is the
@@ -193,6 +198,7 @@ private:
     uint32_t now_ = 0;
     bool ended_ = false;
     uint64_t order_ = 0;
+    uint32_t nextWatchMs_ = 0;
     std::deque<Queued> queue_;  // sorted by (AtMs, Order)
     std::vector<std::pair<uint32_t, std::string>> shots_;  // sorted by time
     std::vector<std::string> traceLines_;
