@@ -48,6 +48,11 @@ std::unique_ptr<TBitmapX> RandomFrame(uint32_t seed, bool keyed) {
     std::mt19937 rng(seed);
     for (auto& b : s->Pixels()) b = uint8_t(rng());
     if (keyed) {
+        // An opacity plane of every value class the blend tells apart.
+        std::vector<uint8_t> plane(size_t(Width) * Height);
+        static const uint8_t values[] = {0, 128, 192, 255, 77};
+        for (auto& value : plane) value = values[rng() % 5];
+        s->SetAlphaPlane(std::move(plane));
         // A sprite: key colour outside a central ellipse.
         for (int32_t y = 0; y < Height; ++y) {
             for (int32_t x = 0; x < Width; ++x) {
@@ -75,7 +80,10 @@ int main(int argc, char** argv) {
     using Blit = void (*)(TBitmapX&, int32_t, int32_t, const TRect&, const TBitmapX&);
     const std::pair<const char*, Blit> blits[] = {
         {"BlitCopy", BlitCopy}, {"BlitKeyed", BlitKeyed}, {"BlitHalfKeyed", BlitHalfKeyed}, {"BlitAddKeyed", BlitAddKeyed}};
-    const kernels::KernelSet* fast = kernels::FastKernels();
+    // The narrowest fast set, the one both builds have (SSE4.1, on WebAssembly SIMD in the
+    // browser build), so the two columns time the same code.
+    const auto available = kernels::AvailableFastKernels();
+    const kernels::KernelSet* fast = available.empty() ? nullptr : available.back();
     std::vector<std::pair<const char*, const kernels::KernelSet*>> sets = {{"plain", &kernels::ReferenceKernels()}};
     if (fast) sets.insert(sets.begin(), {"fast", fast});
     for (const auto& [setName, set] : sets) {
@@ -83,7 +91,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, blit] : blits) {
             Print(name, setName, Time([&, blit = blit] { blit(*dest, 0, 0, source->BoundsRect(), *source); }));
         }
-        Print("BlitAlpha", setName, Time([&] { BlitAlpha(*dest, 0, 0, source->BoundsRect(), *source, 60); }));
+        Print("BlitAlpha", setName, Time([&] { BlitAlpha(*dest, 0, 0, source->BoundsRect(), *source, 100); }));
         Print("FillColor", setName, Time([&] { FillColor(*dest, dest->BoundsRect(), 0x3366CC, nullptr); }));
     }
     // One frame of a table fade between two whole pictures.

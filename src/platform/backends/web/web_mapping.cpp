@@ -14,8 +14,7 @@ struct CodePair {
     int Vk;
 };
 
-// Keys named by their physical code. The keypad's digits come as arrows: the page reports the
-// code whatever NumLock says, and the game reads the keypad only as a way to move.
+// Keys named by their physical code.
 constexpr CodePair NamedCodes[] = {
     {"Backspace", Vk::Back},   {"Tab", Vk::Tab},           {"Enter", Vk::Return},
     {"NumpadEnter", Vk::Return}, {"ShiftLeft", Vk::Shift}, {"ShiftRight", Vk::Shift},
@@ -25,8 +24,7 @@ constexpr CodePair NamedCodes[] = {
     {"PageDown", 0x22},        {"End", 0x23},              {"Home", 0x24},
     {"ArrowLeft", Vk::Left},   {"ArrowUp", Vk::Up},        {"ArrowRight", Vk::Right},
     {"ArrowDown", Vk::Down},   {"Insert", 0x2D},           {"Delete", Vk::Delete},
-    {"Numpad4", Vk::Left},     {"Numpad8", Vk::Up},        {"Numpad6", Vk::Right},
-    {"Numpad2", Vk::Down},     {"NumpadMultiply", 0x6A},   {"NumpadAdd", 0x6B},
+    {"NumpadMultiply", 0x6A},   {"NumpadAdd", 0x6B},
     {"NumpadSubtract", 0x6D},  {"NumpadDivide", 0x6F},     {"Semicolon", 0xBA},
     {"Equal", 0xBB},           {"Comma", 0xBC},            {"Minus", 0xBD},
     {"Period", 0xBE},          {"Slash", 0xBF},            {"Backquote", 0xC0},
@@ -62,6 +60,14 @@ int VirtualKeyOf(std::string_view code, std::string_view key) {
     }
     if (code.size() == 4 && code.substr(0, 3) == "Key") return LetterOrDigit(code[3]);
     if (code.size() == 6 && code.substr(0, 5) == "Digit") return LetterOrDigit(code[5]);
+    // The keypad: its digit with NumLock on, the navigation key it types with NumLock off, as on
+    // the desktop.
+    if (code.size() == 7 && code.substr(0, 6) == "Numpad" && code[6] >= '0' && code[6] <= '9') {
+        for (const CodePair& pair : NamedCodes) {
+            if (pair.Code == key) return pair.Vk;
+        }
+        return 0x60 + (code[6] - '0');
+    }
     if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F') {
         const int number = std::atoi(std::string(code.substr(1)).c_str());
         if (number >= 1 && number <= 24) return 0x70 + number - 1;
