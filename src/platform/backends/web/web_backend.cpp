@@ -249,9 +249,15 @@ WebBackend::WebBackend() {
     TheWeb = this;
     auto key = [](int type, const EmscriptenKeyboardEvent* e, void*) -> EM_BOOL {
         TheWeb->OnKey(type, *e);
-        // The page's own use of the keys (scrolling, find, back) is kept from the game's keys
-        // only; a key the game has no use for goes on to the page.
-        return VirtualKeyOf(e->code, e->key) != 0 && !e->metaKey;
+        // The keys of play do not also scroll the page or leave it; every other key (reload,
+        // the browser's own shortcuts) still does what the browser makes of it.
+        switch (VirtualKeyOf(e->code, e->key)) {
+            case Vk::Left: case Vk::Up: case Vk::Right: case Vk::Down: case Vk::Space:
+            case Vk::Return: case Vk::Escape: case Vk::Back: case Vk::Tab: case Vk::Shift:
+                return !e->ctrlKey && !e->altKey && !e->metaKey;
+            default:
+                return false;
+        }
     };
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, key);
