@@ -281,7 +281,8 @@
       kibboMessage: openMessage,
       kibboTrace: function (line) {
         Module.kibboTraceLines.push(line);
-        if (recordingPath && / result /.test(' ' + line.split(' ').slice(1).join(' '))) setTimeout(offerRecording, 0);
+        // The recording is renamed into place at the clear; the next line finds it there.
+        if (recordingPath) offerRecording();
       },
       kibboSaved: keepSave,
       kibboVerdict: function (text) {

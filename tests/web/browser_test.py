@@ -229,6 +229,24 @@ class Browser(unittest.TestCase):
         self.wait_for(lambda: self.driver.execute_script('return window.heard') == verdict, PLAY_SECONDS)
         self.assertEqual(self.driver.title, verdict)
 
+    def test_a_cleared_test_play_offers_its_recording(self):
+        self.driver.get(self.base + 'index.html?stage=fixtures/first.map')
+        self.wait_for_trace('mode 3', 0, PLAY_SECONDS)
+        self.play(self.moves)
+        self.wait_for_trace('sound clear', 0, PLAY_SECONDS)
+        # The clear waits for the player's click; then the recording is in place.
+        self.wait_for(lambda: self.click_client(320, 240) or any(' result 9999 ' in line for line in self.trace()),
+                      PLAY_SECONDS)
+        link = self.driver.find_element('id', 'recording')
+        self.wait_for(link.is_displayed)
+        self.assertEqual(link.get_attribute('download'), 'first.DID')
+        offered = self.driver.execute_async_script('''
+            var done = arguments[0];
+            fetch(document.getElementById('recording').href).then(function (r) { return r.arrayBuffer(); })
+                .then(function (b) { done(Array.from(new Uint8Array(b))); });''')
+        with open(os.path.join(self.work, 'first.DID'), 'rb') as solved:
+            self.assertEqual(bytes(offered), solved.read())
+
     def test_a_missing_archive_gets_the_game_s_message_on_the_page(self):
         self.driver.get(self.base + 'missing/index.html')
         self.wait_for(lambda: self.driver.find_element('id', 'message').is_displayed())
