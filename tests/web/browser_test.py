@@ -247,6 +247,16 @@ class Browser(unittest.TestCase):
         with open(os.path.join(self.work, 'first.DID'), 'rb') as solved:
             self.assertEqual(bytes(offered), solved.read())
 
+    def test_a_tap_is_a_click(self):
+        self.driver.get(self.base + 'index.html')
+        menu = self.wait_for_trace('mode 1')
+        left, top, scale = self.driver.execute_script(
+            'var r = kibbo.canvas.getBoundingClientRect(); return [r.left, r.top, r.width / 640];')
+        point = {'x': left + (NEW_GAME[0] + 0.5) * scale, 'y': top + (NEW_GAME[1] + 0.5) * scale}
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [point]})
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+        self.wait_for_trace('song Visual', menu)
+
     def test_a_missing_archive_gets_the_game_s_message_on_the_page(self):
         self.driver.get(self.base + 'missing/index.html')
         self.wait_for(lambda: self.driver.find_element('id', 'message').is_displayed())

@@ -135,6 +135,9 @@ constexpr int GamepadRight = 15;
 constexpr double StickThreshold = 0.5;
 // While a gamepad is there the program looks at it this often even when nothing else happens.
 constexpr uint32_t GamepadPollMs = 16;
+// A touch gesture ends in one event; the press it stands for is held this long, like a finger
+// on a key, since the game looks at which buttons and keys are down.
+constexpr double GestureHoldMs = 60;
 
 // The platform's own cursors, by their negative numbers, as the page names them.
 const char* CssCursorOf(int number) {
@@ -216,6 +219,8 @@ public:
 private:
     void KibboWebWaitUntil(double until, bool wakeOnEvent);
     void Push(InputEvent event);
+    void PushLater(InputEvent event, double delayMs);
+    void ReleaseDue();
     TPoint ToClient(double clientX, double clientY) const;
     void PollGamepads();
     void SetPadKey(int key, bool down);
@@ -223,6 +228,11 @@ private:
     int32_t clientWidth_ = 640;
     int32_t clientHeight_ = 480;
     std::deque<InputEvent> pending_;
+    struct Delayed {
+        double Due = 0;
+        InputEvent Event;
+    };
+    std::deque<Delayed> delayed_;  // in order of Due
     bool modal_ = false;  // a message box is open: the game takes no input meanwhile
     TShiftState buttons_ = 0;
 
@@ -308,7 +318,8 @@ void WebBackend::KibboWebWaitUntil(double until, bool wakeOnEvent) {
             if (!pending_.empty()) return;
         }
         // A gamepad has no events of its own: with one there, look at it now and then.
-        const double slice = wakeOnEvent && gamepadsOn_ ? std::min<double>(left, GamepadPollMs) : left;
+        double slice = wakeOnEvent && gamepadsOn_ ? std::min<double>(left, GamepadPollMs) : left;
+        if (wakeOnEvent && !delayed_.empty()) slice = std::min(slice, std::max(0.0, delayed_.front().Due - emscripten_get_now()));
         KibboWebWait(slice);
         if (wakeOnEvent && !pending_.empty()) return;
     }
@@ -320,7 +331,9 @@ void WebBackend::WaitForEvent(std::optional<uint32_t> deadline) {
     if (!deadline) {
         // Nothing scheduled: sleep until an event (a long slice, renewed while nothing comes).
         while (pending_.empty()) {
-            KibboWebWait(gamepadsOn_ ? GamepadPollMs : 1000);
+            double slice = gamepadsOn_ ? GamepadPollMs : 1000;
+            if (!delayed_.empty()) slice = std::min(slice, std::max(0.0, delayed_.front().Due - emscripten_get_now()));
+            KibboWebWait(slice);
             PollGamepads();
         }
         return;
@@ -343,6 +356,18 @@ bool WebBackend::PollEvent(InputEvent& event) {
 void WebBackend::Push(InputEvent event) {
     pending_.push_back(std::move(event));
     KibboWebWake();
+}
+
+void WebBackend::PushLater(InputEvent event, double delayMs) {
+    delayed_.push_back({emscripten_get_now() + delayMs, std::move(event)});
+}
+
+void WebBackend::ReleaseDue() {
+    const double now = emscripten_get_now();
+    while (!delayed_.empty() && delayed_.front().Due <= now) {
+        pending_.push_back(std::move(delayed_.front().Event));
+        delayed_.pop_front();
+    }
 }
 
 TPoint WebBackend::ToClient(double clientX, double clientY) const {
@@ -405,28 +430,39 @@ void WebBackend::OnTouch(int eventType, const EmscriptenTouchEvent& e) {
         return;
     }
     if (point->identifier != touch_.Id) return;
+    // The release of the gesture before comes first, whatever its time.
+    while (!delayed_.empty()) {
+        pending_.push_back(std::move(delayed_.front().Event));
+        delayed_.pop_front();
+    }
     const TPoint start = touch_.Start;
     touch_ = {};
     if (eventType == EMSCRIPTEN_EVENT_TOUCHCANCEL) return;
     if (const auto key = SwipeKey(start.X, start.Y, at.X, at.Y)) {
-        for (const auto kind : {InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp}) {
-            InputEvent event;
-            event.Type = kind;
-            event.Key = *key;
-            Push(std::move(event));
-        }
+        InputEvent down;
+        down.Type = InputEvent::Kind::KeyDown;
+        down.Key = *key;
+        InputEvent up = down;
+        up.Type = InputEvent::Kind::KeyUp;
+        Push(std::move(down));
+        PushLater(std::move(up), GestureHoldMs);
         return;
     }
     // A tap is a left click where the finger went down.
-    for (const auto kind : {InputEvent::Kind::MouseMove, InputEvent::Kind::MouseDown, InputEvent::Kind::MouseUp}) {
-        InputEvent event;
-        event.Type = kind;
-        event.Button = MouseButton::Left;
-        event.X = start.X;
-        event.Y = start.Y;
-        event.Shift = kind == InputEvent::Kind::MouseDown ? Shift::Left : 0;
-        Push(std::move(event));
-    }
+    InputEvent move;
+    move.Type = InputEvent::Kind::MouseMove;
+    move.X = start.X;
+    move.Y = start.Y;
+    InputEvent down = move;
+    down.Type = InputEvent::Kind::MouseDown;
+    down.Button = MouseButton::Left;
+    down.Shift = Shift::Left;
+    InputEvent up = down;
+    up.Type = InputEvent::Kind::MouseUp;
+    up.Shift = 0;
+    Push(std::move(move));
+    Push(std::move(down));
+    PushLater(std::move(up), GestureHoldMs);
 }
 
 void WebBackend::OnFocus(int eventType) {
@@ -447,6 +483,7 @@ void WebBackend::SetPadKey(int key, bool down) {
 // The pads as held keys: the d-pad and the left stick are the arrows, A is Enter, B is Esc,
 // Start is Shift (the system menu at the player).
 void WebBackend::PollGamepads() {
+    ReleaseDue();
     if (!gamepadsOn_ || modal_) return;
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     bool held[Vk::Count] = {};
