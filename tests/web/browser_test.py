@@ -229,9 +229,14 @@ class Browser(unittest.TestCase):
         self.wait_for(lambda: self.driver.execute_script('return window.heard') == verdict, PLAY_SECONDS)
         self.assertEqual(self.driver.title, verdict)
 
-    def test_a_cleared_test_play_offers_its_recording(self):
+    def test_the_right_button_menu_and_a_cleared_test_play_s_recording(self):
         self.driver.get(self.base + 'index.html?stage=fixtures/first.map')
-        self.wait_for_trace('mode 3', 0, PLAY_SECONDS)
+        ready = self.wait_for_trace('mode 3', 0, PLAY_SECONDS)
+        # The right button opens the game's system menu (not the page's); Esc closes it.
+        ActionChains(self.driver).context_click(self.driver.find_element('id', 'canvas')).perform()
+        opened = self.wait_for_trace('menu open', ready)
+        ActionChains(self.driver).key_down(Keys.ESCAPE).pause(0.05).key_up(Keys.ESCAPE).perform()
+        self.wait_for_trace('menu close', opened)
         self.play(self.moves)
         self.wait_for_trace('sound clear', 0, PLAY_SECONDS)
         # The clear waits for the player's click; then the recording is in place.
