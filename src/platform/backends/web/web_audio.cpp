@@ -85,12 +85,14 @@ EM_JS(int, KibboWebAudioStart, (), {
 
 }  // namespace
 
+// The graph is built once; opening again only hands over the new render.
 int WebAudio::Open(AudioRender render) {
-    const bool started = bool(Render());
     Render() = std::move(render);
-    static int rate = 0;
-    if (!started) rate = KibboWebAudioStart();
-    return rate;
+    if (!started_) {
+        started_ = true;
+        rate_ = KibboWebAudioStart();
+    }
+    return rate_;
 }
 
 }  // namespace kibbo::platform::web

@@ -10,6 +10,10 @@ class WebAudio {
 public:
     // The sample rate of the page's audio context, or 0 when the page has no audio.
     int Open(AudioRender render);
+
+private:
+    bool started_ = false;
+    int rate_ = 0;
 };
 
 }  // namespace kibbo::platform::web

@@ -177,7 +177,7 @@ public:
     std::string_view Name() const override { return "web"; }
 
     uint32_t NowMs() override { return uint32_t(int64_t(emscripten_get_now())); }
-    void SleepMs(uint32_t ms) override { KibboWebWaitUntil(emscripten_get_now() + ms, false); }
+    void SleepMs(uint32_t ms) override { WaitUntil(emscripten_get_now() + ms, false); }
     uint32_t RandomSeed() override { return KibboWebRandomSeed(); }
 
     bool PollEvent(InputEvent& event) override;
@@ -217,7 +217,7 @@ public:
     void OnFocus(int eventType);
 
 private:
-    void KibboWebWaitUntil(double until, bool wakeOnEvent);
+    void WaitUntil(double until, bool wakeOnEvent);
     void Push(InputEvent event);
     void PushLater(InputEvent event, double delayMs);
     void ReleaseDue();
@@ -309,7 +309,7 @@ WebBackend::~WebBackend() {
 
 // ---- clock and waits ------------------------------------------------------------------------
 
-void WebBackend::KibboWebWaitUntil(double until, bool wakeOnEvent) {
+void WebBackend::WaitUntil(double until, bool wakeOnEvent) {
     for (;;) {
         const double left = until - emscripten_get_now();
         if (left <= 0) return;
@@ -340,7 +340,7 @@ void WebBackend::WaitForEvent(std::optional<uint32_t> deadline) {
     }
     const int32_t ahead = int32_t(*deadline - NowMs());
     if (ahead <= 0) return;
-    KibboWebWaitUntil(emscripten_get_now() + ahead, true);
+    WaitUntil(emscripten_get_now() + ahead, true);
 }
 
 // ---- events ---------------------------------------------------------------------------------
