@@ -66,7 +66,8 @@ set(site_inputs
 if(EXISTS ${KIBBO_WEB_SOUNDFONT})
   list(APPEND site_inputs ${KIBBO_WEB_SOUNDFONT})
 endif()
-if(KIBBO_WEB_NPM_DIR)
+# Without the synthesizer (npm could not install it) the site plays without music.
+if(EXISTS ${KIBBO_WEB_NPM_DIR}/js-synthesizer/dist/js-synthesizer.min.js)
   list(APPEND site_inputs ${KIBBO_WEB_NPM_DIR}/js-synthesizer/dist/js-synthesizer.min.js
                           ${KIBBO_WEB_NPM_DIR}/js-synthesizer/externals/libfluidsynth-2.4.6.js
                           ${KIBBO_WEB_NPM_DIR}/js-synthesizer/externals/LICENSE.fluidsynth.txt)
@@ -80,7 +81,7 @@ add_custom_target(kibbo-site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${site_inputs} ${site}
   ${site_licenses}
-  DEPENDS ${site_inputs} ${synth_license} VERBATIM)
+  DEPENDS ${site_inputs} ${synth_license} COMMENT "Assembling the site" VERBATIM)
 
 # The benchmark beside the native one: the kernels, an effect frame and the picture decoder.
 add_executable(bench-web-compare bench/web_compare_bench.cpp)

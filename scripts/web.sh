@@ -39,15 +39,14 @@ synth_version=1.13.0
 if [ ! -f "$npm_dir/node_modules/js-synthesizer/package.json" ] ||
    ! grep -q "\"version\": \"$synth_version\"" "$npm_dir/node_modules/js-synthesizer/package.json"; then
   mkdir -p "$npm_dir"
-  (cd "$npm_dir" && npm install --no-audit --no-fund --no-save --loglevel=error "js-synthesizer@$synth_version" >/dev/null)
+  (cd "$npm_dir" && npm install --no-audit --no-fund --no-save --loglevel=error "js-synthesizer@$synth_version" >/dev/null) ||
+    echo "web.sh: npm could not install js-synthesizer; the site plays without music" >&2
 fi
 
 # Emscripten's optimizer needs acorn, which Debian keeps in its own node folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-if [ ! -f build-web/CMakeCache.txt ] || ! grep -q "KIBBO_NATIVE_DIR:PATH=$native\$" build-web/CMakeCache.txt; then
-  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKIBBO_NATIVE_DIR="$native" -DKIBBO_WEB_NPM_DIR="$root/$npm_dir/node_modules" >/dev/null
-fi
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DKIBBO_NATIVE_DIR="$native" -DKIBBO_WEB_NPM_DIR="$root/$npm_dir/node_modules" >/dev/null
 cmake --build build-web -j "$jobs"
 echo "The site is in build-web/site/"
 
