@@ -1,6 +1,6 @@
 // kibbo in a web page: the game on the web backend. The page puts the content into the program
 // folder /kibbo/ before it starts main, with the game's own command line (none, or a stage file
-// and maybe a recording the player dropped on the page or named in its address).
+// in either form and maybe a recording the player dropped on the page or named in its address).
 #include <string>
 #include <vector>
 

@@ -67,6 +67,7 @@ class Browser(unittest.TestCase):
         stage_text = os.path.join(SOURCE, 'content', 'stages', 'stage000.txt')
         cls.stage = os.path.join(cls.work, 'first.map')
         run(os.path.join(NATIVE, 'kibbo-map'), 'to-binary', stage_text, cls.stage)
+        shutil.copy(stage_text, os.path.join(cls.work, 'first.txt'))
         solution = run(os.path.join(NATIVE, 'kibbo-solve'), cls.stage, '--out', os.path.join(cls.work, 'first.DID'))
         cls.moves = [line.split(':', 1)[1].strip() for line in solution.splitlines() if line.startswith('moves:')][0]
         # What the headless runner shows of the finished title, from an empty program folder.
@@ -221,7 +222,8 @@ class Browser(unittest.TestCase):
         self.assertIn(verdict, [line.split(' ', 1)[1] for line in self.trace()])
 
     def test_a_stage_named_in_the_address_replays_and_the_page_hears_the_verdict(self):
-        self.driver.get(self.base + 'index.html?stage=fixtures/first.map&did=fixtures/first.DID')
+        # The text form of the stage, as a designer writes it.
+        self.driver.get(self.base + 'index.html?stage=fixtures/first.txt&did=fixtures/first.DID')
         self.driver.execute_script('''
             window.heard = null;
             window.addEventListener('kibbo-verdict', function (e) { window.heard = e.detail; });''')
