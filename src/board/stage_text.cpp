@@ -66,8 +66,17 @@ void PutWord(std::vector<uint8_t>& out, int32_t value) {
     for (int k = 0; k < 4; ++k) out.push_back(uint8_t(uint32_t(value) >> (8 * k)));
 }
 
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out) {
+// The Windows code page the stored texts use; a C library that does not know it by that name (the
+// browser build's) has its Shift_JIS, which differs only in a few rare characters.
+iconv_t OpenConversion(const char* to, const char* from) {
     iconv_t cd = iconv_open(to, from);
+    if (cd != iconv_t(-1)) return cd;
+    const std::string_view codePage = "CP932";
+    return iconv_open(to == codePage ? "SHIFT_JIS" : to, from == codePage ? "SHIFT_JIS" : from);
+}
+
+bool Convert(const char* to, const char* from, std::string_view in, std::string& out) {
+    iconv_t cd = OpenConversion(to, from);
     if (cd == iconv_t(-1)) return false;
     std::string result;
     std::string input(in);

@@ -144,8 +144,16 @@ const KernelSet& ReferenceKernels() { return Reference; }
 
 std::vector<const KernelSet*> AvailableFastKernels() {
     std::vector<const KernelSet*> sets;
+#if defined(__EMSCRIPTEN__)
+    // WebAssembly has no processor check: the build chose. With SIMD the SSE4.1 set is compiled
+    // onto its 128-bit instructions; without it only the reference set exists.
+#if defined(__wasm_simd128__)
+    sets.push_back(&Sse41Kernels());
+#endif
+#else
     if (__builtin_cpu_supports("avx2")) sets.push_back(&Avx2Kernels());
     if (__builtin_cpu_supports("sse4.1")) sets.push_back(&Sse41Kernels());
+#endif
     return sets;
 }
 

@@ -81,6 +81,18 @@ bool CanvasFont::Loaded() const { return impl_->Face != nullptr; }
 int32_t CanvasFont::Ascent() const { return impl_->Ascent; }
 int32_t CanvasFont::Descent() const { return impl_->Descent; }
 
+std::vector<char32_t> CanvasFont::Characters() {
+    std::lock_guard guard(FontLock());
+    std::vector<char32_t> characters;
+    if (!impl_->Face) return characters;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(impl_->Face, &index); index != 0;
+         code = FT_Get_Next_Char(impl_->Face, code, &index)) {
+        characters.push_back(char32_t(code));
+    }
+    return characters;
+}
+
 const Glyph* CanvasFont::Find(char32_t character) {
     std::lock_guard guard(FontLock());
     if (!impl_->Face) return nullptr;
@@ -111,46 +123,6 @@ const Glyph* CanvasFont::Find(char32_t character) {
         }
     }
     return &impl_->Cache.emplace(character, std::move(glyph)).first->second;
-}
-
-std::u32string DecodeUtf8(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const uint8_t lead = uint8_t(text[i]);
-        int extra = 0;
-        char32_t code = 0, least = 0;
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, code = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, code = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, code = lead & 0x07, least = 0x10000;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool good = i + size_t(extra) < text.size();
-        for (int k = 1; good && k <= extra; ++k) {
-            const uint8_t next = uint8_t(text[i + k]);
-            if ((next & 0xC0) != 0x80) good = false;
-            else code = (code << 6) | (next & 0x3F);
-        }
-        if (!good || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(code);
-        i += size_t(extra) + 1;
-    }
-    return out;
 }
 
 }  // namespace kibbo::raster

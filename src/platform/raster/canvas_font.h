@@ -32,6 +32,8 @@ public:
     int32_t Descent() const;  // pixels below it
     // Cached; the font's missing-glyph shape for a character it lacks, nullptr without a font.
     const Glyph* Find(char32_t character);
+    // Every character the font has a glyph of, in rising order (empty without a font).
+    std::vector<char32_t> Characters();
 
     ~CanvasFont();
 
