@@ -7,6 +7,7 @@ backquotes; its last column lists, in backquotes, the folders that row may inclu
 
 Usage: check_layers.py [REPO]      (default: the folder above this script)
        check_layers.py --self-test  (plants an upward include and a cycle in a copy, expects both refused)
+       check_layers.py --dot [REPO] (the house as the code has it: the folder graph in Graphviz form)
 """
 import os
 import re
@@ -96,7 +97,9 @@ def self_test():
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "--self-test":
         return self_test()
-    repo = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    dot = len(sys.argv) > 1 and sys.argv[1] == "--dot"
+    args = sys.argv[2:] if dot else sys.argv[1:]
+    repo = args[0] if args else os.path.join(os.path.dirname(__file__), "..")
     repo = os.path.abspath(repo)
     allowed = read_table(os.path.join(repo, "docs", "ARCHITECTURE.md"))
     if not allowed:
@@ -124,6 +127,27 @@ def main():
                     graph.setdefault(own, set()).add(target)
                     if target not in allowed[own]:
                         problems.append(f"{path}:{number}: includes {m.group(1)}, but {own} may not use {target}")
+    if dot:
+        # Only the direct floors: an edge implied by a longer path is left out, so the house reads.
+        def reachable(a, b, skip):
+            seen, todo = set(), [a]
+            while todo:
+                n = todo.pop()
+                for m in graph.get(n, ()):
+                    if (n, m) == skip or m in seen:
+                        continue
+                    if m == b:
+                        return True
+                    seen.add(m)
+                    todo.append(m)
+            return False
+        print("digraph layers {\n  rankdir=BT;")
+        for a in sorted(graph):
+            for b in sorted(graph[a]):
+                if not reachable(a, b, (a, b)):
+                    print(f'  "{b.removeprefix("src/")}" -> "{a.removeprefix("src/")}";')
+        print("}")
+        return 0
     cycle = find_cycle(graph)
     if cycle:
         problems.append("folders include each other: " + " -> ".join(cycle))
