@@ -35,6 +35,30 @@ void DrawRowFigures(TBitmapX& dest, const TBitmapX& font, int32_t x, int32_t y, 
                    DigitGlyphs);
 }
 
+// The digit strip fills its cells with the colour of the panel's wells, so that a figure there
+// overwrites the one before; on the coloured rows those cells would stand out as dark boxes. The
+// rows draw from a copy in which that colour (the corner of the blank glyph) is the key colour.
+std::unique_ptr<TBitmapX> KeyedDigits(const TBitmapX& font) {
+    std::unique_ptr<TBitmapX> keyed = font.CopyOut(font.BoundsRect());
+    if (!keyed) return keyed;
+    const int32_t glyphWidth = keyed->Width() / DigitGlyphs;
+    const int32_t blankGlyph = 12;
+    if (glyphWidth < 1) return keyed;
+    const uint8_t* cell = keyed->PixelPtr(blankGlyph * glyphWidth, 0);
+    const uint8_t well[3] = {cell[0], cell[1], cell[2]};
+    for (int32_t y = 0; y < keyed->Height(); ++y) {
+        for (int32_t x = 0; x < keyed->Width(); ++x) {
+            uint8_t* p = keyed->PixelPtr(x, y);
+            if (p[0] == well[0] && p[1] == well[1] && p[2] == well[2]) {
+                p[0] = 0xFF;  // blue, green, red: magenta
+                p[1] = 0x00;
+                p[2] = 0xFF;
+            }
+        }
+    }
+    return keyed;
+}
+
 }  // namespace
 
 TRect HighScoreRowRect(int32_t rank) { return Bounds(RowLeft, RowTop + RowPitch * rank, RowWidth, RowHeight); }
@@ -55,7 +79,9 @@ void ShowHighScores(IGameWindow& window, std::span<const int32_t> highScores, bo
     Pause(100, true);
 
     {
-        const TBitmapX font(archive, "Numeric3");
+        const TBitmapX strip(archive, "Numeric3");
+        const std::unique_ptr<TBitmapX> keyed = KeyedDigits(strip);
+        const TBitmapX& font = keyed ? *keyed : strip;
         const bool effectOn = window.EffectOn();
         for (int32_t rank = 0; rank < HighScoreRows; ++rank) {
             const TRect row = HighScoreRowRect(rank);

@@ -47,7 +47,19 @@ protected:
             SCOPED_TRACE(::testing::Message() << "row " << i);
             const TRect row = HighScoreRowRect(i);
             EXPECT_EQ(backBuffer_->GetPixel(row.Left + 10, row.Top + 17), HighScoreRowColor(i));
-            EXPECT_EQ(testing::ReadDigits(*backBuffer_, 220, 120 + 35 * i, 2), Rank(i));
+            // The strip's cells carry the panel wells' colour (the blank glyph's); on the rows that
+            // colour is keyed, so a blank cell shows the row itself.
+            const std::string rank = Rank(i);
+            for (int32_t c = 0; c < 2; ++c) {
+                const int32_t x = 220 + testing::DigitCellWidth * c;
+                if (rank[size_t(c)] == ' ') {
+                    EXPECT_EQ(backBuffer_->GetPixel(x + testing::DigitCellWidth / 2,
+                                                    120 + 35 * i + testing::DigitCellHeight / 2),
+                              HighScoreRowColor(i));
+                } else {
+                    EXPECT_EQ(testing::ReadDigits(*backBuffer_, x, 120 + 35 * i, 1), rank.substr(size_t(c), 1));
+                }
+            }
             EXPECT_EQ(testing::ReadDigits(*backBuffer_, 300, 120 + 35 * i, 8), Score(scores[size_t(i)]));
         }
     }

@@ -19,31 +19,46 @@ namespace {
 
 namespace P = palette;
 
-// A rounded plate with a gold rim, on black.
-Image Plate(int w, int h, int radius) {
-    Image card(w, h, Hex(0x000000));
+// Whether (x, y) lies on a rounded plate of w x h shrunk by inset pixels on every side.
+bool InsidePlate(int w, int h, int radius, int x, int y, int inset) {
+    const int r = radius - inset;
+    const int cx = std::clamp(x, inset + r, w - 1 - inset - r), cy = std::clamp(y, inset + r, h - 1 - inset - r);
+    const double dx = x - cx, dy = y - cy;
+    return x >= inset && y >= inset && x < w - inset && y < h - inset && dx * dx + dy * dy <= r * r + r * 0.8;
+}
+
+// The plate's rim: an outline, gold lit from the top left, and a dark line inside it. The body
+// starts at inset RimWidth.
+constexpr int RimWidth = 5;
+
+void PaintRim(Image& card, int radius) {
+    const int w = card.Width(), h = card.Height();
     const Ramp gold = MakeRamp(P::Gold);
-    auto inside = [&](int x, int y, int inset) {
-        const int r = radius - inset;
-        const int cx = std::clamp(x, inset + r, w - 1 - inset - r), cy = std::clamp(y, inset + r, h - 1 - inset - r);
-        const double dx = x - cx, dy = y - cy;
-        return x >= inset && y >= inset && x < w - inset && y < h - inset && dx * dx + dy * dy <= r * r + r * 0.8;
-    };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (!inside(x, y, 0)) continue;
+            if (!InsidePlate(w, h, radius, x, y, 0) || InsidePlate(w, h, radius, x, y, RimWidth)) continue;
             Colour c = P::Outline;
-            if (inside(x, y, 1)) c = (x + y < w / 2 + h / 2) ? gold[3] : gold[1];
-            if (inside(x, y, 2)) c = gold[2];
-            if (inside(x, y, 4)) c = Hex(0x10142A);
-            if (inside(x, y, 5)) {
-                // Navy body, lighter at the top, with a faint diagonal weave.
-                c = Mix(P::NavyLight, P::Navy, std::min(1.0, double(y) / (h * 0.6)));
-                if (((x + y) / 4) % 8 == 0) c = Mix(c, P::NavyLight, 0.35);
-            }
+            if (InsidePlate(w, h, radius, x, y, 1)) c = (x + y < w / 2 + h / 2) ? gold[3] : gold[1];
+            if (InsidePlate(w, h, radius, x, y, 2)) c = gold[2];
+            if (InsidePlate(w, h, radius, x, y, 4)) c = Hex(0x10142A);
             card.Set(x, y, c);
         }
     }
+}
+
+// A rounded plate with a gold rim, on black.
+Image Plate(int w, int h, int radius) {
+    Image card(w, h, Hex(0x000000));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!InsidePlate(w, h, radius, x, y, RimWidth)) continue;
+            // Navy body, lighter at the top, with a faint diagonal weave.
+            Colour c = Mix(P::NavyLight, P::Navy, std::min(1.0, double(y) / (h * 0.6)));
+            if (((x + y) / 4) % 8 == 0) c = Mix(c, P::NavyLight, 0.35);
+            card.Set(x, y, c);
+        }
+    }
+    PaintRim(card, radius);
     return card;
 }
 
@@ -90,7 +105,8 @@ Image StartCard() {
 }
 
 Image ResultCard() {
-    Image card = Plate(320, 420, 18);
+    constexpr int radius = 18;
+    Image card = Plate(320, 420, radius);
     Centred(card, 160, 8, "CLEAR!", 3, GoldHeading);
     DrawBigText(card, 40, 52, "STAGE", 2, Heading);
     Slot(card, 170, 45, 72, 40);
@@ -109,6 +125,9 @@ Image ResultCard() {
     Slot(card, 20, 280, 40, 40);
     card.Fill(20, 280, 40, 40, P::DigitWell);
     Twinkles(card, {{24, 24}, {298, 22}, {290, 300}, {30, 400}});
+    // The total's figure ends one row above the rim (card row 415), so its box's frame would
+    // run into the rim: the rim is painted last and stays whole.
+    PaintRim(card, radius);
     return card;
 }
 
