@@ -48,7 +48,7 @@ std::vector<fs::path> StageFiles() {
 
 TEST(DefaultStages, NumberedFromZeroWithoutGapsAndAllDifferent) {
     const std::vector<fs::path> files = StageFiles();
-    ASSERT_GE(files.size(), 30u);
+    ASSERT_GE(files.size(), 50u);
     std::set<std::vector<uint8_t>> maps;
     char name[32];
     for (size_t n = 0; n < files.size(); ++n) {

@@ -35,7 +35,7 @@ TEST(DefaultStagesReplay, EverySolutionClearsItsStageInTheHeadlessRunner) {
         if (entry.path().extension() == ".txt") stages.push_back(entry.path());
     }
     std::sort(stages.begin(), stages.end());
-    ASSERT_GE(stages.size(), 30u);
+    ASSERT_GE(stages.size(), 50u);
 
     for (const fs::path& text : stages) {
         const std::vector<uint8_t> source = FileBytes(text);

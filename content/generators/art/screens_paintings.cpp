@@ -1,8 +1,8 @@
-// The story's paintings: the village, the mine's mouth, the crystal lake, the fallen rocks, Poko,
-// and the way home at sunrise. Each is painted at half size (320x240) and doubled, with the
+// The story's paintings: the village, the mine's mouth, the crystal lake, the fallen rocks, the
+// shaft down to the old workings, Poko, and the way home at sunrise. Each is painted at half size (320x240) and doubled, with the
 // figures drawn over it at the board's own pixel size or larger.
 //
-// Sections: painting helpers; Poko; the six paintings; the table of names.
+// Sections: painting helpers; Poko; the seven paintings; the table of names.
 #include "screens_paintings.h"
 
 #include <algorithm>
@@ -145,7 +145,7 @@ void Figure(Image& screen, const Image& frame, int x, int y, int scale) { screen
 int FrameLeft(int footX, int scale) { return footX - 18 * scale; }
 int FrameTop(int footY, int scale) { return footY - 43 * scale; }
 
-// ---- the six paintings -----------------------------------------------------------------------
+// ---- the seven paintings ---------------------------------------------------------------------
 
 Image Village() {
     Image half(320, 240);
@@ -395,6 +395,42 @@ Image Rubble() {
     return screen;
 }
 
+// The shaft behind the fallen rocks: a ladder down into the old brick-lined workings, crystals
+// glowing far below, Kibbo climbing down toward them.
+Image Shaft() {
+    Image half(320, 240, Hex(0x06050A));
+    const Ramp rock = MakeRamp(Hex(0x4A4258));
+    Rock(half, 0, 0, 320, 240, rock, 73, 0.25);
+    // The shaft: a well of old bricks, darker at the top, lit from below.
+    const Ramp brick = MakeRamp(P::BrickFront);
+    half.ForRect(96, 0, 128, 240, [&](int x, int y) {
+        const int row = y / 8, shift = (row % 2) * 8;
+        const bool mortar = y % 8 == 0 || (x + shift) % 16 == 0;
+        const Colour c = mortar ? Hex(0x1A1018) : brick[size_t(1 + (Noise(x / 16, row, 77) > 0.6))];
+        half.Set(x, y, Mix(Hex(0x06050A), c, std::clamp(0.15 + y / 300.0, 0.0, 1.0)));
+    });
+    half.ForRect(120, 0, 80, 240, [&](int x, int y) { half.Tint(x, y, Hex(0x06050A), 0.55 - y / 600.0); });
+    Timbers(half, 92, 228, 6, 240, 10, 0.45);
+    // Far below, the crystals' light comes up the shaft.
+    Glow(half, 160, 250, 80, 60, P::Teal, 0.55);
+    Glow(half, 160, 250, 40, 30, Hex(0x8A60D0), 0.35);
+    Crystal(half, 128, 240, 26, 6, P::Teal, -2);
+    Crystal(half, 196, 240, 20, 5, Hex(0x8A60D0), 2);
+    // The ladder down the middle, its rungs catching the light.
+    const Ramp wood = MakeRamp(P::Wood);
+    half.Fill(142, 0, 4, 240, wood[1]);
+    half.Fill(174, 0, 4, 240, wood[1]);
+    for (int y = 6; y < 240; y += 14) {
+        half.Fill(146, y, 28, 3, wood[size_t(y > 120 ? 3 : 2)]);
+        half.Fill(146, y + 3, 28, 1, P::WoodDark);
+    }
+    Image screen = Upscale(half, 2);
+    Pose pose;
+    pose.Face = Facing::Up;
+    Figure(screen, DrawPlayer(pose), FrameLeft(320, 2), FrameTop(300, 2), 2);
+    return screen;
+}
+
 Image Meeting() {
     Image half(320, 240);
     const Ramp rock = MakeRamp(Hex(0x5A4650));
@@ -527,7 +563,7 @@ Image DrawPoko(bool happy, bool lantern) {
 Image PaintScene(const std::string& name) {
     static const std::map<std::string, Image (*)()> paintings{
         {"village", Village}, {"mine", Mine},       {"lake", Lake},
-        {"rubble", Rubble},   {"poko", Meeting},    {"sunrise", Sunrise},
+        {"rubble", Rubble},   {"shaft", Shaft},   {"poko", Meeting},    {"sunrise", Sunrise},
     };
     const auto found = paintings.find(name);
     if (found == paintings.end()) throw std::runtime_error("no painting is called " + name);
