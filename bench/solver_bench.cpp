@@ -84,7 +84,7 @@ void DefaultStage(benchmark::State& state) {
     }
     Solve(state, start, SolveOrder::Shortest);
 }
-BENCHMARK(DefaultStage)->DenseRange(0, 29)->Unit(benchmark::kMillisecond);
+BENCHMARK(DefaultStage)->DenseRange(0, 49)->Unit(benchmark::kMillisecond);
 
 void Room(benchmark::State& state) {
     const BoardState start =
