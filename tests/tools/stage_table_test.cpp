@@ -115,8 +115,9 @@ TEST_F(StageTable, TheStagesClimbEvenly) {
         const double trend = std::exp(logSum / count);
         EXPECT_GE(double(row.States), trend / 3) << "stage " << n << " is a dip: " << row.States << " states";
         EXPECT_LE(double(row.States), trend * 3) << "stage " << n << " is a spike: " << row.States << " states";
-        if (int32_t(n) >= TeachingRun)
+        if (int32_t(n) >= TeachingRun) {
             EXPECT_GE(row.States, 5000) << "stage " << n << " falls back to a teaching stage's size";
+        }
     }
 }
 
