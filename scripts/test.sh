@@ -27,8 +27,13 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DKIBBO_SANITIZE=ON -DKIBBO_FUZZ=ON -DKIBBO_BENCH=OFF >/dev/null
 cmake --build build-sanitize
+# Left out here, since they read nothing from outside and the GCC run has them: the solver over
+# every default stage (and the whole-program replays of its solutions), the solver against the
+# whole-board search, the difficulty table, the 200 kills of the crash test, and the exhaustive
+# effect and packer sweeps. Everything that reads outside data or plays whole games runs.
 phase "sanitizer tests"
-(cd build-sanitize && ctest --output-on-failure -j "$jobs")
+(cd build-sanitize && ctest --output-on-failure -j "$jobs" \
+  -E '^(DefaultStages\.|DefaultStagesReplay\.|StageSolver\.MatchesTheWholeBoard|StageTable\.|SaveCrash\.|ShardCover\.|PackRuns\.IsShortest|BuiltContent\.PackingAgain)')
 
 # A short run of every fuzz target on top of its corpus; any finding fails the test command.
 phase "fuzzing"
