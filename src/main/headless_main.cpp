@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/settings.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         return kibbo::ExitStatus::Success;
     }
     options.KeepTrace = false;
+    // Only a file named on the command line: a scripted run is the same on every machine.
+    kibbo::platform::LoadSettings(options.SettingsPath, false);
     auto backend = headless::CreateHeadlessBackend(options);
     if (!backend) return kibbo::ExitStatus::BadCommandLine;
     kibbo::platform::InstallBackend(std::move(backend));

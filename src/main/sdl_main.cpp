@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/backends/sdl/sdl_backend.h"
+#include "platform/settings.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
             return kibbo::ExitStatus::BadCommandLine;
         case Action::Run: break;
     }
+    // Before the window: the settings choose its scale, its fullscreen and its sound.
+    kibbo::platform::LoadSettings(kibbo::platform::SettingsFilePath(), true);
     kibbo::platform::InstallBackend(kibbo::platform::sdl::CreateSdlBackend());
     return kibbo::RunProgram(line.Params, kibbo::ExecutableDir());
 }

@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/form.h"
+#include "platform/input_bindings.h"
 #include "platform/system.h"
 #include "platform/trace.h"
 
@@ -46,7 +47,21 @@ intptr_t Application::SendMessage(uint32_t msg, intptr_t first, intptr_t second)
     return message.Result;
 }
 
-void Application::Route(const InputEvent& event) {
+void Application::Route(const InputEvent& native) {
+    // What a key means is the player's choice; a gamepad's buttons become keys and commands.
+    for (const InputEvent& event : InputTranslator::Instance().Translate(native)) {
+        if (IsPlayerInput(event)) lastInputMs_ = TheBackend().NowMs();
+        RouteTranslated(event);
+    }
+}
+
+bool Application::IsPlayerInput(const InputEvent& event) {
+    using Kind = InputEvent::Kind;
+    return event.Type == Kind::KeyDown || event.Type == Kind::MouseDown || event.Type == Kind::MouseMove ||
+           event.Type == Kind::Command;
+}
+
+void Application::RouteTranslated(const InputEvent& event) {
     using Kind = InputEvent::Kind;
     // The held state is what the handlers of this very event read.
     switch (event.Type) {
@@ -68,6 +83,7 @@ void Application::Route(const InputEvent& event) {
         case Kind::Deactivate:
             // Keys let go while another window has the keyboard would otherwise stay held.
             ReleaseAllKeys();
+            InputTranslator::Instance().ReleaseAll();
             if (OnDeactivate) OnDeactivate();
             return;
         case Kind::CloseRequest:
@@ -189,6 +205,8 @@ void Application::Reset() {
     OnActivate = nullptr;
     OnDeactivate = nullptr;
     ModalInput = nullptr;
+    lastInputMs_.reset();
+    InputTranslator::Instance().ReleaseAll();
 }
 
 void Application::AddTimer(Timer* timer) {

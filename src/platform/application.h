@@ -63,6 +63,9 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // When the player last pressed a key or button, clicked or moved the pointer (the clock's
+    // time); nullopt before the first such input.
+    std::optional<uint32_t> LastInputMs() const { return lastInputMs_; }
 
     // While held, the main form shows nothing new: a frame that starts behind the game's
     // timeline leaves its picture for the next frame to show, so that a slow present never
@@ -83,7 +86,9 @@ private:
     // One pending item, in the platform's order: posted messages, native input, the paint,
     // one due timer. False when nothing was pending.
     bool HandleOne();
-    void Route(const InputEvent& event);
+    void Route(const InputEvent& native);
+    void RouteTranslated(const InputEvent& event);
+    static bool IsPlayerInput(const InputEvent& event);
     bool TickOneTimer();
     std::optional<uint32_t> NextTimerDue() const;
     void PresentMain();
@@ -93,6 +98,7 @@ private:
     std::vector<Timer*> timers_;
     bool terminated_ = false;
     bool presentsHeld_ = false;
+    std::optional<uint32_t> lastInputMs_;
     // Each pump counts up; a timer ticks at most once per pump, so a handler slower than its
     // interval cannot keep a pump from returning.
     uint64_t pump_ = 0;

@@ -36,6 +36,11 @@ struct InputEvent {
         MenuChoose,      // headless script: choose the popup item named Name
         Shot,            // headless script: save the client area as PNG to Name
         WindowMoved,     // a window drag ended: X, Y the frame's new top-left (screen, game pixels)
+        PadButtonDown,   // a gamepad button: Key is its PadButton
+        PadButtonUp,
+        PadAxis,         // a gamepad axis moved: Key is its PadAxis, X its value (-32768..32767)
+        PadRemoved,      // a gamepad went away: whatever it held is let go
+        Command,         // made by the input translator: Key is the Action of a bound key or button
     };
     Kind Type = Kind::MouseMove;
     int Key = 0;  // virtual key number (platform/keys.h)
@@ -113,6 +118,19 @@ public:
     virtual bool RestoreDisplayMode() = 0;
 
     virtual void ShowMessageBox(std::string_view caption, std::string_view text) = 0;
+
+    // Desktop fullscreen: a borderless window over the whole desktop with the client area at
+    // the largest whole-number scale that fits, black around it, the pointer mapped through
+    // it. No display mode changes. False when the backend cannot (then nothing changed).
+    virtual bool SetDesktopFullscreen(bool on) { return false; }
+    virtual bool InDesktopFullscreen() { return false; }
+    // The scale the client area is shown at now (1 for a backend without a real window).
+    virtual int ShownScale() { return 1; }
+
+    // Saves a picture as PNG; false when it cannot be written.
+    virtual bool SavePicture(const raster::Bitmap& picture, const std::string& path) { return false; }
+    // The window's icon (the hot spot is not used).
+    virtual void SetWindowIcon(const CursorImage& icon) {}
 
     // Opens the audio device and starts pulling from render; the sample rate, or 0 when
     // there is no device. LockAudio/UnlockAudio keep render from running meanwhile.

@@ -129,6 +129,9 @@ void Form::Dispatch(const InputEvent& event) {
             if (rightClicked && inside && Popup && Popup->AutoPopup) Popup->Popup(ClientToScreen({event.X, event.Y}));
             break;
         }
+        case Kind::Command:
+            if (OnCommand) OnCommand(event.Key);
+            break;
         case Kind::MouseMove:
             if (OnMouseMove) OnMouseMove(event.Shift, event.X, event.Y);
             break;

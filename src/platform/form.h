@@ -78,6 +78,9 @@ public:
     // A scripted choice of a popup item by component name (headless runs) that arrives while
     // no popup menu is open; an open menu takes the choice itself.
     std::function<void(const std::string& name)> OnMenuChoose;
+    // A bound key or gamepad button whose action is a command (undo, help, ...): the Action's
+    // number (platform/input_bindings.h).
+    std::function<void(int action)> OnCommand;
 
     // Used by Application: route one native event or message, run a pending paint.
     void Dispatch(const InputEvent& event);

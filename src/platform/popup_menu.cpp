@@ -248,7 +248,10 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
         case Kind::MenuChoose: {
             int index = -1;
             for (size_t i = 0; i < items_.size(); ++i) {
-                if (SameName(items_[i]->Name, event.Name)) {
+                const MenuItem& item = *items_[i];
+                if (SameName(item.Name, event.Name) ||
+                    (!item.IsSeparator() && (item.Caption == event.Name ||
+                                             (!item.OtherCaption.empty() && item.OtherCaption == event.Name)))) {
                     index = int(i);
                     break;
                 }

@@ -12,7 +12,8 @@
 //           highlighted item (with none, it closes). Shift, Ctrl, Left and Right do nothing,
 //           so held modifiers and the arrow keys of play cannot close the menu by repeating;
 //           every other key (Esc among them) closes it. Key releases do nothing.
-//   script  `menu NAME` chooses the enabled item with that name; a disabled item, a separator
+//   script  `menu NAME` chooses the enabled item with that name or caption (in either
+//           language); a disabled item, a separator
 //           or an unknown name closes the menu.
 //   window  losing the activation or a close request closes the menu, then goes on as usual.
 // The trace gets "menu open", then "menu NAME" when an item was chosen, then "menu close".
@@ -34,6 +35,8 @@ struct InputEvent;
 struct MenuItem {
     std::string Name;     // the component name, what a scripted `menu NAME` chooses
     std::string Caption;  // UTF-8; "-" makes the item a separator
+    // The caption in the other language, which a scripted `menu NAME` also accepts.
+    std::string OtherCaption;
     bool Enabled = true;
     bool Checked = false;
     std::function<void()> OnClick;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/audio_mixer.h"
+#include "platform/settings.h"
 #include "platform/system.h"
 
 namespace kibbo::platform {
@@ -26,6 +27,8 @@ public:
         if (count == 0 || w.SampleRate <= 0) return;
         const size_t ch = size_t(w.Channels);
         const int16_t* s = w.Samples.data();
+        // The player's sound volume, in 1/256 steps; full volume leaves the samples as they are.
+        const int32_t volume = CurrentSettings().SoundVolume * 256 / 100;
         // Positions in frames of the wave, 32 bits of fraction.
         const uint64_t step = (uint64_t(w.SampleRate) << 32) / uint64_t(sampleRate);
         for (int i = 0; i < frames; ++i) {
@@ -48,6 +51,10 @@ public:
                 out[c] = int32_t(a + (((b - a) * fraction) >> 16));
             }
             if (ch == 1) out[1] = out[0];
+            if (volume != 256) {
+                out[0] = out[0] * volume / 256;
+                out[1] = out[1] * volume / 256;
+            }
             accum[2 * i] += out[0];
             accum[2 * i + 1] += out[1];
             position_ += step;

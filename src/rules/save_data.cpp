@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "platform/save_file.h"
+#include "rules/engine_texts.h"
 #include "rules/stage.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
@@ -167,11 +168,11 @@ bool TStage::LoadHistory() {
     const HistoryReadResult read = ParseHistory(bytes, DataVersion, StageCount);
     switch (read.Status) {
         case HistoryStatus::VersionMismatch:
-            platform::MessageBox(MessageAboutFile(VersionMismatchMessage(read.FileVersion, DataVersion), readPath),
+            platform::MessageBox(MessageAboutFile(VersionMismatchText(read.FileVersion, DataVersion), readPath),
                                  MessageCaption);
             return false;
         case HistoryStatus::Damaged:
-            platform::MessageBox(MessageAboutFile(DamagedHistoryMessage, readPath), MessageCaption);
+            platform::MessageBox(MessageAboutFile(DamagedHistoryText(), readPath), MessageCaption);
             return false;
         case HistoryStatus::Accepted:
             break;

@@ -1,3 +1,4 @@
+#include "rules/engine_texts.h"
 #include "rules/stage.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ void TStage::LoadMap() {
         if (length < 0) {
             // The editor always passes a file it has just saved; one that is not there gets a
             // message of its own instead of a failure deep in the platform.
-            return refuse(UnreadableStageFileMessage(FileNameOnly(path)));
+            return refuse(UnreadableStageFileText(FileNameOnly(path)));
         }
         stageFile.resize(size_t(std::min(length, StageFileReadLimit)));
         stageFile.resize(size_t(ReadFileAt(path, stageFile, 0)));
@@ -100,11 +101,11 @@ void TStage::LoadMap() {
             std::string error;
             if (!ParseStageText(std::string_view(reinterpret_cast<const char*>(stageFile.data()), stageFile.size()),
                                 stage, error)) {
-                return refuse(TextStageFileMessage(FileNameOnly(path), error));
+                return refuse(TextStageFileText(FileNameOnly(path), error));
             }
             stageFile = StageBinary(stage);
         } else if (length < int64_t(MapMinimumBytes)) {
-            return refuse(OldStageFileMessage(FileNameOnly(path)));
+            return refuse(OldStageFileText(FileNameOnly(path)));
         }
     }
     if (archive_) {

@@ -6,6 +6,7 @@
 
 #include "archive/qaf.h"
 #include "platform/keys.h"
+#include "platform/settings.h"
 #include "platform/system.h"
 #include "platform/trace.h"
 #include "runtime/clock_waits.h"
@@ -134,7 +135,10 @@ void TGame::ShutDown() {
 
 void TGame::BuildSysMenu() {
     for (const TSysMenuItem& row : SysMenuItems) {
-        platform::MenuItem& item = SysMenu.Add(std::string(row.Name), std::string(row.Caption));
+        const bool english = platform::EnglishTexts();
+        platform::MenuItem& item =
+            SysMenu.Add(std::string(row.Name), std::string(english ? row.EnglishCaption : row.Caption));
+        item.OtherCaption = std::string(english ? row.Caption : row.EnglishCaption);
         item.Enabled = row.Enabled;
         item.Checked = row.Checked;
         std::function<void()> command;

@@ -23,7 +23,8 @@ enum class SysMenuCommand {
 
 struct TSysMenuItem {
     std::string_view Name;     // the component name ("-" captions are separators)
-    std::string_view Caption;
+    std::string_view Caption;         // as the game has always shown it
+    std::string_view EnglishCaption;  // with language = en
     SysMenuCommand Command;
     bool Enabled;
     bool Checked;
@@ -33,21 +34,21 @@ constexpr int32_t SysMenuItemCount = 15;
 
 // The items as the window is created.
 constexpr std::array<TSysMenuItem, SysMenuItemCount> SysMenuItems = {{
-    {"Close1", "キャンセル/閉じる", SysMenuCommand::None, true, false},
-    {"N5", "-", SysMenuCommand::None, true, false},
-    {"BackOne", "一歩だけ戻す", SysMenuCommand::BackOne, false, false},
-    {"N7", "-", SysMenuCommand::None, true, false},
-    {"UnDo", "一手戻す(-100)", SysMenuCommand::UnDo, false, false},
-    {"N4", "-", SysMenuCommand::None, true, false},
-    {"ReTry", "面をやりなおす", SysMenuCommand::ReTry, true, false},
-    {"N1", "-", SysMenuCommand::None, true, false},
-    {"MapBack", "一つ前の面に戻る", SysMenuCommand::MapBack, false, false},
-    {"GoTitle", "Kibboタイトルに戻る", SysMenuCommand::GoTitle, true, false},
-    {"EndGame", "ゲームを終える", SysMenuCommand::EndGame, true, false},
-    {"N3", "-", SysMenuCommand::None, true, false},
-    {"Silenter", "ＢＧＭ", SysMenuCommand::Silenter, true, true},
-    {"ChangeResoMenu", "解像度を変える", SysMenuCommand::ChangeResoMenu, true, false},
-    {"Effect", "画面効果", SysMenuCommand::Effect, true, true},
+    {"Close1", "キャンセル/閉じる", "Cancel / close", SysMenuCommand::None, true, false},
+    {"N5", "-", "-", SysMenuCommand::None, true, false},
+    {"BackOne", "一歩だけ戻す", "Step back one", SysMenuCommand::BackOne, false, false},
+    {"N7", "-", "-", SysMenuCommand::None, true, false},
+    {"UnDo", "一手戻す(-100)", "Undo a move (-100)", SysMenuCommand::UnDo, false, false},
+    {"N4", "-", "-", SysMenuCommand::None, true, false},
+    {"ReTry", "面をやりなおす", "Retry the stage", SysMenuCommand::ReTry, true, false},
+    {"N1", "-", "-", SysMenuCommand::None, true, false},
+    {"MapBack", "一つ前の面に戻る", "Back to the previous stage", SysMenuCommand::MapBack, false, false},
+    {"GoTitle", "Kibboタイトルに戻る", "Back to the Kibbo title", SysMenuCommand::GoTitle, true, false},
+    {"EndGame", "ゲームを終える", "Quit the game", SysMenuCommand::EndGame, true, false},
+    {"N3", "-", "-", SysMenuCommand::None, true, false},
+    {"Silenter", "ＢＧＭ", "Music", SysMenuCommand::Silenter, true, true},
+    {"ChangeResoMenu", "解像度を変える", "Change the display", SysMenuCommand::ChangeResoMenu, true, false},
+    {"Effect", "画面効果", "Screen effects", SysMenuCommand::Effect, true, true},
 }};
 
 }  // namespace kibbo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_names.h"
 #include "platform/keys.h"
 #include "platform/trace.h"
 #include "platform_fixture.h"
@@ -71,12 +72,18 @@ TEST(Script, KeyNames) {
                           Case{"Space", Vk::Space}, Case{"Enter", Vk::Return}, Case{"Esc", Vk::Escape},
                           Case{"Shift", Vk::Shift}, Case{"Ctrl", Vk::Control}, Case{"Alt", Vk::Menu},
                           Case{"Delete", Vk::Delete}, Case{"F4", Vk::F4}, Case{"a", Vk::A}, Case{"Z", Vk::Z},
-                          Case{"0", 0x30}, Case{"9", 0x39}, Case{"F5", Vk::F5}, Case{"f12", 0x7B},
-                          Case{"F13", 0}, Case{"F0", 0}, Case{"Fx", 0}, Case{"Tab", Vk::Tab},
-                          Case{"Backspace", Vk::Back}, Case{".", Vk::Period}, Case{"/", Vk::Slash}, Case{"-", Vk::Minus},
-                          Case{",", 0}, Case{"PageDown", Vk::PageDown}, Case{"Home", Vk::Home},
-                          Case{"Return", 0}, Case{"", 0}}) {
-        EXPECT_EQ(KeyFromName(c.Name), c.Key) << c.Name;
+                          Case{"0", 0x30}, Case{"9", 0x39}, Case{"F1", Vk::F1}, Case{"F5", Vk::F5},
+                          Case{"f12", Vk::F12}, Case{"F24", 0x87}, Case{"F25", 0}, Case{"F0", 0}, Case{"Fx", 0},
+                          Case{"Tab", Vk::Tab}, Case{"Backspace", Vk::Back}, Case{"PageDown", Vk::PageDown},
+                          Case{"Home", Vk::Home}, Case{"Numpad4", Vk::Numpad0 + 4}, Case{"kp8", Vk::Numpad0 + 8},
+                          Case{"Numpad10", 0}, Case{"Return", Vk::Return}, Case{"PageUp", Vk::PageUp}, Case{".", Vk::Period},
+                          Case{"/", Vk::Slash}, Case{"-", Vk::Minus}, Case{",", 0},
+                          Case{"??", 0}, Case{"", 0}}) {
+        EXPECT_EQ(platform::KeyFromName(c.Name), c.Key) << c.Name;
+        // Every key with a name reads back from the name it is written with.
+        if (c.Key != 0) {
+            EXPECT_EQ(platform::KeyFromName(platform::KeyName(c.Key)), c.Key) << c.Name;
+        }
     }
 }
 

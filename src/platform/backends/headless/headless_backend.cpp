@@ -315,4 +315,15 @@ std::unique_ptr<Backend> CreateHeadlessBackend(const HeadlessOptions& options) {
     return backend;
 }
 
+bool HeadlessBackend::SetDesktopFullscreen(bool on) {
+    if (!windowOpen_) return false;
+    desktopFullscreen_ = on;
+    return true;
+}
+
+int HeadlessBackend::ShownScale() {
+    if (!desktopFullscreen_ || clientWidth_ <= 0 || clientHeight_ <= 0) return 1;
+    return std::max(1, std::min(current_.Width / clientWidth_, current_.Height / clientHeight_));
+}
+
 }  // namespace kibbo::platform::headless

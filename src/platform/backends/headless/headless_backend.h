@@ -46,6 +46,7 @@ struct HeadlessOptions {
     std::optional<uint32_t> UntilMs;
     std::vector<std::pair<uint32_t, std::string>> Shots;  // virtual time, PNG file
     std::string TracePath;
+    std::string SettingsPath;  // "" reads no settings file
     DisplayMode Desktop{1920, 1080, 32};
     std::vector<DisplayMode> Modes;  // empty: only the desktop's own mode
     std::vector<std::string> GameParams;
@@ -79,10 +80,6 @@ const char* HeadlessUsage();
 bool ParseDisplayMode(std::string_view text, DisplayMode& mode);
 // "640x480x16,640x480x32"
 bool ParseDisplayModes(std::string_view text, std::vector<DisplayMode>& modes);
-// Script key names: Left Right Up Down Space Enter Esc Shift Ctrl Alt Delete Tab Backspace PageUp
-// PageDown Home End, F1 to F12, the letters, the digits and . / -
-// and the digits, any case. 0 for an unknown name.
-int KeyFromName(std::string_view name);
 
 struct ScriptEvent {
     uint32_t AtMs = 0;
@@ -91,8 +88,8 @@ struct ScriptEvent {
 
 // Script text: lines `TIME EVENT ARGS`, TIME absolute virtual ms or `+MS` after the previous
 // line, `#` starts a comment. Events: key NAME down|up, tap NAME (up 30 ms after down),
-// move X Y, press left|right X Y, release left|right X Y, click X Y, menu NAME, shot FILE,
-// quit. The result is in time order (lines of one time keep their order). False with
+// move X Y, press left|right X Y, release left|right X Y, click X Y, menu NAME, pad BUTTON
+// down|up, axis NAME VALUE, shot FILE, quit. Key names are those of platform/key_names.h. The result is in time order (lines of one time keep their order). False with
 // "line N: ..." in error.
 bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::string& error);
 
@@ -172,6 +169,13 @@ public:
     bool RestoreDisplayMode() override;
     // With no one to see it, a message box is written to standard error as well as traced.
     void ShowMessageBox(std::string_view caption, std::string_view text) override;
+    // The simulated desktop takes the whole-number scale that fits it; nothing else changes.
+    bool SetDesktopFullscreen(bool on) override;
+    bool InDesktopFullscreen() override { return desktopFullscreen_; }
+    int ShownScale() override;
+    bool SavePicture(const raster::Bitmap& picture, const std::string& path) override;
+    void SetWindowIcon(const CursorImage& icon) override { iconWidth_ = icon.Width; }
+    int WindowIconWidth() const { return iconWidth_; }
     int OpenAudio(AudioRender render) override { return 44100; }
     void LockAudio() override {}
     void UnlockAudio() override {}
@@ -223,6 +227,9 @@ private:
     DisplayMode current_;
     bool switched_ = false;
     std::vector<DisplayMode> modes_;
+
+    bool desktopFullscreen_ = false;
+    int iconWidth_ = 0;
 
     bool shiftHeld_ = false;
     bool ctrlHeld_ = false;

@@ -29,8 +29,10 @@ const char* HeadlessUsage() {
            "                     (default: only the desktop's own mode)\n"
            "  --why              after a replayed recording's verdict, where it goes wrong\n"
            "  --help, --version  this text, the version\n"
+           "  --settings FILE    read the settings from FILE (default: none, only KIBBO_* variables)\n"
            "script events: key NAME down|up, tap NAME, move X Y, press left|right X Y,\n"
-           "  release left|right X Y, click X Y (released 30 ms later), menu NAME, shot FILE, quit\n";
+           "  release left|right X Y, click X Y (released 30 ms later), menu NAME, pad BUTTON down|up,\n"
+           "  axis NAME VALUE, shot FILE, quit\n";
 }
 
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error) {
@@ -67,7 +69,7 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
             haveValue = true;
         }
         static const char* const Known[] = {"--dir", "--script", "--seed", "--until", "--shot",
-                                            "--trace", "--desktop", "--modes"};
+                                            "--trace", "--desktop", "--modes", "--settings"};
         bool known = false;
         for (const char* name : Known) known = known || arg == name;
         if (!known) {
@@ -111,6 +113,9 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
             parsed.TracePath = value;
         } else if (arg == "--desktop") {
             if (!ParseDisplayMode(value, parsed.Desktop)) return bad();
+        } else if (arg == "--settings") {
+            if (value.empty()) return bad();
+            parsed.SettingsPath = value;
         } else if (arg == "--modes") {
             if (!ParseDisplayModes(value, parsed.Modes)) return bad();
         }

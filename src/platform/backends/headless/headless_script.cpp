@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "platform/backends/headless/headless_backend.h"
-#include "platform/keys.h"
+#include "platform/input_bindings.h"
+#include "platform/key_names.h"
 
 namespace kibbo::platform::headless {
 namespace {
@@ -76,39 +77,6 @@ bool ParseDisplayModes(std::string_view text, std::vector<DisplayMode>& modes) {
     return true;
 }
 
-int KeyFromName(std::string_view name) {
-    const std::string key = Lower(name);
-    if (key.size() == 1) {
-        const char c = key[0];
-        if (c >= 'a' && c <= 'z') return Vk::A + (c - 'a');
-        if (c >= '0' && c <= '9') return 0x30 + (c - '0');  // the digits' key numbers are their characters
-        if (c == '.') return Vk::Period;
-        if (c == '/') return Vk::Slash;
-        if (c == '-') return Vk::Minus;
-        return 0;
-    }
-    static const std::pair<const char*, int> Named[] = {
-        {"left", Vk::Left},   {"right", Vk::Right},     {"up", Vk::Up},         {"down", Vk::Down},
-        {"space", Vk::Space}, {"enter", Vk::Return},    {"esc", Vk::Escape},    {"shift", Vk::Shift},
-        {"ctrl", Vk::Control}, {"alt", Vk::Menu},       {"delete", Vk::Delete}, {"tab", Vk::Tab},
-        {"backspace", Vk::Back}, {"pageup", Vk::PageUp}, {"pagedown", Vk::PageDown}, {"home", Vk::Home},
-        {"end", Vk::End},
-    };
-    // F1 to F12.
-    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'f') {
-        int number = 0;
-        for (size_t i = 1; i < key.size(); ++i) {
-            if (key[i] < '0' || key[i] > '9') return 0;
-            number = number * 10 + (key[i] - '0');
-        }
-        return number >= 1 && number <= 12 ? Vk::F1 + number - 1 : 0;
-    }
-    for (const auto& [keyName, vk] : Named) {
-        if (key == keyName) return vk;
-    }
-    return 0;
-}
-
 bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::string& error) {
     std::vector<ScriptEvent> parsed;
     uint32_t previous = 0;
@@ -151,7 +119,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::s
             return true;
         };
         auto key = [&](std::string_view word, InputEvent& e) {
-            e.Key = KeyFromName(word);
+            e.Key = platform::KeyFromName(word);
             return e.Key != 0;
         };
 
@@ -189,9 +157,30 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::s
             e.Type = Kind::MouseUp;
             parsed.push_back({at + 30, e});
         } else if (event == "menu") {
-            if (!args(1)) return fail("menu NAME");
+            // The name is the rest of the line: an English caption has spaces.
+            if (argCount < 1) return fail("menu NAME");
+            const size_t start = line.find(words[1]) + words[1].size();
             e.Type = Kind::MenuChoose;
-            e.Name = std::string(words[2]);
+            e.Name = std::string(Trim(line.substr(start)));
+            parsed.push_back({at, e});
+        } else if (event == "pad") {
+            if (!args(2)) return fail("pad BUTTON down|up");
+            const auto padButton = PadButtonFromName(words[2]);
+            if (!padButton) return fail("unknown pad button '" + std::string(words[2]) + "'");
+            const std::string direction = Lower(words[3]);
+            if (direction != "down" && direction != "up") return fail("pad BUTTON down|up");
+            e.Type = direction == "down" ? Kind::PadButtonDown : Kind::PadButtonUp;
+            e.Key = int(*padButton);
+            parsed.push_back({at, e});
+        } else if (event == "axis") {
+            if (!args(2)) return fail("axis NAME VALUE");
+            const auto axis = PadAxisFromName(words[2]);
+            if (!axis) return fail("unknown axis '" + std::string(words[2]) + "'");
+            if (!ParseNumber(words[3], e.X) || e.X < -32768 || e.X > 32767) {
+                return fail("axis value from -32768 to 32767");
+            }
+            e.Type = Kind::PadAxis;
+            e.Key = int(*axis);
             parsed.push_back({at, e});
         } else if (event == "shot") {
             // The file is the rest of the line, so a name may hold spaces.

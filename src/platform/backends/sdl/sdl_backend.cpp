@@ -1,5 +1,5 @@
-// The SDL2 backend. Sections: clock and waits; events; the window and presenting; cursors;
-// display modes; message box; audio; trace.
+// The SDL2 backend. Sections: clock and waits; events; gamepads; the window and presenting;
+// desktop fullscreen; cursors; display modes; message box; audio; pictures and the icon; trace.
 #include "platform/backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -16,13 +16,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/backends/common/png_picture.h"
 #include "platform/backends/sdl/sdl_mapping.h"
 #include "platform/backends/sdl/sdl_message_box.h"
 #include "platform/backends/sdl/sdl_midi_synth.h"
 #include "platform/backends/sdl/sdl_present.h"
 #include "platform/backends/sdl/sdl_x11.h"
 #include "platform/raster/bitmap.h"
+#include "platform/input_bindings.h"
 #include "platform/raster/canvas_font.h"
+#include "platform/settings.h"
 
 namespace kibbo::platform::sdl {
 namespace {
@@ -62,6 +65,15 @@ using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_DestroyRenderer
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_DestroyTexture>>;
 using CursorPtr = std::unique_ptr<SDL_Cursor, SdlDeleter<SDL_FreeCursor>>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter<SDL_FreeSurface>>;
+using ControllerPtr = std::unique_ptr<SDL_GameController, SdlDeleter<SDL_GameControllerClose>>;
+
+// The game controller's buttons and axes come in the order of ours.
+static_assert(int(PadButton::A) == SDL_CONTROLLER_BUTTON_A && int(PadButton::Back) == SDL_CONTROLLER_BUTTON_BACK &&
+              int(PadButton::Start) == SDL_CONTROLLER_BUTTON_START &&
+              int(PadButton::LeftShoulder) == SDL_CONTROLLER_BUTTON_LEFTSHOULDER &&
+              int(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+static_assert(int(PadAxis::LeftX) == SDL_CONTROLLER_AXIS_LEFTX &&
+              int(PadAxis::RightTrigger) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -205,6 +217,13 @@ public:
     bool RestoreDisplayMode() override;
 
     void ShowMessageBox(std::string_view caption, std::string_view text) override;
+    bool SetDesktopFullscreen(bool on) override;
+    bool InDesktopFullscreen() override { return desktopFullscreen_; }
+    int ShownScale() override { return scale_; }
+    bool SavePicture(const raster::Bitmap& picture, const std::string& path) override {
+        return backends::WritePngFile(path, picture);
+    }
+    void SetWindowIcon(const CursorImage& icon) override;
 
     int OpenAudio(AudioRender render) override;
     void LockAudio() override;
@@ -227,14 +246,17 @@ private:
     // Another program may change the desktop's resolution without SDL telling: compared with
     // the server's answer on window events and once a second.
     void CheckDesktop(bool now);
+    void TranslatePad(const SDL_Event& event);
 
     // Window.
     SDL_Rect ScreenBounds() const;  // the primary display in real pixels
     int AutoScale();
     void ApplyScale(int scale);
     void PlaceWindow();
-    int32_t ClientOffsetX() const { return fullscreen_ ? (frameLeft_ + 1) * scale_ : scale_; }
-    int32_t ClientOffsetY() const { return fullscreen_ ? (frameTop_ + 1) * scale_ : scale_; }
+    int32_t ClientOffsetX() const;
+    int32_t ClientOffsetY() const;
+    void CoverDesktop();
+    void ApplyIcon();
     void RenderFrame();
     void FailWindow(const char* why);
     void TakeFocus(SDL_Window* window);
@@ -259,7 +281,10 @@ private:
     uint32_t nextDesktopCheck_ = 0;
     // Where the window was before the game switched the display, put back after.
     std::optional<SDL_Point> beforeSwitch_;
+    bool desktopFullscreen_ = false;
     uint32_t buttons_ = 0;
+    std::map<SDL_JoystickID, ControllerPtr> controllers_;
+    CursorImage icon_;
     std::deque<InputEvent> pending_;
 
     WindowPtr window_;
@@ -287,8 +312,15 @@ private:
 // ---- set-up -------------------------------------------------------------------------------
 
 SdlBackend::SdlBackend() {
-    if (const char* setting = std::getenv("KIBBO_SCALE")) scaleSetting_ = std::string(setting);
-    presentSetting_ = PresentPathSetting(std::getenv("KIBBO_PRESENT"));
+    // The variables win over the settings file, as every KIBBO_* variable does.
+    if (const char* setting = std::getenv("KIBBO_SCALE")) {
+        scaleSetting_ = std::string(setting);
+    } else {
+        scaleSetting_ = CurrentSettings().Scale;
+    }
+    const char* present = std::getenv("KIBBO_PRESENT");
+    const std::string& chosen = CurrentSettings().PresentPath;
+    presentSetting_ = PresentPathSetting(present ? present : chosen == "auto" ? nullptr : chosen.c_str());
     // Closing the window is the game's close request, not an immediate quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -311,10 +343,16 @@ SdlBackend::SdlBackend() {
     // No text input and no input method: the game reads keys only.
     SDL_StopTextInput();
     scale_ = AutoScale();
+    // Gamepads are a comfort: without the subsystem the game is played with keys and mouse.
+    // Pads present at start arrive as device-added events, like those plugged in later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "kibbo: no gamepad support: %s\n", SDL_GetError());
+    }
 }
 
 SdlBackend::~SdlBackend() {
     if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+    controllers_.clear();
     cursors_.clear();
     systemCursors_.clear();
     presenter_.Close();
@@ -476,6 +514,13 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_QUIT:  // a signal asked the program to end
             Push(InputEvent::Kind::CloseRequest);
             return;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            TranslatePad(e);
+            return;
         default:
             if (e.type == raiseEvent_ && window_) {
                 SDL_RestoreWindow(window_.get());
@@ -485,8 +530,47 @@ void SdlBackend::Translate(const SDL_Event& e) {
     }
 }
 
+// ---- gamepads -----------------------------------------------------------------------------
+
+void SdlBackend::TranslatePad(const SDL_Event& e) {
+    InputEvent event;
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            // Plugged in: opened now, and heard from the next event on.
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                controllers_[id].reset(pad);
+            }
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            controllers_.erase(e.cdevice.which);
+            event.Type = InputEvent::Kind::PadRemoved;
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.button >= PadButtonCount) return;
+            event.Type = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::PadButtonDown
+                                                            : InputEvent::Kind::PadButtonUp;
+            event.Key = e.cbutton.button;
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis >= PadAxisCount) return;
+            event.Type = InputEvent::Kind::PadAxis;
+            event.Key = e.caxis.axis;
+            event.X = e.caxis.value;
+            break;
+        default:
+            return;
+    }
+    pending_.push_back(std::move(event));
+}
+
 void SdlBackend::OnDisplayChange() {
-    if (!fullscreen_) ApplyScale(AutoScale());
+    if (desktopFullscreen_) {
+        CoverDesktop();
+    } else if (!fullscreen_) {
+        ApplyScale(AutoScale());
+    }
     Push(InputEvent::Kind::DisplayChanged);
 }
 
@@ -527,7 +611,7 @@ int SdlBackend::AutoScale() {
 void SdlBackend::ApplyScale(int scale) {
     if (scale == scale_) return;
     scale_ = scale;
-    if (window_ && !fullscreen_) {
+    if (window_ && !fullscreen_ && !desktopFullscreen_) {
         SDL_SetWindowSize(window_.get(), FramedWidth(clientWidth_) * scale_,
                           FramedHeight(clientHeight_) * scale_);
         PlaceWindow();
@@ -537,7 +621,7 @@ void SdlBackend::ApplyScale(int scale) {
 }
 
 void SdlBackend::PlaceWindow() {
-    if (!window_ || fullscreen_) return;
+    if (!window_ || fullscreen_ || desktopFullscreen_) return;
     if (!placed_) {
         SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         return;
@@ -577,6 +661,7 @@ bool SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t
         return false;
     }
     PlaceWindow();
+    ApplyIcon();
     SDL_ShowWindow(window_.get());
     if (!presenter_.Open(window_.get(), clientWidth_, clientHeight_, presentSetting_)) {
         FailWindow(SDL_GetError());
@@ -602,6 +687,7 @@ void SdlBackend::CloseWindow() {
     if (fullscreen_ && window_) SDL_SetWindowFullscreen(window_.get(), 0);
     fullscreen_ = false;
     presenter_.Close();
+    desktopFullscreen_ = false;
     window_.reset();
 }
 
@@ -609,7 +695,7 @@ void SdlBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
     frameLeft_ = frameLeft;
     frameTop_ = frameTop;
     placed_ = true;
-    if (fullscreen_) {
+    if (fullscreen_ || desktopFullscreen_) {
         RenderFrame();  // the client's place on the switched screen follows the frame
     } else {
         PlaceWindow();
@@ -623,12 +709,12 @@ void SdlBackend::Present(const raster::Bitmap& client, std::span<const TRect> ch
 
 void SdlBackend::RenderFrame() {
     if (!presenter_.Ready()) return;
-    presenter_.Place(ClientOffsetX(), ClientOffsetY(), scale_);
+    presenter_.Place(ClientOffsetX(), ClientOffsetY(), scale_, !desktopFullscreen_);
     presenter_.Redraw();
 }
 
 void SdlBackend::BeginWindowDrag() {
-    if (!window_ || fullscreen_) return;
+    if (!window_ || fullscreen_ || desktopFullscreen_) return;
     int pointerX = 0;
     int pointerY = 0;
     if (!(SDL_GetGlobalMouseState(&pointerX, &pointerY) & ButtonMask::Left)) return;
@@ -693,10 +779,58 @@ DisplayMode SdlBackend::Desktop() {
 
 void SdlBackend::SetCursorPos(int32_t screenX, int32_t screenY) {
     if (!videoReady_) return;
+    if (desktopFullscreen_ && window_) {
+        // Through the client's place in the covering window.
+        int windowX = 0;
+        int windowY = 0;
+        SDL_GetWindowPosition(window_.get(), &windowX, &windowY);
+        SDL_WarpMouseGlobal(windowX + ClientOffsetX() + (screenX - frameLeft_ - 1) * scale_ + scale_ / 2,
+                            windowY + ClientOffsetY() + (screenY - frameTop_ - 1) * scale_ + scale_ / 2);
+        return;
+    }
     const SDL_Rect screen = fullscreen_ ? SDL_Rect{0, 0, 0, 0} : ScreenBounds();
     // The middle of the game pixel, so the pointer maps back to the same client point.
     SDL_WarpMouseGlobal(screen.x + screenX * scale_ + scale_ / 2,
                         screen.y + screenY * scale_ + scale_ / 2);
+}
+
+// ---- desktop fullscreen ---------------------------------------------------------------------
+
+int32_t SdlBackend::ClientOffsetX() const {
+    if (desktopFullscreen_) return (ScreenBounds().w - clientWidth_ * scale_) / 2;
+    return fullscreen_ ? (frameLeft_ + 1) * scale_ : scale_;
+}
+
+int32_t SdlBackend::ClientOffsetY() const {
+    if (desktopFullscreen_) return (ScreenBounds().h - clientHeight_ * scale_) / 2;
+    return fullscreen_ ? (frameTop_ + 1) * scale_ : scale_;
+}
+
+// The window over the whole primary display, the picture at the largest whole scale in it.
+void SdlBackend::CoverDesktop() {
+    const SDL_Rect screen = ScreenBounds();
+    SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
+    SDL_SetWindowSize(window_.get(), screen.w, screen.h);
+    const int fit = std::max(1, std::min(screen.w / std::max(clientWidth_, 1), screen.h / std::max(clientHeight_, 1)));
+    scale_ = 0;  // the cursor follows the new scale
+    ApplyScale(std::min(fit, MaxScale));
+}
+
+bool SdlBackend::SetDesktopFullscreen(bool on) {
+    if (!window_ || fullscreen_ || on == desktopFullscreen_) return false;
+    desktopFullscreen_ = on;
+    if (on) {
+        SDL_SetWindowAlwaysOnTop(window_.get(), SDL_TRUE);
+        CoverDesktop();
+    } else {
+        SDL_SetWindowAlwaysOnTop(window_.get(), SDL_FALSE);
+        const int scale = AutoScale();
+        scale_ = 0;
+        ApplyScale(scale);
+    }
+    // The desktop in game pixels follows the scale.
+    Push(InputEvent::Kind::DisplayChanged);
+    return true;
 }
 
 // ---- cursors ------------------------------------------------------------------------------
@@ -764,7 +898,7 @@ bool SdlBackend::TestDisplayMode(const DisplayMode& mode) {
 }
 
 bool SdlBackend::SwitchDisplayMode(const DisplayMode& wanted) {
-    if (!window_ || fullscreen_) return false;
+    if (!window_ || fullscreen_ || desktopFullscreen_) return false;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};
@@ -965,6 +1099,23 @@ void SdlBackend::LockAudio() {
 
 void SdlBackend::UnlockAudio() {
     if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
+}
+
+// ---- pictures and the icon ------------------------------------------------------------------
+
+void SdlBackend::SetWindowIcon(const CursorImage& icon) {
+    icon_ = icon;
+    ApplyIcon();
+}
+
+void SdlBackend::ApplyIcon() {
+    if (!window_ || icon_.Width <= 0 || icon_.Height <= 0 ||
+        icon_.Argb.size() < size_t(icon_.Width) * size_t(icon_.Height)) {
+        return;
+    }
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(icon_.Argb.data(), icon_.Width, icon_.Height, 32,
+                                                          icon_.Width * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
 }
 
 // ---- trace --------------------------------------------------------------------------------

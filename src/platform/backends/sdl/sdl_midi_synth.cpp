@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio_mixer.h"
+#include "platform/settings.h"
 #include "platform/system.h"
 
 namespace kibbo::platform::sdl {
@@ -106,8 +107,11 @@ bool LooksLikeSoundfont(const std::string& path) {
 }  // namespace
 
 std::string SoundfontPath() {
+    // The variable wins over the settings file.
     const char* setting = std::getenv("KIBBO_SOUNDFONT");
-    return setting && *setting ? std::string(setting) : std::string(DefaultSoundfont);
+    if (setting && *setting) return setting;
+    const std::string& chosen = CurrentSettings().SoundFont;
+    return chosen.empty() ? std::string(DefaultSoundfont) : chosen;
 }
 
 int FluidMidiOutputCount() { return LooksLikeSoundfont(SoundfontPath()) ? 1 : 0; }
@@ -126,7 +130,7 @@ std::unique_ptr<MidiSynth> CreateFluidMidiSynth() {
     // More than one core makes its worker threads spin, for no gain on a few voices.
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
     fluid_settings_setnum(settings, "synth.sample-rate", double(mixer.SampleRate()));
-    fluid_settings_setnum(settings, "synth.gain", SynthGain);
+    fluid_settings_setnum(settings, "synth.gain", SynthGain * CurrentSettings().MusicVolume / 100.0);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);

@@ -139,7 +139,8 @@ double SdlPresenter::TimePresents(int frames) {
     return MsSince(start);
 }
 
-void SdlPresenter::Place(int32_t clientX, int32_t clientY, int32_t scale) {
+void SdlPresenter::Place(int32_t clientX, int32_t clientY, int32_t scale, bool framed) {
+    framed_ = framed;
     clientX_ = clientX;
     clientY_ = clientY;
     scale_ = std::max<int32_t>(scale, 1);
@@ -186,8 +187,10 @@ void SdlPresenter::RenderWhole() {
     const SDL_Rect frame{client.x - scale_, client.y - scale_, client.w + 2 * scale_, client.h + 2 * scale_};
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    SDL_SetRenderDrawColor(r, FrameGrey, FrameGrey, FrameGrey, 255);
-    SDL_RenderFillRect(r, &frame);
+    if (framed_) {
+        SDL_SetRenderDrawColor(r, FrameGrey, FrameGrey, FrameGrey, 255);
+        SDL_RenderFillRect(r, &frame);
+    }
     SDL_RenderCopy(r, texture_, nullptr, &client);
     SDL_RenderPresent(r);
 }
@@ -228,7 +231,7 @@ void SdlPresenter::Redraw() {
     SDL_FillRect(surface_, nullptr, black);
     const SDL_Rect frame{clientX_ - scale_, clientY_ - scale_, (client_.Width() + 2) * scale_,
                          (client_.Height() + 2) * scale_};
-    SDL_FillRect(surface_, &frame, grey);
+    if (framed_) SDL_FillRect(surface_, &frame, grey);
     const TRect whole{0, 0, client_.Width(), client_.Height()};
     SurfaceRects(std::span<const TRect>(&whole, 1));
     SDL_UpdateWindowSurface(window_);

@@ -41,8 +41,9 @@ public:
     bool Ready() const { return window_ != nullptr; }
     PresentPath Path() const { return path_; }
 
-    // The client area's top-left in window pixels (the frame lies one scaled pixel outside it).
-    void Place(int32_t clientX, int32_t clientY, int32_t scale);
+    // The client area's top-left in window pixels (the frame lies one scaled pixel outside it;
+    // unframed, over the whole desktop, black surrounds the picture).
+    void Place(int32_t clientX, int32_t clientY, int32_t scale, bool framed = true);
     // The whole window again: black, the grey frame, the client picture (after an expose, a
     // move of the client or a new scale).
     void Redraw();
@@ -64,6 +65,7 @@ private:
     int32_t clientX_ = 1;
     int32_t clientY_ = 1;
     int32_t scale_ = 1;
+    bool framed_ = true;
     raster::Bitmap client_;  // what is shown, for redraws
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
