@@ -278,8 +278,19 @@ private:
         return false;
     }
 
+    // The limit counted again from input that came after the count began.
+    void RestartAtInput() {
+        const auto last = App().LastInputMs();
+        if (!last || !NotBefore(int32_t(*last), start_) || int32_t(*last) == start_) return;
+        start_ = int32_t(*last);
+        deadline_ = int32_t(uint32_t(start_) + uint32_t(menu_.Timeout));
+        nextTick_ = int32_t(uint32_t(start_) + uint32_t(menu_.TickInterval));
+        if (menu_.TimerBar) FillColor(surface_, Moved(menu_.BarRect, x_, y_), menu_.BarColor, control_);
+    }
+
     bool TimePass() {
         if (!Timed()) return false;
+        if (menu_.TimeoutFromLastInput) RestartAtInput();
         const int32_t now = NowMs();
         if (NotBefore(now, deadline_)) {
             if (menu_.TimerBar) FillColor(surface_, Moved(menu_.BarRect, x_, y_), menu_.BarBackColor, control_);

@@ -60,6 +60,9 @@ struct TDBMenu {
     bool RedrawChosen = false;   // the chosen item's own look is restored after the animation
     bool Shadow = false;         // a drop shadow under the menu picture
     int32_t Timeout = 0;         // ms until the menu gives up; 0 or less: no limit
+    // The time limit starts again at every key, button, click or pointer move, so the menu
+    // never gives up while the player is choosing. False: it counts from the menu's start.
+    bool TimeoutFromLastInput = false;
     bool NoNotify = false;       // no result notice
     int16_t MenuCursor = 0;      // cursor number while the pointer is over no item
     bool TimerBar = false;       // with a time limit: a shrinking bar instead of tick notices

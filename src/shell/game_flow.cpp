@@ -159,23 +159,24 @@ void TGame::PlayPass() {
         return;
     }
     ReadKeys();
+    TakeBufferedTap();
     if (Runtime().Flags.IsOn(Flag::LeftButton)) {
         GameMode = GameModeKind::Busy;
-        Stage->MoveToPointer();
+        RunPlayerMove(&TStage::MoveToPointer);
         GameMode = GameModeKind::Play;
     } else if (Runtime().Flags.IsOn(Flag::KeyUp)) {
         // Up first: holding Up and Right together moves up only.
         Runtime().Flags.SetOff(Flag::KeyUp);
-        Stage->MoveUp();
+        RunPlayerMove(&TStage::MoveUp);
     } else if (Runtime().Flags.IsOn(Flag::KeyDown)) {
         Runtime().Flags.SetOff(Flag::KeyDown);
-        Stage->MoveDown();
+        RunPlayerMove(&TStage::MoveDown);
     } else if (Runtime().Flags.IsOn(Flag::KeyLeft)) {
         Runtime().Flags.SetOff(Flag::KeyLeft);
-        Stage->MoveLeft();
+        RunPlayerMove(&TStage::MoveLeft);
     } else if (Runtime().Flags.IsOn(Flag::KeyRight)) {
         Runtime().Flags.SetOff(Flag::KeyRight);
-        Stage->MoveRight();
+        RunPlayerMove(&TStage::MoveRight);
     } else {
         platform::SleepMs(9);
     }
@@ -356,8 +357,11 @@ void TGame::TitleLoop() {
 
 void TGame::PlayLoopStarter(intptr_t stage, intptr_t kind) {
     GameMode = GameModeKind::Busy;
-    // A command chosen during the move that ended the last stage is not for the next one.
+    // A command chosen during the move that ended the last stage is not for the next one,
+    // nor a tap kept from it.
     pendingCommand_ = nullptr;
+    keptTaps_.clear();
+    tapPressed_.fill(false);
     if (kind == KindTestRecord) {
         Stage->StartStage(TestPlayStageNo, PlayModeKind::TestRecord, false);
         return;

@@ -6,9 +6,11 @@
 
 #include "archive/qaf.h"
 #include "platform/keys.h"
+#include "platform/module_resources.h"
 #include "platform/settings.h"
 #include "platform/system.h"
 #include "platform/trace.h"
+#include "platform/window_icon.h"
 #include "runtime/clock_waits.h"
 #include "runtime/cursors.h"
 #include "runtime/display.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr int HourglassCursor = -11;
 // The title menu's item that switches the display mode (it answers 5).
 constexpr size_t DisplaySwitchItem = 3;
+// The icon's picture is stored as a cursor picture is.
+constexpr std::string_view IconResourceType = "KICON";
 }  // namespace
 
 TGameMode& TGameMode::operator=(GameModeKind mode) {
@@ -39,10 +43,15 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
     Form.OnResize = [this] { FormResize(); };
     Form.OnClick = [this] { FormClick(); };
     Form.OnKeyDown = [this](int key, TShiftState shift) {
+        NoteTap(key, true);
         if (shift & Shift::Alt) SysKeyDown(key, shift);
         FormKey(key, shift);
     };
-    Form.OnKeyUp = [this](int key, TShiftState shift) { FormKey(key, shift); };
+    Form.OnKeyUp = [this](int key, TShiftState shift) {
+        NoteTap(key, false);
+        FormKey(key, shift);
+    };
+    Form.OnCommand = [this](int action) { FormCommand(platform::Action(action)); };
     Form.OnMouseDown = [this](MouseButton b, TShiftState s, int32_t x, int32_t y) { FormMouseTreat(b, s, x, y); };
     Form.OnMouseUp = [this](MouseButton b, TShiftState s, int32_t x, int32_t y) { FormMouseTreat(b, s, x, y); };
     Form.OnMouseMove = [this](TShiftState s, int32_t x, int32_t y) { FormMouseMove(s, x, y); };
@@ -78,11 +87,12 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
         // 6. The back buffer, black.
         BackBuffer = std::make_unique<TBitmapX>(640, 480, 0);
         StaffNext = false;
-        // 7. The title menu. Switching the display needs a mode to switch to; quitting is always
-        // possible, so it is the display item that the availability governs.
+        // 7. The title menu. Switching the display needs a mode to switch to, or desktop
+        // fullscreen; quitting is always possible, so it is the display item that this governs.
         TitleMenu = TitleMenuRecord();
         TitleMenu.MenuArchive = Archive.get();
-        TitleMenu.ItemEnabled[DisplaySwitchItem] = !Runtime().Flags.IsOn(Flag::SwitchUnavailable);
+        TitleMenu.ItemEnabled[DisplaySwitchItem] = DisplaySwitchOffered();
+        TitleMenu.TimeoutFromLastInput = platform::CurrentSettings().TitleTimeFromInput;
         // 8. Where the demonstration's steps lie in the archive file.
         if (Archive) {
             std::string tag;
@@ -162,7 +172,13 @@ void TGame::BuildSysMenu() {
     Form.Popup = &SysMenu;
 }
 
-bool TGame::Show() { return Form.Show(platform::Application::Instance().Title); }
+bool TGame::Show() {
+    // The window carries the game's icon from the program's own resources.
+    if (auto data = platform::ProgramModule().FindResource(IconResourceType, "ICON")) {
+        if (auto icon = DecodeCursorResource(*data)) platform::SetWindowIcon(*icon);
+    }
+    return Form.Show(platform::Application::Instance().Title);
+}
 
 void TGame::SetWaitCursor(int32_t cursor, bool show) {
     Form.SetCursor(show ? cursor : 0);
@@ -289,7 +305,7 @@ void TGame::SysKeyDown(int key, TShiftState) {
 void TGame::SwitchDisplay() {
     if (Runtime().Flags.IsOn(Flag::DisplaySwitched)) {
         RestoreDisplayMode();
-    } else {
+    } else if (!SwitchDesktopFullscreen()) {
         SwitchTo640x480();
     }
 }

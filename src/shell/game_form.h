@@ -9,7 +9,11 @@
 //   menu_commands.cpp  the popup menu's commands
 //   game_form_screens.cpp  the screens reached from the flow (stage map, scenes, high scores, staff
 //                      roll) and the songs
+//   comfort_commands.cpp  the commands of bound keys and pad buttons, desktop fullscreen, the
+//                      controls help, the input buffer
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +26,7 @@
 #include "music/song_table.h"
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/input_bindings.h"
 #include "platform/popup_menu.h"
 #include "base/types.h"
 #include "rules/game_window.h"
@@ -92,6 +97,9 @@ public:
     void FormKey(int key, TShiftState shift);
     void FormClick();
     bool FormMessage(platform::Message& message);
+    // A bound key or gamepad button's command: undo, step back, the title, fullscreen, a
+    // screenshot, the controls help (comfort_commands.cpp).
+    void FormCommand(platform::Action action);
     void MyIdleHandler(bool& done);
     void AnimCtrlTimer();
 
@@ -150,8 +158,17 @@ private:
     void RunMove(int32_t code);
     // The title's "Ver.N Mstgs." line.
     std::string VersionText() const;
-    // The display-switch answer of the title menu.
+    // The display-switch answer of the title menu, Alt+Enter and F11.
     void SwitchDisplay();
+    // comfort_commands.cpp: desktop fullscreen where it is chosen or no 640x480 mode is
+    // there to switch to; false when the 640x480 switch is the one to use.
+    bool SwitchDesktopFullscreen();
+    bool DisplaySwitchOffered() const;
+    void ShowControlsHelp();
+    // The input buffer: directions tapped while a move runs, moved in order after it.
+    void NoteTap(int key, bool down);
+    void TakeBufferedTap();
+    void RunPlayerMove(void (TStage::*move)());
     // A chosen menu command: at once while play waits for input, else (a move still animates
     // under the menu) when the play loop next waits for input.
     void RunMenuCommand(platform::MenuItem& item, std::function<void()> command);
@@ -172,6 +189,12 @@ private:
     platform::MenuItem* effect_ = nullptr;  // the "画面効果" item
     TPoint dragStart_;
     bool dragArmed_ = false;
+    // From a move's start to the next play pass: taps seen then are kept.
+    bool watchingTaps_ = false;
+    std::array<bool, 4> tapPressed_{};  // left, right, up, down pressed while watching
+    static constexpr size_t KeptTapLimit = 16;
+    std::deque<int> keptTaps_;          // direction keys tapped, oldest first
+    bool helpOpen_ = false;
 };
 
 }  // namespace kibbo

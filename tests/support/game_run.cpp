@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/input_bindings.h"
+#include "platform/settings.h"
 #include "platform/application.h"
 #include "platform/backend.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -91,6 +93,18 @@ GameRun RunGame(const std::string& programDir, const GameRunOptions& options) {
     // RunProgram registers them too; asking here keeps the test programs' own definition linked
     // (the program's resources are a library the game programs link, the tests do not).
     platform::RegisterBuiltInResources();
+
+    std::vector<std::string> warnings;
+    const platform::Settings settings = platform::ParseSettings(options.Settings, "kibbo.ini", nullptr, warnings);
+    if (!warnings.empty()) throw std::invalid_argument("settings: " + warnings.front());
+    platform::SetCurrentSettings(settings);
+    platform::InputTranslator::Instance().SetBindings(settings.Bindings);
+    struct DefaultsAfter {
+        ~DefaultsAfter() {
+            platform::SetCurrentSettings(platform::Settings{});
+            platform::InputTranslator::Instance().Disable();
+        }
+    } defaultsAfter;
 
     GameRun run;
     try {

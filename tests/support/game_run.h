@@ -35,6 +35,8 @@ struct GameRunOptions {
     // Called whenever the virtual clock passes a multiple of WatchEveryMs.
     uint32_t WatchEveryMs = 0;
     std::function<void(uint32_t atMs)> Watch;
+    // The text of a settings file the run uses (no KIBBO_* variables); the defaults after it.
+    std::string Settings;
 };
 
 struct TraceLine {

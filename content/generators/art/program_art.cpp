@@ -99,6 +99,65 @@ Image Logo() {
     return logo;
 }
 
+namespace {
+
+// Each output pixel averages 4x4 samples of the source: smooth going down, blocky going up,
+// the same picture at every size.
+Image Resampled(const Image& source, int width, int height) {
+    Image out(width, height);
+    constexpr int Samples = 4;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < Samples; ++sy) {
+                for (int sx = 0; sx < Samples; ++sx) {
+                    const int px = int((x + (sx + 0.5) / Samples) * source.Width() / width);
+                    const int py = int((y + (sy + 0.5) / Samples) * source.Height() / height);
+                    const Colour c = source.Get(px, py);
+                    // Weighted by opacity, so clear pixels lend no black to the rim.
+                    r += c.R * c.A;
+                    g += c.G * c.A;
+                    b += c.B * c.A;
+                    a += c.A;
+                }
+            }
+            if (a <= 0) continue;
+            out.Set(x, y, Colour{uint8_t(r / a + 0.5), uint8_t(g / a + 0.5), uint8_t(b / a + 0.5),
+                                 uint8_t(a / (Samples * Samples) + 0.5)});
+        }
+    }
+    return out;
+}
+
+// A red bomb on a night-blue tile with rounded corners, 64x64.
+Image IconPicture() {
+    constexpr int Side = 64;
+    Image icon(Side, Side);
+    const Colour tile = Hex(0x1C2A5C);
+    const Colour rim = Hex(0x0A1030);
+    icon.Fill(1, 7, Side - 2, Side - 14, rim);
+    icon.Fill(7, 1, Side - 14, Side - 2, rim);
+    for (const auto& [cx, cy] : {std::pair{7.0, 7.0}, {57.0, 7.0}, {7.0, 57.0}, {57.0, 57.0}}) {
+        icon.Ellipse(cx, cy, 6, 6, rim);
+        icon.Ellipse(cx, cy, 5, 5, tile);
+    }
+    icon.Fill(2, 7, Side - 4, Side - 14, tile);
+    icon.Fill(7, 2, Side - 14, Side - 4, tile);
+    Image bomb(CellWidth, CellHeight);
+    DrawBombBall(bomb, 0, 0, 0);
+    // The bomb enlarged to fill the tile, its cell's empty top and bottom cut away.
+    const Image big = Resampled(bomb, CellWidth * 3 / 2, CellHeight * 3 / 2);
+    icon.Draw(big, (Side - big.Width()) / 2, (Side - big.Height()) / 2 + 2);
+    return icon;
+}
+
+}  // namespace
+
+Image Icon(int side) {
+    static const Image picture = IconPicture();
+    return side == picture.Width() ? picture : Resampled(picture, side, side);
+}
+
 Image StaffFont() { return TextStrip({P::White, Hex(0xB8C0D8), Hex(0x202440)}); }
 Image HeadingFont() { return TextStrip({Hex(0xFFF6B0), Hex(0xF0A030), Hex(0x3A2010)}); }
 

@@ -62,6 +62,9 @@ void WriteProgram(const fs::path& dir) {
         SavePng(Program(dir, "cursors/" + name + ".png"), cursor.Picture.Rgba(), true);
     }
     SavePng(Program(dir, "logo.png"), Logo().Keyed());
+    for (const int side : IconSides) {
+        SavePng(Program(dir, "icons/kibbo-" + std::to_string(side) + ".png"), Icon(side).Rgba(), true);
+    }
     // The probe wave: a sixtieth of a second of silence.
     const std::vector<uint8_t> wave = content::MakeWave(std::vector<uint8_t>(184, 0x80), 11025);
     std::string error;
