@@ -275,10 +275,10 @@ std::vector<InputEvent> InputTranslator::Translate(const InputEvent& event) {
             const int threshold = bindings_.StickThreshold;
             auto direction = [&](size_t negative, size_t positive) {
                 const int value = event.X;
-                if (value <= -threshold) SetStick(negative, true, out);
-                if (value >= threshold) SetStick(positive, true, out);
                 if (value > -threshold / 2) SetStick(negative, false, out);
                 if (value < threshold / 2) SetStick(positive, false, out);
+                if (value <= -threshold) SetStick(negative, true, out);
+                if (value >= threshold) SetStick(positive, true, out);
             };
             if (event.Key == int(PadAxis::LeftX)) direction(0, 1);
             if (event.Key == int(PadAxis::LeftY)) direction(2, 3);

@@ -34,6 +34,9 @@ std::string Describe(const ScriptEvent& e) {
         case Kind::MenuChoose: return out + "menu " + v.Name;
         case Kind::Shot: return out + "shot " + v.Name;
         case Kind::CloseRequest: return out + "quit";
+        case Kind::PadButtonDown: return out + "pad " + std::to_string(v.Key) + " down";
+        case Kind::PadButtonUp: return out + "pad " + std::to_string(v.Key) + " up";
+        case Kind::PadAxis: return out + "axis " + std::to_string(v.Key) + " " + std::to_string(v.X);
         default: return out + "?";
     }
 }
@@ -87,6 +90,19 @@ TEST(Script, KeyNames) {
     }
 }
 
+TEST(Script, PadEventsAndMenuNamesWithSpaces) {
+    std::vector<ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScript("100 pad Start down\n+20 pad left_shoulder up\n+20 axis LEFT_Y -32768\n"
+                            "+20 menu Undo a move (-100)  \n",
+                            events, error))
+        << error;
+    std::vector<std::string> got;
+    for (const auto& e : events) got.push_back(Describe(e));
+    EXPECT_EQ(got, (std::vector<std::string>{"100 pad 6 down", "120 pad 9 up", "140 axis 1 -32768",
+                                             "160 menu Undo a move (-100)"}));
+}
+
 TEST(Script, ErrorsNameTheLine) {
     struct Case {
         const char* Text;
@@ -105,6 +121,11 @@ TEST(Script, ErrorsNameTheLine) {
         {"100 shot", "line 1: shot FILE"},
         {"4294967295 quit", "line 1: time out of range"},
         {"+-5 quit", "line 1: bad time '+-5'"},
+        {"100 pad Z down", "line 1: unknown pad button 'Z'"},
+        {"100 pad a sideways", "line 1: pad BUTTON down|up"},
+        {"100 axis left_z 5", "line 1: unknown axis 'left_z'"},
+        {"100 axis left_x 40000", "line 1: axis value from -32768 to 32767"},
+        {"100 menu", "line 1: menu NAME"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptEvent> events;
