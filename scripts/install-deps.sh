@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfluidsynth-dev libfree
           xserver-xorg-core xserver-xorg-video-dummy openbox x11-xserver-utils x11-utils xdotool
           binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 python3-mido
           clang libclang-rt-dev
-          emscripten node-acorn chromium chromium-driver python3-selenium)
+          emscripten node-acorn chromium chromium-driver python3-selenium
+          desktop-file-utils appstream dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

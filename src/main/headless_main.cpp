@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
     auto backend = headless::CreateHeadlessBackend(options);
     if (!backend) return kibbo::ExitStatus::BadCommandLine;
     kibbo::platform::InstallBackend(std::move(backend));
-    std::string dir = options.ProgramDir.empty() ? kibbo::ExecutableDir() : options.ProgramDir;
+    std::string dir = options.ProgramDir.empty() ? kibbo::ContentDir(kibbo::ExecutableDir()) : options.ProgramDir;
     return kibbo::RunProgram(options.GameParams, dir);
 }

@@ -25,5 +25,5 @@ int main(int argc, char** argv) {
     // Before the window: the settings choose its scale, its fullscreen and its sound.
     kibbo::platform::LoadSettings(kibbo::platform::SettingsFilePath(), true);
     kibbo::platform::InstallBackend(kibbo::platform::sdl::CreateSdlBackend());
-    return kibbo::RunProgram(line.Params, kibbo::ExecutableDir());
+    return kibbo::RunProgram(line.Params, kibbo::ContentDir(kibbo::ExecutableDir()));
 }

@@ -36,6 +36,23 @@ std::string ExecutableDir() {
     return dir;
 }
 
+#ifndef KIBBO_DATA_FROM_PROGRAM
+#define KIBBO_DATA_FROM_PROGRAM "../share/games/kibbo/"
+#endif
+
+std::string ContentDir(const std::string& executableDir) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(executableDir + "KIBBO.QAF", error)) return executableDir;
+    const std::filesystem::path installed =
+        (std::filesystem::path(executableDir) / KIBBO_DATA_FROM_PROGRAM).lexically_normal();
+    if (std::filesystem::is_regular_file(installed / "KIBBO.QAF", error)) {
+        std::string dir = installed.string();
+        if (dir.empty() || dir.back() != '/') dir += '/';
+        return dir;
+    }
+    return executableDir;
+}
+
 namespace {
 
 // The archive is needed from the first moment (the rules read stage data at window creation),

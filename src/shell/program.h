@@ -15,5 +15,8 @@ int RunGame(const std::vector<std::string>& params, const std::string& programDi
 
 // The folder of the running executable, with a trailing '/'.
 std::string ExecutableDir();
+// The program folder for a program in executableDir: that folder when KIBBO.QAF lies there, else
+// the installed data folder found from it when the archive lies there, else executableDir.
+std::string ContentDir(const std::string& executableDir);
 
 }  // namespace kibbo
