@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_bindings.h"
 #include "platform/keys.h"
 #include "platform/raster/bitmap.h"
 
@@ -233,6 +234,73 @@ TEST_F(SdlBackendTest, InputArrivesInClientPixelsWithItsShiftState) {
     EXPECT_EQ(events[7].Type, K::Activate);
     EXPECT_EQ(events[8].Type, K::Deactivate);
     EXPECT_EQ(events[9].Type, K::CloseRequest);
+}
+
+TEST_F(SdlBackendTest, DesktopFullscreenCoversTheScreenWithTheClientCentredAtAWholeScale) {
+    setenv("KIBBO_SCALE", "1", 1);
+    Open(320, 200);
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+    ASSERT_TRUE(backend->SetDesktopFullscreen(true));
+    EXPECT_TRUE(backend->InDesktopFullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, bounds.w);
+    EXPECT_EQ(h, bounds.h);
+    const int scale = std::min(bounds.w / 320, bounds.h / 200);
+    EXPECT_EQ(backend->ShownScale(), scale);
+    const int left = (bounds.w - 320 * scale) / 2;
+    const int top = (bounds.h - 200 * scale) / 2;
+    Drain();
+
+    raster::Bitmap client(320, 200);
+    for (int32_t y = 0; y < 200; ++y) {
+        for (int32_t x = 0; x < 320; ++x) client.SetPixel(x, y, RGBColor(200, 100, 50));
+    }
+    const TRect whole{0, 0, 320, 200};
+    backend->Present(client, std::span<const TRect>(&whole, 1));
+    // Black bars, no frame, the picture scaled in the middle.
+    EXPECT_EQ(WindowPixel(0, 0), 0u);
+    EXPECT_EQ(WindowPixel(left - 1, top), 0u);
+    EXPECT_EQ(WindowPixel(left, top), 0xC86432u);
+    EXPECT_EQ(WindowPixel(left + 320 * scale - 1, top + 200 * scale - 1), 0xC86432u);
+    EXPECT_EQ(WindowPixel(left + 320 * scale, top), 0u);
+    // The pointer is mapped through it.
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, left + 5 * scale, top + 7 * scale);
+    const std::vector<InputEvent> events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ((TPoint{events[0].X, events[0].Y}), (TPoint{5, 7}));
+
+    ASSERT_TRUE(backend->SetDesktopFullscreen(false));
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 322);
+    EXPECT_EQ(h, 202);
+    EXPECT_TRUE(HasEvent(Drain(), InputEvent::Kind::DisplayChanged));
+}
+
+TEST_F(SdlBackendTest, GameControllerButtonsAndAxesArriveAsPadEvents) {
+    Open(640, 480);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    e.caxis.value = -20000;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = 7;
+    SDL_PushEvent(&e);
+    const std::vector<InputEvent> events = Drain();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].Type, InputEvent::Kind::PadButtonDown);
+    EXPECT_EQ(events[0].Key, int(PadButton::Start));
+    EXPECT_EQ(events[1].Type, InputEvent::Kind::PadAxis);
+    EXPECT_EQ(events[1].Key, int(PadAxis::LeftY));
+    EXPECT_EQ(events[1].X, -20000);
+    EXPECT_EQ(events[2].Type, InputEvent::Kind::PadRemoved);
 }
 
 TEST_F(SdlBackendTest, WaitReturnsAtOnceForPendingInputOrAPassedDeadline) {
