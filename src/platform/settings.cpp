@@ -362,6 +362,9 @@ const Settings& LoadSettings(const std::string& path, bool createMissing) {
         text = ReadWhole(path, found);
         if (!found && createMissing && !WriteDefaults(path)) {
             std::fprintf(stderr, "kibbo: cannot write the settings file %s\n", path.c_str());
+        } else if (!found && !createMissing) {
+            // A file asked for by name that is not there is the asker's mistake.
+            std::fprintf(stderr, "kibbo: cannot read the settings file %s; the defaults are used\n", path.c_str());
         }
     }
     std::vector<std::string> warnings;
