@@ -107,7 +107,8 @@ bool TGame::DisplaySwitchOffered() const {
 // --- The controls help ---
 
 void TGame::ShowControlsHelp() {
-    if (helpOpen_) return;
+    // Not twice, and not over the open popup menu, which reads the input itself.
+    if (helpOpen_ || platform::Application::Instance().ModalInput) return;
     helpOpen_ = true;
     const raster::Bitmap picture = DrawControlsHelp(Form.Framebuffer(), platform::InputTranslator::Instance().Bindings());
     platform::Trace("help", "open");

@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "platform/settings.h"
 #include "platform/raster/canvas.h"
+#include "shell/sys_menu.h"
 
 namespace kibbo {
 namespace {
@@ -19,7 +20,8 @@ constexpr TColor HeadingColour = 0x45E3FF;
 constexpr TColor TextColour = 0xFFFFFF;
 constexpr TColor ShadowColour = 0x000000;
 constexpr TColor PanelColour = 0x301808;
-constexpr int32_t RowHeight = 22;
+constexpr int32_t RowHeight = 20;
+constexpr int32_t LineHeight = 18;
 
 std::string PadButtons(const platform::InputBindings& bindings, Action action) {
     static constexpr const char* Shown[platform::PadButtonCount] = {
@@ -119,7 +121,7 @@ raster::Bitmap DrawControlsHelp(const raster::Bitmap& under, const platform::Inp
         for (size_t i = 0; i < to.size() && i < from.size(); ++i) to[i] = uint8_t(from[i] >> 1);
     }
     raster::Canvas& canvas = picture.GetCanvas();
-    const TRect panel{40, 40, 600, 440};
+    const TRect panel{40, 30, 600, 450};
     canvas.GetBrush().Style = raster::BrushStyle::Solid;
     canvas.GetBrush().Color = FrameColour;
     canvas.FillRect(panel);
@@ -144,8 +146,27 @@ raster::Bitmap DrawControlsHelp(const raster::Bitmap& under, const platform::Inp
         text(columns[2], y, rows[i].Pad, colour);
         y += i == 0 ? RowHeight + 6 : RowHeight;
     }
+    // The system menu's commands, as its items read, wrapped to the panel.
+    y += 8;
+    text(columns[0], y, std::string(Localized("システムメニューの項目:", "In the system menu:")), HeadingColour);
+    y += LineHeight;
+    const std::string separator(Localized("・", " / "));
+    std::string line;
+    for (const TSysMenuItem& item : SysMenuItems) {
+        if (item.Caption == "-") continue;
+        const std::string caption(platform::EnglishTexts() ? item.EnglishCaption : item.Caption);
+        const std::string longer = line.empty() ? caption : line + separator + caption;
+        if (!line.empty() && canvas.TextWidth(longer) > panel.Width() - 40) {
+            text(columns[0], y, line, TextColour);
+            y += LineHeight;
+            line = caption;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty()) text(columns[0], y, line, TextColour);
     const std::string footer(Localized("何かキーを押すと閉じます", "Press any key to close"));
-    text(320 - canvas.TextWidth(footer) / 2, panel.Bottom - 30, footer, HeadingColour);
+    text(320 - canvas.TextWidth(footer) / 2, panel.Bottom - 24, footer, HeadingColour);
     return picture;
 }
 
