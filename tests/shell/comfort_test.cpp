@@ -141,6 +141,25 @@ TEST_F(Comfort, EnglishMenusAndScriptNamesInEitherLanguage) {
     EXPECT_TRUE(japanese.Has("menu", "UnDo")) << japanese.Text();
 }
 
+TEST_F(Comfort, TheEnginesMessagesInEnglishAndAsTheyStand) {
+    // Save data the game refuses: its message in the language of the settings, traced as shown.
+    auto refused = [&](const std::string& settings) {
+        testing::WriteContent(dir_->Path(), content_);
+        std::string error;
+        EXPECT_TRUE(content::WriteWholeFile(dir_->File("HIST.DAT"), std::vector<uint8_t>(64, 0x5A), error)) << error;
+        GameRunOptions options;
+        options.UntilMs = 20000;
+        options.Settings = settings;
+        const GameRun run = testing::RunGame(dir_->Path() + "/", options);
+        const std::vector<std::string> boxes = run.Args("msgbox");
+        return boxes.empty() ? std::string() : boxes.front();
+    };
+    const std::string english = refused("language = en\n");
+    EXPECT_EQ(english.rfind("The save data", 0), 0u) << english;
+    const std::string japanese = refused("");
+    EXPECT_EQ(japanese.rfind("セーブデータ", 0), 0u) << japanese;
+}
+
 TEST_F(Comfort, TheTitleMenusTimeCountsFromTheLastInput) {
     // The pointer moves every 5 s: with the limit from the last input the attract sequence
     // never starts while the player is there; counted from the menu's start it does.
