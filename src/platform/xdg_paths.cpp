@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string_view>
 
 namespace kibbo::platform {
 namespace {
@@ -44,6 +46,27 @@ std::string XdgRuntimeDir() {
     return path;
 }
 
-std::string XdgPicturesDir() { return UnderHome("XDG_PICTURES_DIR", "Pictures"); }
+// The pictures folder is named in the user's user-dirs.dirs as XDG_PICTURES_DIR="$HOME/...",
+// unless the variable itself is set.
+std::string XdgPicturesDir() {
+    if (std::string set = Absolute(std::getenv("XDG_PICTURES_DIR")); !set.empty()) return set;
+    const std::string home = Home();
+    if (const std::string config = XdgConfigHome(); !config.empty()) {
+        std::ifstream in(config + "/user-dirs.dirs");
+        std::string line;
+        constexpr std::string_view Key = "XDG_PICTURES_DIR=\"";
+        while (std::getline(in, line)) {
+            if (line.rfind(Key, 0) != 0 || line.size() < Key.size() + 1 || line.back() != '"') continue;
+            std::string value = line.substr(Key.size(), line.size() - Key.size() - 1);
+            if (value.rfind("$HOME", 0) == 0) {
+                if (home.empty()) break;
+                value = home + value.substr(5);
+            }
+            if (std::string named = Absolute(value.c_str()); !named.empty()) return named;
+            break;
+        }
+    }
+    return UnderHome("XDG_PICTURES_DIR", "Pictures");
+}
 
 }  // namespace kibbo::platform

@@ -159,6 +159,22 @@ TEST(Settings, TheFirstStartWritesTheDefaultsUnderTheConfigFolder) {
     std::filesystem::remove_all(home);
 }
 
+TEST(XdgPaths, ThePicturesFolderFromTheVariableTheUsersDirsOrHome) {
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kibbo-xdg-test";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / ".config");
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_PICTURES_DIR");
+    EXPECT_EQ(XdgPicturesDir(), (home / "Pictures").string());
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by the desktop\nXDG_PICTURES_DIR=\"$HOME/Bilder/\"\n";
+    EXPECT_EQ(XdgPicturesDir(), (home / "Bilder").string());
+    ::setenv("XDG_PICTURES_DIR", "/srv/pictures", 1);
+    EXPECT_EQ(XdgPicturesDir(), "/srv/pictures");
+    ::unsetenv("XDG_PICTURES_DIR");
+    std::filesystem::remove_all(home);
+}
+
 TEST(Settings, AutoLanguageFollowsTheLocale) {
     Environment environment;
     TheEnvironment = &environment;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/fixtures.h"
+#include "content/png_io.h"
 #include "support/game_run.h"
 #include "support/test_content.h"
 
