@@ -71,6 +71,18 @@ void TGame::FormCommand(Action action) {
         platform::MenuItem* item = SysMenu.Find(name);
         if (SysMenu.AutoPopup && item && item->Selectable() && item->OnClick) item->OnClick();
     };
+    // A key or button that is a command is still a key: it ends a demonstration, as any key
+    // does. The picture, the display and the help then do what they do.
+    const bool endedDemonstration = EndDemonstrationByKey();
+    switch (action) {
+        case Action::Undo:
+        case Action::StepBack:
+        case Action::Title:
+            if (endedDemonstration) return;
+            break;
+        default:
+            break;
+    }
     switch (action) {
         case Action::Undo: menuItem("UnDo"); return;
         case Action::StepBack: menuItem("BackOne"); return;

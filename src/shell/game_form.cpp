@@ -275,16 +275,19 @@ void TGame::FormKey(int key, TShiftState shift) {
         Stage->ShowResult(true);
         return;
     }
-    // Any key ends a demonstration.
-    if (DemoRunning && GameMode == GameModeKind::Play) {
-        GameMode = GameModeKind::Busy;
-        GoTitleClick();
-        DemoRunning = false;
-        return;
-    }
+    if (EndDemonstrationByKey()) return;
     // Shift opens the menu at the client point (1,1) while it may be opened.
     if (key == Vk::Shift && SysMenu.AutoPopup) SysMenu.Popup(Form.ClientToScreen({1, 1}));
     if (GameMode != GameModeKind::Play) ReadKeys();
+}
+
+bool TGame::EndDemonstrationByKey() {
+    // Any key ends a demonstration.
+    if (!(DemoRunning && GameMode == GameModeKind::Play)) return false;
+    GameMode = GameModeKind::Busy;
+    GoTitleClick();
+    DemoRunning = false;
+    return true;
 }
 
 void TGame::FormClick() {

@@ -147,6 +147,8 @@ private:
     // FormDestroy's work, once, whichever way the program ends (also out of the constructor).
     void ShutDown();
     bool shutDown_ = false;
+    // The key handler's end of a running demonstration; false when none runs.
+    bool EndDemonstrationByKey();
     // game_flow.cpp
     void TitleLoop();
     void PlayLoopStarter(intptr_t stage, intptr_t kind);

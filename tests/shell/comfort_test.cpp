@@ -142,6 +142,18 @@ TEST_F(Comfort, EnglishMenusAndScriptNamesInEitherLanguage) {
     EXPECT_TRUE(japanese.Has("menu", "UnDo")) << japanese.Text();
 }
 
+TEST_F(Comfort, ACommandKeyEndsTheDemonstrationAsAnyKeyDoes) {
+    // The demonstration is in play from about 20 s; Backspace (undo) sends it back to the title
+    // at once, long before it would end by itself.
+    const GameRun run = Run("21000 tap Backspace\n", 24000);
+    ASSERT_TRUE(run.Has("stage", "10000 1")) << run.Text();
+    bool backAtTitle = false;
+    for (const testing::TraceLine& line : run.Lines("mode")) {
+        backAtTitle |= line.At >= 21000 && line.At < 21100 && line.Args == "0";
+    }
+    EXPECT_TRUE(backAtTitle) << run.Text();
+}
+
 TEST_F(Comfort, TheEnginesMessagesInEnglishAndAsTheyStand) {
     // Save data the game refuses: its message in the language of the settings, traced as shown.
     auto refused = [&](const std::string& settings) {
