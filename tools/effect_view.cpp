@@ -202,22 +202,22 @@ std::unique_ptr<TBitmapX> SecondPicture(int32_t w, int32_t h) {
 
 class Viewer {
 public:
-    explicit Viewer(const Options& options) : options_(options) {
+    explicit Viewer(const Options& options) : StoredOptions(options) {
         auto backend = std::make_unique<headless::HeadlessBackend>(headless::HeadlessOptions{});
-        backend_ = backend.get();
+        Backend = backend.get();
         platform::InstallBackend(std::move(backend));
-        form_ = std::make_unique<platform::Form>(640, 480);
-        backBuffer_ = std::make_unique<TBitmapX>(640, 480, TColor(0));
-        form_->OnPaint = [this] {
-            auto to = form_->Framebuffer().Pixels();
-            auto from = backBuffer_->Pixels();
+        StoredForm = std::make_unique<platform::Form>(640, 480);
+        BackBuffer = std::make_unique<TBitmapX>(640, 480, TColor(0));
+        StoredForm->OnPaint = [this] {
+            auto to = StoredForm->Framebuffer().Pixels();
+            auto from = BackBuffer->Pixels();
             if (to.size() == from.size()) std::memcpy(to.data(), from.data(), to.size());
         };
-        platform::Application::Instance().SetMainForm(form_.get());
-        form_->Show("effect view");
+        platform::Application::Instance().SetMainForm(StoredForm.get());
+        StoredForm->Show("effect view");
         StartRuntime("/nonexistent/");
-        first_ = FirstPicture();
-        second_ = SecondPicture(options.Width, options.Height);
+        First = FirstPicture();
+        Second = SecondPicture(options.Width, options.Height);
     }
     ~Viewer() { EndRuntime(); }
 
@@ -233,7 +233,7 @@ public:
     bool Save(int kind, const std::set<int>& chosen) {
         bool ok = true;
         int frame = 0;
-        const std::string stem = options_.Out + "/" + FamilyName(options_.Which) + "-" + std::to_string(kind);
+        const std::string stem = StoredOptions.Out + "/" + FamilyName(StoredOptions.Which) + "-" + std::to_string(kind);
         effects::ScopedFrameObserver observer([&] {
             if (chosen.count(frame)) {
                 char number[16];
@@ -249,50 +249,50 @@ public:
 
 private:
     void Run(int kind) {
-        platform::SeedRandom(options_.Seed);
-        backBuffer_->DrawSurface(0, 0, *first_, 0, nullptr);
-        form_->Repaint();
+        platform::SeedRandom(StoredOptions.Seed);
+        BackBuffer->DrawSurface(0, 0, *First, 0, nullptr);
+        StoredForm->Repaint();
         const uint8_t k = uint8_t(kind);
-        switch (options_.Which) {
+        switch (StoredOptions.Which) {
             case Family::Reveal:
-                DrawRectWithEffect(*backBuffer_, options_.X, options_.Y, second_->BoundsRect(), *second_, RevealKind(k),
-                                   options_.Steps, options_.Wait, form_.get());
+                DrawRectWithEffect(*BackBuffer, StoredOptions.X, StoredOptions.Y, Second->BoundsRect(), *Second, RevealKind(k),
+                                   StoredOptions.Steps, StoredOptions.Wait, StoredForm.get());
                 break;
             case Family::Keyed:
-                DrawKeyedWithEffect(*backBuffer_, options_.X, options_.Y, *second_, RevealKind(k), options_.Steps, options_.Wait,
-                                    form_.get());
+                DrawKeyedWithEffect(*BackBuffer, StoredOptions.X, StoredOptions.Y, *Second, RevealKind(k), StoredOptions.Steps, StoredOptions.Wait,
+                                    StoredForm.get());
                 break;
             case Family::Canvas:
                 // The window's own canvas: the back buffer keeps the first picture.
-                DrawRectOnCanvasWithEffect(RevealKind(k), form_->Canvas(), options_.X, options_.Y, second_->BoundsRect(), *second_,
-                                           options_.Steps, options_.Wait, nullptr);
+                DrawRectOnCanvasWithEffect(RevealKind(k), StoredForm->Canvas(), StoredOptions.X, StoredOptions.Y, Second->BoundsRect(), *Second,
+                                           StoredOptions.Steps, StoredOptions.Wait, nullptr);
                 break;
             case Family::Clear:
-                ClearWithEffect(*backBuffer_, k, options_.Steps, options_.Wait, options_.Color, form_.get());
+                ClearWithEffect(*BackBuffer, k, StoredOptions.Steps, StoredOptions.Wait, StoredOptions.Color, StoredForm.get());
                 break;
         }
     }
 
     bool Shot(const std::string& path) {
         bool ok;
-        if (options_.Surface) {
-            backend_->PresentWhole(*backBuffer_);
-            ok = backend_->SaveShot(path);
-            backend_->PresentWhole(form_->Framebuffer());
+        if (StoredOptions.Surface) {
+            Backend->PresentWhole(*BackBuffer);
+            ok = Backend->SaveShot(path);
+            Backend->PresentWhole(StoredForm->Framebuffer());
         } else {
-            backend_->PresentWhole(form_->Framebuffer());
-            ok = backend_->SaveShot(path);
+            Backend->PresentWhole(StoredForm->Framebuffer());
+            ok = Backend->SaveShot(path);
         }
         if (!ok) std::fprintf(stderr, "kibbo-effect-view: cannot write %s\n", path.c_str());
         return ok;
     }
 
-    const Options& options_;
-    headless::HeadlessBackend* backend_ = nullptr;
-    std::unique_ptr<platform::Form> form_;
-    std::unique_ptr<TBitmapX> backBuffer_;
-    std::unique_ptr<TBitmapX> first_;
-    std::unique_ptr<TBitmapX> second_;
+    const Options& StoredOptions;
+    headless::HeadlessBackend* Backend = nullptr;
+    std::unique_ptr<platform::Form> StoredForm;
+    std::unique_ptr<TBitmapX> BackBuffer;
+    std::unique_ptr<TBitmapX> First;
+    std::unique_ptr<TBitmapX> Second;
 };
 
 // The frames named by the list, for an effect of `count` frames.

@@ -32,16 +32,16 @@ Signal Silence(double seconds) { return Signal(size_t(std::lround(seconds * Rate
 // A small generator of white noise in -1..1 (xorshift), the same on every run.
 class Noise {
 public:
-    explicit Noise(uint32_t seed) : state_(seed ? seed : 1) {}
+    explicit Noise(uint32_t seed) : StoredState(seed ? seed : 1) {}
     double Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return (state_ & 0xFFFFFF) / double(0x7FFFFF) - 1.0;
+        StoredState ^= StoredState << 13;
+        StoredState ^= StoredState >> 17;
+        StoredState ^= StoredState << 5;
+        return (StoredState & 0xFFFFFF) / double(0x7FFFFF) - 1.0;
     }
 
 private:
-    uint32_t state_;
+    uint32_t StoredState;
 };
 
 // One-pole low-pass with a cutoff that may change per sample.
@@ -49,12 +49,12 @@ class LowPass {
 public:
     double Step(double in, double cutoffHz) {
         const double a = 1.0 - std::exp(-2.0 * Pi * cutoffHz / Rate);
-        value_ += a * (in - value_);
-        return value_;
+        Value += a * (in - Value);
+        return Value;
     }
 
 private:
-    double value_ = 0;
+    double Value = 0;
 };
 
 // Attack to full, then an exponential fall with the given half-life; 0 after length.

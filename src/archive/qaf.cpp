@@ -30,16 +30,16 @@ int64_t ReadFully(int fd, uint8_t* out, int64_t count, int64_t offset) {
 
 class Fd {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd) : StoredFd(fd) {}
     ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
+        if (StoredFd >= 0) ::close(StoredFd);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
+    int Get() const { return StoredFd; }
 
 private:
-    int fd_;
+    int StoredFd;
 };
 
 // The stored name up to its zero byte; nullopt when all 16 bytes are name bytes, since such a
@@ -65,62 +65,62 @@ std::string TQAF::UpperName(std::string_view name) {
     return out;
 }
 
-TQAF::TQAF(const std::string& path) : archivePath_(path) {
+TQAF::TQAF(const std::string& path) : StoredArchivePath(path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) openError_ = std::strerror(errno);
+        if (errno != ENOENT && errno != ENOTDIR) StoredOpenError = std::strerror(errno);
         return;
     }
     if (S_ISDIR(st.st_mode)) {
-        openError_ = "it is a folder, not a file";
+        StoredOpenError = "it is a folder, not a file";
         return;
     }
     // O_NONBLOCK keeps a named pipe from stalling the open; the type check turns it away.
     Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) {
-        openError_ = std::strerror(errno);
+        StoredOpenError = std::strerror(errno);
         return;
     }
     if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        openError_ = "it is not a regular file";
+        StoredOpenError = "it is not a regular file";
         return;
     }
     const int64_t size = int64_t(st.st_size);
-    if (ReadFully(file.Get(), header_.data(), QAFHeaderSize, 0) != QAFHeaderSize) {
-        openError_ = "it is shorter than the 64-byte archive header";
+    if (ReadFully(file.Get(), StoredHeader.data(), QAFHeaderSize, 0) != QAFHeaderSize) {
+        StoredOpenError = "it is shorter than the 64-byte archive header";
         return;
     }
-    statedEntryCount_ = int32_t(LoadLe32(header_, QAFEntryCountAt));
+    StoredStatedEntryCount = int32_t(LoadLe32(StoredHeader, QAFEntryCountAt));
 
     // Keep only the whole records the file holds: a negative or absurd count must not make us
     // allocate or read more than is there.
     const int64_t held = std::max<int64_t>(0, size - QAFHeaderSize) / QAFRecordSize;
-    const int64_t count = std::clamp<int64_t>(statedEntryCount_, 0, held);
+    const int64_t count = std::clamp<int64_t>(StoredStatedEntryCount, 0, held);
     std::vector<uint8_t> table(size_t(count * QAFRecordSize));
     const int64_t got = ReadFully(file.Get(), table.data(), int64_t(table.size()), QAFHeaderSize);
-    entries_.resize(size_t(got / QAFRecordSize));
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    StoredEntries.resize(size_t(got / QAFRecordSize));
+    for (size_t i = 0; i < StoredEntries.size(); ++i) {
         const std::span<const uint8_t> record = std::span(table).subspan(i * QAFRecordSize, QAFRecordSize);
-        TQAFEntry& entry = entries_[i];
+        TQAFEntry& entry = StoredEntries[i];
         std::memcpy(entry.Name, record.data(), sizeof entry.Name);
         std::memcpy(entry.TypeTag, record.data() + 16, sizeof entry.TypeTag);
         entry.Offset = int32_t(LoadLe32(record, 20));
         entry.Length = int32_t(LoadLe32(record, 24));
         entry.Reserved = int32_t(LoadLe32(record, 28));
     }
-    isOpen_ = true;
+    StoredIsOpen = true;
 }
 
 bool TQAF::FindEntry(std::string_view name, int32_t& index) const {
-    if (!isOpen_) {
+    if (!StoredIsOpen) {
         index = -2;
         return false;
     }
     // Compared as zero-terminated strings: a zero inside the name ends it.
     if (const size_t zero = name.find('\0'); zero != std::string_view::npos) name = name.substr(0, zero);
     const std::string wanted = UpperName(name);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const std::optional<std::string_view> stored = StoredName(entries_[i]);
+    for (size_t i = 0; i < StoredEntries.size(); ++i) {
+        const std::optional<std::string_view> stored = StoredName(StoredEntries[i]);
         if (stored && *stored == wanted) {
             index = int32_t(i);
             return true;
@@ -132,13 +132,13 @@ bool TQAF::FindEntry(std::string_view name, int32_t& index) const {
 
 bool TQAF::HasEntry(std::string_view name) const {
     int32_t index = 0;
-    return isOpen_ && FindEntry(name, index);
+    return StoredIsOpen && FindEntry(name, index);
 }
 
 int32_t TQAF::EntryInfo(std::string_view name, std::string& typeTag, int32_t& offset, int32_t& length) const {
     int32_t index = 0;
     if (!FindEntry(name, index)) return -1;
-    const TQAFEntry& entry = entries_[size_t(index)];
+    const TQAFEntry& entry = StoredEntries[size_t(index)];
     const void* zero = std::memchr(entry.TypeTag, 0, sizeof entry.TypeTag);
     const size_t tagLength = zero ? size_t(static_cast<const char*>(zero) - entry.TypeTag) : sizeof entry.TypeTag;
     typeTag.assign(entry.TypeTag, tagLength);
@@ -148,33 +148,33 @@ int32_t TQAF::EntryInfo(std::string_view name, std::string& typeTag, int32_t& of
 }
 
 bool TQAF::ReadRange(std::span<uint8_t> buffer, int64_t offset) const {
-    if (!isOpen_) return false;
-    return ReadFileAt(archivePath_, buffer, offset) == int64_t(buffer.size());
+    if (!StoredIsOpen) return false;
+    return ReadFileAt(StoredArchivePath, buffer, offset) == int64_t(buffer.size());
 }
 
 bool TQAF::ReadEntry(std::string_view name, std::span<uint8_t> buffer) const {
     int32_t index = 0;
     if (!FindEntry(name, index)) return false;
-    ReadRange(buffer, entries_[size_t(index)].Offset);
+    ReadRange(buffer, StoredEntries[size_t(index)].Offset);
     return true;
 }
 
 void TQAF::ReadEntryByIndex(int32_t index, std::span<uint8_t> buffer) const {
-    if (!isOpen_ || index < 0 || index >= EntryCount()) return;
-    ReadRange(buffer, entries_[size_t(index)].Offset);
+    if (!StoredIsOpen || index < 0 || index >= EntryCount()) return;
+    ReadRange(buffer, StoredEntries[size_t(index)].Offset);
 }
 
 std::optional<std::vector<uint8_t>> TQAF::LoadEntry(std::string_view name) const {
     int32_t index = 0;
     if (!FindEntry(name, index)) return std::nullopt;
-    const TQAFEntry& entry = entries_[size_t(index)];
+    const TQAFEntry& entry = StoredEntries[size_t(index)];
     std::vector<uint8_t> data;
     if (entry.Offset < 0 || entry.Length <= 0) return data;
     // The stated length is only believed as far as the file reaches, so a damaged record never
     // asks for a huge block.
-    const int64_t held = std::max<int64_t>(0, FileLength(archivePath_) - entry.Offset);
+    const int64_t held = std::max<int64_t>(0, FileLength(StoredArchivePath) - entry.Offset);
     data.resize(size_t(std::min<int64_t>(entry.Length, held)));
-    data.resize(size_t(ReadFileAt(archivePath_, data, entry.Offset)));
+    data.resize(size_t(ReadFileAt(StoredArchivePath, data, entry.Offset)));
     return data;
 }
 

@@ -37,15 +37,15 @@ public:
     // archive (OpenError says why).
     explicit TQAF(const std::string& path);
 
-    bool IsOpen() const { return isOpen_; }
-    const std::string& OpenError() const { return openError_; }
-    const std::string& ArchivePath() const { return archivePath_; }
+    bool IsOpen() const { return StoredIsOpen; }
+    const std::string& OpenError() const { return StoredOpenError; }
+    const std::string& ArchivePath() const { return StoredArchivePath; }
     // The records kept: those the header counts that the file actually holds.
-    int32_t EntryCount() const { return int32_t(entries_.size()); }
+    int32_t EntryCount() const { return int32_t(StoredEntries.size()); }
     // The count as the header states it.
-    int32_t StatedEntryCount() const { return statedEntryCount_; }
-    const std::array<uint8_t, QAFHeaderSize>& Header() const { return header_; }
-    const std::vector<TQAFEntry>& Entries() const { return entries_; }
+    int32_t StatedEntryCount() const { return StoredStatedEntryCount; }
+    const std::array<uint8_t, QAFHeaderSize>& Header() const { return StoredHeader; }
+    const std::vector<TQAFEntry>& Entries() const { return StoredEntries; }
 
     // index -2 when not open, -1 when not found.
     bool FindEntry(std::string_view name, int32_t& index) const;
@@ -67,12 +67,12 @@ public:
     static std::string UpperName(std::string_view name);
 
 private:
-    bool isOpen_ = false;
-    std::string openError_;
-    std::string archivePath_;
-    int32_t statedEntryCount_ = 0;
-    std::array<uint8_t, QAFHeaderSize> header_{};
-    std::vector<TQAFEntry> entries_;
+    bool StoredIsOpen = false;
+    std::string StoredOpenError;
+    std::string StoredArchivePath;
+    int32_t StoredStatedEntryCount = 0;
+    std::array<uint8_t, QAFHeaderSize> StoredHeader{};
+    std::vector<TQAFEntry> StoredEntries;
 };
 
 }  // namespace kibbo

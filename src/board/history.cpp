@@ -18,12 +18,12 @@ void PutWord(std::vector<uint8_t>& out, int32_t value) {
 // The running check value, fed term by term in file order.
 class CheckSum {
 public:
-    void Weighted(int32_t value, uint8_t weight) { sum_ += uint32_t(value) * weight; }
-    void Masked(int32_t value, uint8_t mask) { sum_ += uint32_t(value) & mask; }
-    uint32_t Value() const { return sum_; }
+    void Weighted(int32_t value, uint8_t weight) { Sum += uint32_t(value) * weight; }
+    void Masked(int32_t value, uint8_t mask) { Sum += uint32_t(value) & mask; }
+    uint32_t Value() const { return Sum; }
 
 private:
-    uint32_t sum_ = HistoryCheck.Start;
+    uint32_t Sum = HistoryCheck.Start;
 };
 
 }  // namespace

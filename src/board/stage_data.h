@@ -25,13 +25,13 @@ public:
 // The content archive as a stage source.
 class ArchiveStageSource final : public IStageSource {
 public:
-    explicit ArchiveStageSource(const TQAF& archive) : archive_(archive) {}
+    explicit ArchiveStageSource(const TQAF& archive) : StoredArchive(archive) {}
     bool HasEntry(std::string_view name) const override;
     std::optional<std::vector<uint8_t>> LoadEntry(std::string_view name) const override;
     int32_t EntryCount() const override;
 
 private:
-    const TQAF& archive_;
+    const TQAF& StoredArchive;
 };
 
 constexpr std::string_view VersionEntry = "A_VERSION";

@@ -184,38 +184,38 @@ using PackedState = std::array<uint64_t, W>;
 template <size_t W>
 class BitWriter {
 public:
-    explicit BitWriter(PackedState<W>& out) : out_(out) { out_.fill(0); }
+    explicit BitWriter(PackedState<W>& out) : Out(out) { Out.fill(0); }
     void Put(uint32_t value, int32_t bits) {
         if (bits == 0) return;
-        const size_t word = size_t(at_ >> 6);
-        const int32_t shift = at_ & 63;
-        out_[word] |= uint64_t(value) << shift;
-        if (shift + bits > 64) out_[word + 1] |= uint64_t(value) >> (64 - shift);
-        at_ += bits;
+        const size_t word = size_t(StoredAt >> 6);
+        const int32_t shift = StoredAt & 63;
+        Out[word] |= uint64_t(value) << shift;
+        if (shift + bits > 64) Out[word + 1] |= uint64_t(value) >> (64 - shift);
+        StoredAt += bits;
     }
 
 private:
-    PackedState<W>& out_;
-    int32_t at_ = 0;
+    PackedState<W>& Out;
+    int32_t StoredAt = 0;
 };
 
 template <size_t W>
 class BitReader {
 public:
-    explicit BitReader(const PackedState<W>& in) : in_(in) {}
+    explicit BitReader(const PackedState<W>& in) : In(in) {}
     uint32_t Get(int32_t bits) {
         if (bits == 0) return 0;
-        const size_t word = size_t(at_ >> 6);
-        const int32_t shift = at_ & 63;
-        uint64_t value = in_[word] >> shift;
-        if (shift + bits > 64) value |= in_[word + 1] << (64 - shift);
-        at_ += bits;
+        const size_t word = size_t(StoredAt >> 6);
+        const int32_t shift = StoredAt & 63;
+        uint64_t value = In[word] >> shift;
+        if (shift + bits > 64) value |= In[word + 1] << (64 - shift);
+        StoredAt += bits;
         return uint32_t(value & ((uint64_t(1) << bits) - 1));
     }
 
 private:
-    const PackedState<W>& in_;
-    int32_t at_ = 0;
+    const PackedState<W>& In;
+    int32_t StoredAt = 0;
 };
 
 // Dead ends (see ClearImpossible in the header).
@@ -262,16 +262,16 @@ class BombReaches {
 public:
     const CellSet& Of(const BoardState& s, int32_t x, int32_t y) {
         const size_t cell = size_t(CellIndex(x, y));
-        if (!known_.test(cell)) {
-            reaches_[cell] = BombReach(s, x, y);
-            known_.set(cell);
+        if (!Known.test(cell)) {
+            Reaches[cell] = BombReach(s, x, y);
+            Known.set(cell);
         }
-        return reaches_[cell];
+        return Reaches[cell];
     }
 
 private:
-    std::array<CellSet, BoardCells> reaches_{};
-    CellSet known_;
+    std::array<CellSet, BoardCells> Reaches{};
+    CellSet Known;
 };
 
 // What a dead-end test needs to know of the pieces that move or change, from one pass over the
@@ -318,15 +318,15 @@ const std::array<uint16_t, BoardCells>& AllCells() {
 class Destroyable {
 public:
     Destroyable(const BoardState& s, const BoardSummary& summary, BombReaches& reaches)
-        : state_(s), summary_(summary), reaches_(reaches) {}
+        : StoredState(s), Summary(summary), Reaches(reaches) {}
 
     bool At(int32_t x, int32_t y) {
-        const uint8_t code = state_.At(x, y);
-        if (!summary_.ExplosionPossible || !Breakable(code)) return false;
-        if (summary_.Chain) return true;
+        const uint8_t code = StoredState.At(x, y);
+        if (!Summary.ExplosionPossible || !Breakable(code)) return false;
+        if (Summary.Chain) return true;
         if (code == CellCode::BreakableWallA || code == CellCode::BreakableWallB) return false;
-        if (!reachesKnown_) FindReaches();
-        for (const auto& [colour, reaches] : byColour_) {
+        if (!ReachesKnown) FindReaches();
+        for (const auto& [colour, reaches] : ByColour) {
             for (const DirectionInfo& axis : {DirectionTable[0], DirectionTable[2]}) {
                 const int32_t ax = x - axis.Dx, ay = y - axis.Dy, bx = x + axis.Dx, by = y + axis.Dy;
                 if (!InBoard(ax, ay) || !InBoard(bx, by)) continue;
@@ -341,22 +341,22 @@ public:
 
 private:
     void FindReaches() {
-        reachesKnown_ = true;
-        for (size_t k = 0; k < summary_.BombCount; ++k) {
-            const uint16_t cell = summary_.Bombs[k];
-            const uint8_t code = state_.Board[cell];
-            if (summary_.OfColour[code] < 2) continue;
-            auto it = std::find_if(byColour_.begin(), byColour_.end(), [&](const auto& e) { return e.first == code; });
-            if (it == byColour_.end()) it = byColour_.insert(byColour_.end(), {code, {}});
-            it->second.push_back(&reaches_.Of(state_, cell / BoardHeight, cell % BoardHeight));
+        ReachesKnown = true;
+        for (size_t k = 0; k < Summary.BombCount; ++k) {
+            const uint16_t cell = Summary.Bombs[k];
+            const uint8_t code = StoredState.Board[cell];
+            if (Summary.OfColour[code] < 2) continue;
+            auto it = std::find_if(ByColour.begin(), ByColour.end(), [&](const auto& e) { return e.first == code; });
+            if (it == ByColour.end()) it = ByColour.insert(ByColour.end(), {code, {}});
+            it->second.push_back(&Reaches.Of(StoredState, cell / BoardHeight, cell % BoardHeight));
         }
     }
 
-    const BoardState& state_;
-    const BoardSummary& summary_;
-    BombReaches& reaches_;
-    bool reachesKnown_ = false;
-    std::vector<std::pair<uint8_t, std::vector<const CellSet*>>> byColour_;
+    const BoardState& StoredState;
+    const BoardSummary& Summary;
+    BombReaches& Reaches;
+    bool ReachesKnown = false;
+    std::vector<std::pair<uint8_t, std::vector<const CellSet*>>> ByColour;
 };
 
 // cells: every cell that can hold a bomb, a key, a key block or a chain bomb.
@@ -413,9 +413,9 @@ template <size_t W>
 class Packer {
 public:
     explicit Packer(const Layout& layout)
-        : layout_(layout), positions_(size_t(layout.Slots)), counts_(layout.KindCode.size()) {
+        : StoredLayout(layout), Positions(size_t(layout.Slots)), Counts(layout.KindCode.size()) {
         for (size_t c = 0; c < layout.Cells.size(); ++c)
-            if (layout.CellBits[c] > 0) varying_.push_back(uint16_t(c));
+            if (layout.CellBits[c] > 0) Varying.push_back(uint16_t(c));
     }
 
     EncodeNotes Encode(const BoardState& s, PackedState<W>& out) {
@@ -423,35 +423,35 @@ public:
         BitWriter<W> writer(out);
         writer.Put(uint32_t(CellIndex(s.PlayerX, s.PlayerY)), PlayerBits);
         writer.Put(s.HasKey ? 1 : 0, 1);
-        std::fill(counts_.begin(), counts_.end(), 0);
-        const size_t n = layout_.Cells.size();
+        std::fill(Counts.begin(), Counts.end(), 0);
+        const size_t n = StoredLayout.Cells.size();
         for (size_t c = 0; c < n; ++c) {
-            const uint8_t code = s.Board[layout_.Cells[c]];
+            const uint8_t code = s.Board[StoredLayout.Cells[c]];
             uint8_t value;
-            if (!layout_.Wide && IsBomb(code)) {
-                const int32_t kind = layout_.KindOf[code];
-                value = layout_.FloorValue[c];
-                if (kind < 0 || value == NoIndex || counts_[size_t(kind)] == layout_.KindSlots[size_t(kind)]) {
+            if (!StoredLayout.Wide && IsBomb(code)) {
+                const int32_t kind = StoredLayout.KindOf[code];
+                value = StoredLayout.FloorValue[c];
+                if (kind < 0 || value == NoIndex || Counts[size_t(kind)] == StoredLayout.KindSlots[size_t(kind)]) {
                     notes.Fits = false;
                     return notes;
                 }
-                positions_[size_t(layout_.KindFirstSlot[size_t(kind)] + counts_[size_t(kind)]++)] = uint16_t(c + 1);
+                Positions[size_t(StoredLayout.KindFirstSlot[size_t(kind)] + Counts[size_t(kind)]++)] = uint16_t(c + 1);
             } else {
-                value = layout_.IndexOf[c][code];
+                value = StoredLayout.IndexOf[c][code];
                 if (value == NoIndex) {
                     notes.Fits = false;
                     return notes;
                 }
             }
-            writer.Put(value, layout_.CellBits[c]);
+            writer.Put(value, StoredLayout.CellBits[c]);
         }
-        if (layout_.Wide) return notes;
-        for (size_t k = 0; k < counts_.size(); ++k)
-            for (int32_t slot = counts_[k]; slot < layout_.KindSlots[k]; ++slot)
-                positions_[size_t(layout_.KindFirstSlot[k] + slot)] = 0;
-        for (uint16_t position : positions_) writer.Put(position, layout_.SlotBits);
+        if (StoredLayout.Wide) return notes;
+        for (size_t k = 0; k < Counts.size(); ++k)
+            for (int32_t slot = Counts[k]; slot < StoredLayout.KindSlots[k]; ++slot)
+                Positions[size_t(StoredLayout.KindFirstSlot[k] + slot)] = 0;
+        for (uint16_t position : Positions) writer.Put(position, StoredLayout.SlotBits);
 
-        notes.Dead = ClearImpossibleWith(s, reaches_, layout_.Cells);
+        notes.Dead = ClearImpossibleWith(s, Reaches, StoredLayout.Cells);
         return notes;
     }
 
@@ -465,34 +465,34 @@ public:
         s.PlayerX = int32_t(player) / BoardHeight;
         s.PlayerY = int32_t(player) % BoardHeight;
         s.HasKey = reader.Get(1) != 0;
-        if (!decodedOnce_ || layout_.Wide) {
-            for (size_t c = 0; c < layout_.Cells.size(); ++c)
-                s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
-            decodedOnce_ = true;
+        if (!DecodedOnce || StoredLayout.Wide) {
+            for (size_t c = 0; c < StoredLayout.Cells.size(); ++c)
+                s.Board[StoredLayout.Cells[c]] = StoredLayout.Codes[StoredLayout.CodeStart[c] + reader.Get(StoredLayout.CellBits[c])];
+            DecodedOnce = true;
         } else {
-            for (const uint16_t c : lastBombs_) s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c]];
-            for (const uint16_t c : varying_)
-                s.Board[layout_.Cells[c]] = layout_.Codes[layout_.CodeStart[c] + reader.Get(layout_.CellBits[c])];
+            for (const uint16_t c : LastBombs) s.Board[StoredLayout.Cells[c]] = StoredLayout.Codes[StoredLayout.CodeStart[c]];
+            for (const uint16_t c : Varying)
+                s.Board[StoredLayout.Cells[c]] = StoredLayout.Codes[StoredLayout.CodeStart[c] + reader.Get(StoredLayout.CellBits[c])];
         }
-        lastBombs_.clear();
-        for (size_t k = 0; k < layout_.KindCode.size(); ++k) {
-            for (int32_t slot = 0; slot < layout_.KindSlots[k]; ++slot) {
-                const uint32_t position = reader.Get(layout_.SlotBits);
+        LastBombs.clear();
+        for (size_t k = 0; k < StoredLayout.KindCode.size(); ++k) {
+            for (int32_t slot = 0; slot < StoredLayout.KindSlots[k]; ++slot) {
+                const uint32_t position = reader.Get(StoredLayout.SlotBits);
                 if (position == 0) continue;
-                s.Board[layout_.Cells[position - 1]] = layout_.KindCode[k];
-                lastBombs_.push_back(uint16_t(position - 1));
+                s.Board[StoredLayout.Cells[position - 1]] = StoredLayout.KindCode[k];
+                LastBombs.push_back(uint16_t(position - 1));
             }
         }
     }
 
 private:
-    const Layout& layout_;
-    std::vector<uint16_t> positions_;
-    std::vector<int32_t> counts_;
-    std::vector<uint16_t> varying_;    // cells whose field has bits
-    std::vector<uint16_t> lastBombs_;  // cells of the bombs the last Decode placed
-    BombReaches reaches_;
-    bool decodedOnce_ = false;
+    const Layout& StoredLayout;
+    std::vector<uint16_t> Positions;
+    std::vector<int32_t> Counts;
+    std::vector<uint16_t> Varying;    // cells whose field has bits
+    std::vector<uint16_t> LastBombs;  // cells of the bombs the last Decode placed
+    BombReaches Reaches;
+    bool DecodedOnce = false;
 };
 
 // A vector in blocks, so that growing never copies what is stored (and never needs twice the
@@ -503,18 +503,18 @@ public:
     static constexpr size_t BlockShift = 16;
     static constexpr size_t BlockSize = size_t(1) << BlockShift;
 
-    size_t Size() const { return size_; }
-    size_t AllocatedBytes() const { return blocks_.size() * BlockSize * sizeof(T); }
-    T& operator[](size_t i) { return blocks_[i >> BlockShift][i & (BlockSize - 1)]; }
-    const T& operator[](size_t i) const { return blocks_[i >> BlockShift][i & (BlockSize - 1)]; }
+    size_t Size() const { return StoredSize; }
+    size_t AllocatedBytes() const { return Blocks.size() * BlockSize * sizeof(T); }
+    T& operator[](size_t i) { return Blocks[i >> BlockShift][i & (BlockSize - 1)]; }
+    const T& operator[](size_t i) const { return Blocks[i >> BlockShift][i & (BlockSize - 1)]; }
     void PushBack(const T& value) {
-        if ((size_ & (BlockSize - 1)) == 0) blocks_.push_back(std::make_unique<T[]>(BlockSize));
-        (*this)[size_++] = value;
+        if ((StoredSize & (BlockSize - 1)) == 0) Blocks.push_back(std::make_unique<T[]>(BlockSize));
+        (*this)[StoredSize++] = value;
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> blocks_;
-    size_t size_ = 0;
+    std::vector<std::unique_ptr<T[]>> Blocks;
+    size_t StoredSize = 0;
 };
 
 template <size_t W>
@@ -537,23 +537,23 @@ class StateStore {
 public:
     StateStore() { Rehash(size_t(1) << 16); }
 
-    size_t Size() const { return states_.Size(); }
-    const PackedState<W>& State(size_t index) const { return states_[index]; }
+    size_t Size() const { return States.Size(); }
+    const PackedState<W>& State(size_t index) const { return States[index]; }
     int64_t AllocatedBytes() const {
-        return int64_t(states_.AllocatedBytes() + parents_.AllocatedBytes() + via_.AllocatedBytes() +
-                       scores_.AllocatedBytes() + slots_.capacity() * sizeof(uint32_t) + tags_.capacity());
+        return int64_t(States.AllocatedBytes() + Parents.AllocatedBytes() + StoredVia.AllocatedBytes() +
+                       Scores.AllocatedBytes() + StoredSlots.capacity() * sizeof(uint32_t) + Tags.capacity());
     }
 
-    int32_t& Parent(size_t index) { return parents_[index]; }
-    uint8_t& Via(size_t index) { return via_[index]; }
-    int32_t& Score(size_t index) { return scores_[index]; }
+    int32_t& Parent(size_t index) { return Parents[index]; }
+    uint8_t& Via(size_t index) { return StoredVia[index]; }
+    int32_t& Score(size_t index) { return Scores[index]; }
 
     // The hash of a state, with its slot asked into the cache: a search looks up the four moves
     // of a state together, so their table misses overlap.
     uint64_t Prefetch(const PackedState<W>& state) const {
         const uint64_t hash = HashState(state);
-        __builtin_prefetch(&slots_[size_t(hash) & mask_]);
-        __builtin_prefetch(&tags_[size_t(hash) & mask_]);
+        __builtin_prefetch(&StoredSlots[size_t(hash) & Mask]);
+        __builtin_prefetch(&Tags[size_t(hash) & Mask]);
         return hash;
     }
 
@@ -564,25 +564,25 @@ public:
     size_t FindOrAdd(const PackedState<W>& state, uint64_t hash, int32_t parent, uint8_t via, int32_t score,
                      bool& added) {
         const uint8_t tag = TagOf(hash);
-        size_t slot = size_t(hash) & mask_;
+        size_t slot = size_t(hash) & Mask;
         for (;;) {
-            const uint32_t at = slots_[slot];
+            const uint32_t at = StoredSlots[slot];
             if (at == EmptySlot) break;
-            if (tags_[slot] == tag && Equal(states_[at], state)) {
+            if (Tags[slot] == tag && Equal(States[at], state)) {
                 added = false;
                 return at;
             }
-            slot = (slot + 1) & mask_;
+            slot = (slot + 1) & Mask;
         }
-        const size_t index = states_.Size();
-        states_.PushBack(state);
-        parents_.PushBack(parent);
-        via_.PushBack(via);
-        scores_.PushBack(score);
-        slots_[slot] = uint32_t(index);
-        tags_[slot] = tag;
+        const size_t index = States.Size();
+        States.PushBack(state);
+        Parents.PushBack(parent);
+        StoredVia.PushBack(via);
+        Scores.PushBack(score);
+        StoredSlots[slot] = uint32_t(index);
+        Tags[slot] = tag;
         added = true;
-        if (states_.Size() * 4 > slots_.size() * 3) Rehash(slots_.size() * 2);
+        if (States.Size() * 4 > StoredSlots.size() * 3) Rehash(StoredSlots.size() * 2);
         return index;
     }
 
@@ -599,27 +599,27 @@ private:
     }
 
     void Rehash(size_t capacity) {
-        slots_.assign(capacity, EmptySlot);
-        slots_.shrink_to_fit();
-        tags_.assign(capacity, 0);
-        tags_.shrink_to_fit();
-        mask_ = capacity - 1;
-        for (size_t i = 0; i < states_.Size(); ++i) {
-            const uint64_t hash = HashState(states_[i]);
-            size_t slot = size_t(hash) & mask_;
-            while (slots_[slot] != EmptySlot) slot = (slot + 1) & mask_;
-            slots_[slot] = uint32_t(i);
-            tags_[slot] = TagOf(hash);
+        StoredSlots.assign(capacity, EmptySlot);
+        StoredSlots.shrink_to_fit();
+        Tags.assign(capacity, 0);
+        Tags.shrink_to_fit();
+        Mask = capacity - 1;
+        for (size_t i = 0; i < States.Size(); ++i) {
+            const uint64_t hash = HashState(States[i]);
+            size_t slot = size_t(hash) & Mask;
+            while (StoredSlots[slot] != EmptySlot) slot = (slot + 1) & Mask;
+            StoredSlots[slot] = uint32_t(i);
+            Tags[slot] = TagOf(hash);
         }
     }
 
-    BlockVector<PackedState<W>> states_;
-    BlockVector<int32_t> parents_;
-    BlockVector<uint8_t> via_;
-    BlockVector<int32_t> scores_;
-    std::vector<uint32_t> slots_;
-    std::vector<uint8_t> tags_;
-    size_t mask_ = 0;
+    BlockVector<PackedState<W>> States;
+    BlockVector<int32_t> Parents;
+    BlockVector<uint8_t> StoredVia;
+    BlockVector<int32_t> Scores;
+    std::vector<uint32_t> StoredSlots;
+    std::vector<uint8_t> Tags;
+    size_t Mask = 0;
 };
 
 // The board of a stored state in a working copy, ready for one move attempt.

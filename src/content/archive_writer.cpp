@@ -60,18 +60,18 @@ bool ArchiveWriter::Add(std::string_view name, std::string_view tag, std::vector
         return false;
     }
     std::string stored = ArchiveName(name);
-    for (const ArchiveEntry& entry : entries_) {
+    for (const ArchiveEntry& entry : StoredEntries) {
         if (entry.Name == stored) {
             error = "entry " + stored + " is added twice";
             return false;
         }
     }
-    entries_.push_back({std::move(stored), std::string(tag), std::move(data)});
+    StoredEntries.push_back({std::move(stored), std::string(tag), std::move(data)});
     return true;
 }
 
 bool ArchiveWriter::Build(std::vector<uint8_t>& bytes, std::string& error) const {
-    return LayOutArchive(entries_, bytes, error);
+    return LayOutArchive(StoredEntries, bytes, error);
 }
 
 bool LayOutArchive(std::span<const ArchiveEntry> entries, std::vector<uint8_t>& bytes, std::string& error) {

@@ -28,14 +28,14 @@ public:
     // found. The tag is 0 to 4 printable bytes, kept as given (tags are compared exactly).
     bool Add(std::string_view name, std::string_view tag, std::vector<uint8_t> data, std::string& error);
 
-    const std::vector<ArchiveEntry>& Entries() const { return entries_; }
+    const std::vector<ArchiveEntry>& Entries() const { return StoredEntries; }
 
     // The archive's bytes; false when it would not fit the 32-bit offsets.
     bool Build(std::vector<uint8_t>& bytes, std::string& error) const;
     bool WriteFile(const std::string& path, std::string& error) const;
 
 private:
-    std::vector<ArchiveEntry> entries_;
+    std::vector<ArchiveEntry> StoredEntries;
 };
 
 // Lays entries out as they stand, without the writer's checks: names are copied up to 16 bytes

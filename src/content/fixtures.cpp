@@ -88,31 +88,31 @@ TempFile::TempFile(std::string_view prefix) {
     const int fd = mkstemp(pattern.data());
     if (fd < 0) throw std::runtime_error("TempFile: cannot create " + pattern);
     close(fd);
-    path_ = pattern;
+    StoredPath = pattern;
 }
 
 TempFile::~TempFile() {
     std::error_code code;
-    std::filesystem::remove(path_, code);
+    std::filesystem::remove(StoredPath, code);
 }
 
 void TempFile::Write(std::span<const uint8_t> bytes) const {
     std::string error;
-    if (!WriteWholeFile(path_, bytes, error)) throw std::runtime_error("TempFile: " + error);
+    if (!WriteWholeFile(StoredPath, bytes, error)) throw std::runtime_error("TempFile: " + error);
 }
 
 TempDir::TempDir(std::string_view prefix) {
     std::string pattern = TempPattern(prefix);
     if (!mkdtemp(pattern.data())) throw std::runtime_error("TempDir: cannot create " + pattern);
-    path_ = pattern;
+    StoredPath = pattern;
 }
 
 TempDir::~TempDir() {
     std::error_code code;
-    std::filesystem::remove_all(path_, code);
+    std::filesystem::remove_all(StoredPath, code);
 }
 
-std::string TempDir::File(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string TempDir::File(std::string_view name) const { return StoredPath + "/" + std::string(name); }
 
 std::vector<uint8_t> MakeArchive(const std::vector<FixtureEntry>& entries) {
     ArchiveWriter writer;
@@ -133,8 +133,8 @@ std::vector<uint8_t> MakeArchiveAsIs(const std::vector<FixtureEntry>& entries) {
     return bytes;
 }
 
-TempArchive::TempArchive(const std::vector<FixtureEntry>& entries) : file_("kibbo-archive") {
-    file_.Write(MakeArchive(entries));
+TempArchive::TempArchive(const std::vector<FixtureEntry>& entries) : StoredFile("kibbo-archive") {
+    StoredFile.Write(MakeArchive(entries));
 }
 
 }  // namespace kibbo::content

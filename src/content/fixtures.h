@@ -54,11 +54,11 @@ public:
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return StoredPath; }
     void Write(std::span<const uint8_t> bytes) const;
 
 private:
-    std::string path_;
+    std::string StoredPath;
 };
 
 // A folder in the system's temporary folder, removed with its contents when the object goes.
@@ -68,12 +68,12 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return StoredPath; }
     // Path() + "/" + name.
     std::string File(std::string_view name) const;
 
 private:
-    std::string path_;
+    std::string StoredPath;
 };
 
 struct FixtureEntry {
@@ -93,10 +93,10 @@ std::vector<uint8_t> MakeArchiveAsIs(const std::vector<FixtureEntry>& entries);
 class TempArchive {
 public:
     explicit TempArchive(const std::vector<FixtureEntry>& entries);
-    const std::string& Path() const { return file_.Path(); }
+    const std::string& Path() const { return StoredFile.Path(); }
 
 private:
-    TempFile file_;
+    TempFile StoredFile;
 };
 
 }  // namespace kibbo::content

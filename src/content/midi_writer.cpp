@@ -36,7 +36,7 @@ void AppendVarLength(uint32_t value, std::vector<uint8_t>& out) {
 }
 
 void MidiTrack::Add(uint32_t tick, int order, std::vector<uint8_t> bytes) {
-    events_.push_back({tick, order, uint32_t(events_.size()), std::move(bytes)});
+    Events.push_back({tick, order, uint32_t(Events.size()), std::move(bytes)});
 }
 
 void MidiTrack::NoteOn(uint32_t tick, int channel, int key, int velocity) {
@@ -82,8 +82,8 @@ void MidiTrack::Marker(uint32_t tick, std::string_view text) {
 
 std::vector<uint8_t> MidiTrack::Build() const {
     std::vector<const Event*> sorted;
-    sorted.reserve(events_.size());
-    for (const Event& event : events_) sorted.push_back(&event);
+    sorted.reserve(Events.size());
+    for (const Event& event : Events) sorted.push_back(&event);
     std::sort(sorted.begin(), sorted.end(), [](const Event* a, const Event* b) {
         if (a->Tick != b->Tick) return a->Tick < b->Tick;
         if (a->Order != b->Order) return a->Order < b->Order;
@@ -91,9 +91,9 @@ std::vector<uint8_t> MidiTrack::Build() const {
     });
 
     std::vector<uint8_t> body;
-    if (!name_.empty()) {
+    if (!StoredName.empty()) {
         body.push_back(0);  // delta
-        const auto name = Meta(0x03, std::vector<uint8_t>(name_.begin(), name_.end()));
+        const auto name = Meta(0x03, std::vector<uint8_t>(StoredName.begin(), StoredName.end()));
         body.insert(body.end(), name.begin(), name.end());
     }
     uint32_t now = 0;
@@ -102,7 +102,7 @@ std::vector<uint8_t> MidiTrack::Build() const {
         now = event->Tick;
         body.insert(body.end(), event->Bytes.begin(), event->Bytes.end());
     }
-    AppendVarLength(std::max(end_, now) - now, body);
+    AppendVarLength(std::max(End, now) - now, body);
     body.insert(body.end(), {0xFF, 0x2F, 0x00});
 
     std::vector<uint8_t> chunk{'M', 'T', 'r', 'k'};
@@ -112,17 +112,17 @@ std::vector<uint8_t> MidiTrack::Build() const {
 }
 
 MidiTrack& MidiWriter::AddTrack(std::string name) {
-    tracks_.emplace_back(std::move(name));
-    return tracks_.back();
+    StoredTracks.emplace_back(std::move(name));
+    return StoredTracks.back();
 }
 
 std::vector<uint8_t> MidiWriter::Build() const {
     std::vector<uint8_t> bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6};
-    const uint16_t format = tracks_.size() == 1 ? 0 : 1;
-    const uint16_t count = uint16_t(tracks_.size());
+    const uint16_t format = StoredTracks.size() == 1 ? 0 : 1;
+    const uint16_t count = uint16_t(StoredTracks.size());
     bytes.insert(bytes.end(), {uint8_t(format >> 8), uint8_t(format), uint8_t(count >> 8), uint8_t(count),
-                               uint8_t(ticksPerQuarter_ >> 8), uint8_t(ticksPerQuarter_ & 0xFF)});
-    for (const MidiTrack& track : tracks_) {
+                               uint8_t(StoredTicksPerQuarter >> 8), uint8_t(StoredTicksPerQuarter & 0xFF)});
+    for (const MidiTrack& track : StoredTracks) {
         const auto chunk = track.Build();
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     }

@@ -11,9 +11,9 @@ namespace kibbo::content {
 
 class MidiTrack {
 public:
-    explicit MidiTrack(std::string name) : name_(std::move(name)) {}
+    explicit MidiTrack(std::string name) : StoredName(std::move(name)) {}
 
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return StoredName; }
 
     // Channel messages; channel 0..15, data values are clamped to 0..127.
     void NoteOn(uint32_t tick, int channel, int key, int velocity);
@@ -33,7 +33,7 @@ public:
 
     // Where the track ends; without it the track ends at its last event. A track never ends
     // before its last event.
-    void SetEnd(uint32_t tick) { end_ = tick; }
+    void SetEnd(uint32_t tick) { End = tick; }
 
     // The track chunk ("MTrk", its length and the events, the track name first).
     std::vector<uint8_t> Build() const;
@@ -49,28 +49,28 @@ private:
     };
     void Add(uint32_t tick, int order, std::vector<uint8_t> bytes);
 
-    std::string name_;
-    std::vector<Event> events_;
-    uint32_t end_ = 0;
+    std::string StoredName;
+    std::vector<Event> Events;
+    uint32_t End = 0;
 };
 
 class MidiWriter {
 public:
     // The high bit of the division would mean frames per second: ticks are kept to 1..32767.
     explicit MidiWriter(uint16_t ticksPerQuarter = 480)
-        : ticksPerQuarter_(uint16_t((ticksPerQuarter & 0x7FFF) == 0 ? 1 : ticksPerQuarter & 0x7FFF)) {}
+        : StoredTicksPerQuarter(uint16_t((ticksPerQuarter & 0x7FFF) == 0 ? 1 : ticksPerQuarter & 0x7FFF)) {}
 
-    uint16_t TicksPerQuarter() const { return ticksPerQuarter_; }
+    uint16_t TicksPerQuarter() const { return StoredTicksPerQuarter; }
     // The reference stays valid until the next AddTrack.
     MidiTrack& AddTrack(std::string name);
-    std::vector<MidiTrack>& Tracks() { return tracks_; }
+    std::vector<MidiTrack>& Tracks() { return StoredTracks; }
 
     // A format 1 file (format 0 when there is one track). Same tracks, same bytes.
     std::vector<uint8_t> Build() const;
 
 private:
-    uint16_t ticksPerQuarter_;
-    std::vector<MidiTrack> tracks_;
+    uint16_t StoredTicksPerQuarter;
+    std::vector<MidiTrack> StoredTracks;
 };
 
 // The variable-length quantity of the file format (at most 0x0FFFFFFF), appended to out.

@@ -24,21 +24,21 @@ FrameObserver SetFrameObserver(FrameObserver observer) {
     return previous;
 }
 
-FrameDeadline::FrameDeadline(int32_t waitMs) : slot_(StartTimer(waitMs)) {}
+FrameDeadline::FrameDeadline(int32_t waitMs) : Slot(StartTimer(waitMs)) {}
 
 FrameDeadline::~FrameDeadline() { Cancel(); }
 
 void FrameDeadline::Wait(bool pump) {
     if (Observer()) Observer()();
     // The slot is given up before the wait: handlers run inside it and may take slots of their own.
-    const int32_t slot = slot_;
-    slot_ = -1;
+    const int32_t slot = Slot;
+    Slot = -1;
     WaitTimer(slot, pump);
 }
 
 void FrameDeadline::Cancel() {
-    if (slot_ >= 0) CancelTimer(slot_);
-    slot_ = -1;
+    if (Slot >= 0) CancelTimer(Slot);
+    Slot = -1;
 }
 
 bool SkipRequested() { return SkipArmed() && PollConfirm(false); }
@@ -54,18 +54,18 @@ TRect ClipBox(raster::Canvas& canvas) {
     return TRect{0, 0, canvas.Target().Width(), canvas.Target().Height()};
 }
 
-RandomOrder::RandomOrder(int64_t count) : done_(size_t(count > 0 ? count : 0), 0), left_(count > 0 ? count : 0) {}
+RandomOrder::RandomOrder(int64_t count) : Done(size_t(count > 0 ? count : 0), 0), StoredLeft(count > 0 ? count : 0) {}
 
 int64_t RandomOrder::Next() {
-    if (left_ <= 0) return -1;
+    if (StoredLeft <= 0) return -1;
     const int64_t count = Count();
     int64_t i = 0;
     // The generator takes a 32-bit range; the part counts here stay far below it.
     do {
         i = platform::RandomInt(int32_t(count));
-    } while (done_[size_t(i)]);
-    done_[size_t(i)] = 1;
-    --left_;
+    } while (Done[size_t(i)]);
+    Done[size_t(i)] = 1;
+    --StoredLeft;
     return i;
 }
 

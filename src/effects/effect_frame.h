@@ -32,13 +32,13 @@ FrameObserver SetFrameObserver(FrameObserver observer);
 // Installs an observer for the life of the scope.
 class ScopedFrameObserver {
 public:
-    explicit ScopedFrameObserver(FrameObserver observer) : previous_(SetFrameObserver(std::move(observer))) {}
-    ~ScopedFrameObserver() { SetFrameObserver(std::move(previous_)); }
+    explicit ScopedFrameObserver(FrameObserver observer) : Previous(SetFrameObserver(std::move(observer))) {}
+    ~ScopedFrameObserver() { SetFrameObserver(std::move(Previous)); }
     ScopedFrameObserver(const ScopedFrameObserver&) = delete;
     ScopedFrameObserver& operator=(const ScopedFrameObserver&) = delete;
 
 private:
-    FrameObserver previous_;
+    FrameObserver Previous;
 };
 
 // One frame's deadline slot. Taken when the frame begins, so that a frame lasts its wait or as
@@ -56,7 +56,7 @@ public:
     void Cancel();
 
 private:
-    int32_t slot_ = -1;
+    int32_t Slot = -1;
 };
 
 // The skip test: the latch is armed and Enter or the left button is down (no cancel keys).
@@ -69,33 +69,33 @@ void PumpMessages();
 // Puts the canvas's clip region back as it was, on every exit.
 class ClipSaver {
 public:
-    explicit ClipSaver(raster::Canvas& canvas) : canvas_(canvas), saved_(canvas.Clip()) {}
-    ~ClipSaver() { canvas_.SetClip(saved_); }
+    explicit ClipSaver(raster::Canvas& canvas) : StoredCanvas(canvas), Saved(canvas.Clip()) {}
+    ~ClipSaver() { StoredCanvas.SetClip(Saved); }
     ClipSaver(const ClipSaver&) = delete;
     ClipSaver& operator=(const ClipSaver&) = delete;
-    void Restore() { canvas_.SetClip(saved_); }
+    void Restore() { StoredCanvas.SetClip(Saved); }
 
 private:
-    raster::Canvas& canvas_;
-    std::optional<raster::Region> saved_;
+    raster::Canvas& StoredCanvas;
+    std::optional<raster::Region> Saved;
 };
 
 // Puts the canvas's pen and brush back as they were.
 class PenBrushSaver {
 public:
     explicit PenBrushSaver(raster::Canvas& canvas)
-        : canvas_(canvas), pen_(canvas.GetPen()), brush_(canvas.GetBrush()) {}
+        : StoredCanvas(canvas), StoredPen(canvas.GetPen()), StoredBrush(canvas.GetBrush()) {}
     ~PenBrushSaver() {
-        canvas_.GetPen() = pen_;
-        canvas_.GetBrush() = brush_;
+        StoredCanvas.GetPen() = StoredPen;
+        StoredCanvas.GetBrush() = StoredBrush;
     }
     PenBrushSaver(const PenBrushSaver&) = delete;
     PenBrushSaver& operator=(const PenBrushSaver&) = delete;
 
 private:
-    raster::Canvas& canvas_;
-    raster::Pen pen_;
-    raster::Brush brush_;
+    raster::Canvas& StoredCanvas;
+    raster::Pen StoredPen;
+    raster::Brush StoredBrush;
 };
 
 // The clip box of a canvas: the bounding box of its clip region, or its whole bitmap.
@@ -106,13 +106,13 @@ TRect ClipBox(raster::Canvas& canvas);
 class RandomOrder {
 public:
     explicit RandomOrder(int64_t count);
-    int64_t Count() const { return int64_t(done_.size()); }
+    int64_t Count() const { return int64_t(Done.size()); }
     // -1 once every part has been picked.
     int64_t Next();
 
 private:
-    std::vector<uint8_t> done_;
-    int64_t left_ = 0;
+    std::vector<uint8_t> Done;
+    int64_t StoredLeft = 0;
 };
 
 // The disc of radius r about (cx, cy), as the platform's rounded-rectangle region whose corner

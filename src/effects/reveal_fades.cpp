@@ -28,50 +28,50 @@ int32_t ClampSteps(int32_t steps) { return std::clamp(steps, 0, LevelCount - 1);
 template <class Stage>
 class FadeFrame {
 public:
-    explicit FadeFrame(Stage& stage) : stage_(stage) {
+    explicit FadeFrame(Stage& stage) : StoredStage(stage) {
         if constexpr (Stage::OnCanvas) {
-            if (stage.Target.Clip()) buffer_ = CanvasStage::MakeScratch(stage.Width(), stage.Height(), 0);
+            if (stage.Target.Clip()) Buffer = CanvasStage::MakeScratch(stage.Width(), stage.Height(), 0);
         }
     }
     template <class RowOp>
     void Compute(RowOp&& op) {
-        if (buffer_) {
-            for (int32_t row = 0; row < buffer_->Height(); ++row) op(buffer_->Row(row), row, 0, buffer_->Width());
+        if (Buffer) {
+            for (int32_t row = 0; row < Buffer->Height(); ++row) op(Buffer->Row(row), row, 0, Buffer->Width());
             return;
         }
         raster::Bitmap& target = Bitmap();
-        const int32_t first = std::max(0, -stage_.X);
-        const int32_t last = std::min(stage_.Width(), target.Width() - stage_.X);
+        const int32_t first = std::max(0, -StoredStage.X);
+        const int32_t last = std::min(StoredStage.Width(), target.Width() - StoredStage.X);
         if (last <= first) return;
-        const int32_t top = std::max(0, -stage_.Y);
-        const int32_t bottom = std::min(stage_.Height(), target.Height() - stage_.Y);
+        const int32_t top = std::max(0, -StoredStage.Y);
+        const int32_t bottom = std::min(StoredStage.Height(), target.Height() - StoredStage.Y);
         for (int32_t row = top; row < bottom; ++row) {
-            op(target.Row(stage_.Y + row) + 3 * size_t(stage_.X + first), row, first, last - first);
+            op(target.Row(StoredStage.Y + row) + 3 * size_t(StoredStage.X + first), row, first, last - first);
         }
     }
     // As showing a frame buffer: the repaint, and the latch disarmed.
     void Show() {
         if constexpr (Stage::OnCanvas) {
-            if (buffer_) {
-                stage_.Show(*buffer_, stage_.Control);
+            if (Buffer) {
+                StoredStage.Show(*Buffer, StoredStage.Control);
                 return;
             }
         }
-        if (!stage_.Pict.Empty()) RepaintControl(stage_.Control);
+        if (!StoredStage.Pict.Empty()) RepaintControl(StoredStage.Control);
         DisarmSkip();
     }
 
 private:
     raster::Bitmap& Bitmap() {
         if constexpr (Stage::OnCanvas) {
-            return stage_.Target.Target();
+            return StoredStage.Target.Target();
         } else {
-            return stage_.Target;
+            return StoredStage.Target;
         }
     }
 
-    Stage& stage_;
-    std::unique_ptr<raster::Bitmap> buffer_;
+    Stage& StoredStage;
+    std::unique_ptr<raster::Bitmap> Buffer;
 };
 
 std::span<uint8_t> Bytes(uint8_t* start, int32_t columns) { return {start, 3 * size_t(columns)}; }

@@ -127,16 +127,16 @@ namespace {
 // with the exact picture, also when an exception passes.
 class FinalKeyedDraw {
 public:
-    FinalKeyedDraw(SurfaceStage& stage, bool active) : stage_(stage), active_(active) {}
+    FinalKeyedDraw(SurfaceStage& stage, bool active) : StoredStage(stage), Active(active) {}
     ~FinalKeyedDraw() {
-        if (active_) DrawKeyed(stage_.Target, stage_.X, stage_.Y, stage_.Pict, stage_.Control);
+        if (Active) DrawKeyed(StoredStage.Target, StoredStage.X, StoredStage.Y, StoredStage.Pict, StoredStage.Control);
     }
     FinalKeyedDraw(const FinalKeyedDraw&) = delete;
     FinalKeyedDraw& operator=(const FinalKeyedDraw&) = delete;
 
 private:
-    SurfaceStage& stage_;
-    bool active_;
+    SurfaceStage& StoredStage;
+    bool Active;
 };
 
 }  // namespace

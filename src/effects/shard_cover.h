@@ -21,8 +21,8 @@ public:
     raster::Region ClipFor(int32_t index, bool lastFrame) const;
 
 private:
-    std::array<raster::Region, ShardCount> shards_;
-    raster::Region uncovered_;
+    std::array<raster::Region, ShardCount> StoredShards;
+    raster::Region Uncovered;
 };
 
 }  // namespace kibbo::effects

@@ -81,7 +81,7 @@ TBitmapX::TBitmapX(int32_t width, int32_t height, TColor color) {
     if (color == 0) {
         Clear(0, nullptr);
     } else {
-        FillColor(*this, boundsRect_, color, nullptr);
+        FillColor(*this, StoredBoundsRect, color, nullptr);
     }
 }
 
@@ -131,9 +131,9 @@ void TBitmapX::LoadBmpBytes(std::span<const uint8_t> data, std::string_view what
         std::fprintf(stderr, "kibbo: picture %.*s: %s\n", int(what.size()), what.data(), warning.c_str());
     }
     if (!ok) raster::Bitmap::SetSize(0, 0);
-    alpha_.clear();
-    hasAlpha_ = false;
-    rowsValid_ = false;
+    StoredAlpha.clear();
+    StoredHasAlpha = false;
+    StoredRowsValid = false;
     UpdateLayout();
 }
 
@@ -166,12 +166,12 @@ void TBitmapX::SetSize(int32_t width, int32_t height) {
         const int32_t newHeight = height > 0 ? height : Height();
         if (newWidth != Width() || newHeight != Height()) {
             raster::Bitmap::SetSize(newWidth, newHeight);
-            rowsValid_ = false;
+            StoredRowsValid = false;
         }
         UpdateLayout();
     } else {
         raster::Bitmap::SetSize(0, 0);
-        rowsValid_ = false;
+        StoredRowsValid = false;
         UpdateLayout();
     }
 }
@@ -179,34 +179,34 @@ void TBitmapX::SetSize(int32_t width, int32_t height) {
 void TBitmapX::SetWidth(int32_t value) {
     raster::Bitmap::SetSize(value, Height());
     FreeAlpha();
-    rowsValid_ = false;
+    StoredRowsValid = false;
     UpdateLayout();
 }
 
 void TBitmapX::SetHeight(int32_t value) {
     raster::Bitmap::SetSize(Width(), value);
     FreeAlpha();
-    rowsValid_ = false;
+    StoredRowsValid = false;
     UpdateLayout();
 }
 
 void TBitmapX::UpdateLayout() {
     if (Width() > 0 && Height() > 0) {
-        boundsRect_ = TRect{0, 0, Width(), Height()};
-        topRow_ = Row(0);
-        rowStride_ = (Width() * 3 + 3) & ~3;
+        StoredBoundsRect = TRect{0, 0, Width(), Height()};
+        StoredTopRow = Row(0);
+        StoredRowStride = (Width() * 3 + 3) & ~3;
     } else {
-        topRow_ = nullptr;
-        rows_.clear();
+        StoredTopRow = nullptr;
+        StoredRows.clear();
     }
     BuildRowTable();
 }
 
 void TBitmapX::BuildRowTable() {
-    if (Empty() || rowsValid_) return;
-    rows_.resize(size_t(Height()));
-    for (int32_t y = 0; y < Height(); ++y) rows_[size_t(y)] = RowAddress(y);
-    rowsValid_ = true;
+    if (Empty() || StoredRowsValid) return;
+    StoredRows.resize(size_t(Height()));
+    for (int32_t y = 0; y < Height(); ++y) StoredRows[size_t(y)] = RowAddress(y);
+    StoredRowsValid = true;
 }
 
 uint8_t* TBitmapX::RowAddress(int32_t y) const {
@@ -217,40 +217,40 @@ uint8_t* TBitmapX::RowAddress(int32_t y) const {
 uint8_t* TBitmapX::ScanRow(int32_t y) const {
     if (Empty()) return nullptr;
     if (y < 0 || y >= Height()) y = 0;
-    if (rowsValid_ && rows_.size() == size_t(Height())) return rows_[size_t(y)];
+    if (StoredRowsValid && StoredRows.size() == size_t(Height())) return StoredRows[size_t(y)];
     return const_cast<uint8_t*>(Row(y));
 }
 
 void TBitmapX::FreeAlpha() {
-    if (!hasAlpha_) return;
-    alpha_.clear();
-    alpha_.shrink_to_fit();
-    hasAlpha_ = false;
+    if (!StoredHasAlpha) return;
+    StoredAlpha.clear();
+    StoredAlpha.shrink_to_fit();
+    StoredHasAlpha = false;
 }
 
 bool TBitmapX::SetAlphaPlane(std::vector<uint8_t> plane) {
     FreeAlpha();
     if (Empty() || plane.size() != size_t(Width()) * size_t(Height())) return false;
-    alpha_ = std::move(plane);
-    hasAlpha_ = true;
+    StoredAlpha = std::move(plane);
+    StoredHasAlpha = true;
     return true;
 }
 
 void TBitmapX::Assign(const raster::Bitmap& source) {
     if (&source == this) return;
     raster::Bitmap::operator=(source);
-    rowsValid_ = false;
+    StoredRowsValid = false;
     const auto* sourceX = dynamic_cast<const TBitmapX*>(&source);
     FreeAlpha();
-    if (sourceX && sourceX->HasAlpha() && sourceX->alpha_.size() == size_t(Width()) * size_t(Height())) {
-        alpha_ = sourceX->alpha_;
-        hasAlpha_ = true;
+    if (sourceX && sourceX->HasAlpha() && sourceX->StoredAlpha.size() == size_t(Width()) * size_t(Height())) {
+        StoredAlpha = sourceX->StoredAlpha;
+        StoredHasAlpha = true;
     }
     UpdateLayout();
 }
 
 bool TBitmapX::Clear(TColor color, platform::Form* control) {
-    if (color != 0 && color != 0xFFFFFF) return FillColor(*this, boundsRect_, color, control);
+    if (color != 0 && color != 0xFFFFFF) return FillColor(*this, StoredBoundsRect, color, control);
     // An empty surface has no pixel memory at all, not even an address to write nothing to.
     const std::span<uint8_t> pixels = Pixels();
     if (!pixels.empty()) std::memset(pixels.data(), color == 0 ? 0 : 0xFF, pixels.size());

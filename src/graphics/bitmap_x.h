@@ -98,7 +98,7 @@ public:
     // Row y; any y outside 0..Height-1 gives row 0 (TopRow), never nullptr on a non-empty surface.
     uint8_t* ScanRow(int32_t y) const;
     // Pixel (x, y) without a range check: callers pass coordinates inside the surface.
-    uint8_t* PixelPtr(int32_t x, int32_t y) const { return rows_[size_t(y)] + 3 * ptrdiff_t(x); }
+    uint8_t* PixelPtr(int32_t x, int32_t y) const { return StoredRows[size_t(y)] + 3 * ptrdiff_t(x); }
 
     void FreeAlpha();
     // The picture of source; its opacity plane too when it is a TBitmapX with one.
@@ -119,31 +119,31 @@ public:
 
     // Layout, valid after UpdateLayout on a non-empty surface.
     // (0, 0, Width, Height), kept from the last non-empty size when the surface is emptied.
-    const TRect& BoundsRect() const { return boundsRect_; }
-    std::span<uint8_t* const> Rows() const { return {rows_.data(), rows_.size()}; }
-    int32_t RowStride() const { return rowStride_; }
-    uint8_t* TopRow() const { return topRow_; }
+    const TRect& BoundsRect() const { return StoredBoundsRect; }
+    std::span<uint8_t* const> Rows() const { return {StoredRows.data(), StoredRows.size()}; }
+    int32_t RowStride() const { return StoredRowStride; }
+    uint8_t* TopRow() const { return StoredTopRow; }
     // BottomRow() (row Height-1, the lowest address) comes from raster::Bitmap.
-    bool RowsValid() const { return rowsValid_; }
+    bool RowsValid() const { return StoredRowsValid; }
 
     // Opacity plane: Width*Height bytes, row y at y*Width. 0 not drawn, 255 fully drawn, 192 and
     // 128 intermediate; any other non-zero value at the weakest level.
-    bool HasAlpha() const { return hasAlpha_; }
-    std::span<uint8_t> AlphaPlane() { return {alpha_.data(), alpha_.size()}; }
-    std::span<const uint8_t> AlphaPlane() const { return {alpha_.data(), alpha_.size()}; }
+    bool HasAlpha() const { return StoredHasAlpha; }
+    std::span<uint8_t> AlphaPlane() { return {StoredAlpha.data(), StoredAlpha.size()}; }
+    std::span<const uint8_t> AlphaPlane() const { return {StoredAlpha.data(), StoredAlpha.size()}; }
     // Installs a plane (for builders and tools); false, and no plane, unless it holds Width*Height bytes.
     bool SetAlphaPlane(std::vector<uint8_t> plane);
 
 private:
     void LoadBmpBytes(std::span<const uint8_t> data, std::string_view what);
 
-    TRect boundsRect_;
-    std::vector<uint8_t*> rows_;
-    int32_t rowStride_ = 0;
-    uint8_t* topRow_ = nullptr;
-    bool rowsValid_ = false;
-    bool hasAlpha_ = false;
-    std::vector<uint8_t> alpha_;
+    TRect StoredBoundsRect;
+    std::vector<uint8_t*> StoredRows;
+    int32_t StoredRowStride = 0;
+    uint8_t* StoredTopRow = nullptr;
+    bool StoredRowsValid = false;
+    bool StoredHasAlpha = false;
+    std::vector<uint8_t> StoredAlpha;
 };
 
 // The clipping rule of every rectangle transfer from source to destination: adjusts x, y and

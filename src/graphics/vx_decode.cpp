@@ -190,8 +190,8 @@ bool TBitmapX::DecodeVX(std::span<const uint8_t> data, VXDecodeReport* report) {
     }
     SetSize(width, height);
     BuildRowTable();
-    hasAlpha_ = false;
-    alpha_.clear();
+    StoredHasAlpha = false;
+    StoredAlpha.clear();
     if (Empty()) return true;
 
     RowDecoder rows;
@@ -204,7 +204,7 @@ bool TBitmapX::DecodeVX(std::span<const uint8_t> data, VXDecodeReport* report) {
 
     const uint8_t* previous = nullptr;
     for (int32_t y = height - 1; y >= 0; --y) {
-        uint8_t* row = rows_[size_t(y)];
+        uint8_t* row = StoredRows[size_t(y)];
         bool ok = rows.Left() >= 1;
         if (!ok) {
             rows.Fault = "fewer rows than the picture's height";
@@ -219,7 +219,7 @@ bool TBitmapX::DecodeVX(std::span<const uint8_t> data, VXDecodeReport* report) {
         }
         if (!ok) {
             r.Damage = rows.Fault;
-            for (int32_t above = y; above >= 0; --above) std::memset(rows_[size_t(above)], 0, size_t(width) * 3);
+            for (int32_t above = y; above >= 0; --above) std::memset(StoredRows[size_t(above)], 0, size_t(width) * 3);
             break;
         }
         previous = row;
@@ -235,16 +235,16 @@ bool TBitmapX::DecodeVX(std::span<const uint8_t> data, VXDecodeReport* report) {
     if (alphaPackedSize < 0 || packedAt + alphaPackedSize > int64_t(data.size())) return true;
 
     const std::span<const uint8_t> packed = data.subspan(size_t(packedAt), size_t(alphaPackedSize));
-    alpha_.assign(size_t(planeSize), 0);
+    StoredAlpha.assign(size_t(planeSize), 0);
     size_t pos = 0;
     for (int32_t y = 0; y < height; ++y) {
-        if (const char* fault = DecodeOpacityRow(packed, pos, alpha_.data() + size_t(y) * size_t(width),
+        if (const char* fault = DecodeOpacityRow(packed, pos, StoredAlpha.data() + size_t(y) * size_t(width),
                                                  size_t(width))) {
             if (r.Damage.empty()) r.Damage = fault;
             break;
         }
     }
-    hasAlpha_ = true;
+    StoredHasAlpha = true;
     r.AlphaLoaded = true;
     return true;
 }

@@ -84,13 +84,13 @@ TRect Moved(const TRect& rect, int32_t dx, int32_t dy) {
 class MenuRun {
 public:
     MenuRun(TBitmapX& surface, int32_t x, int32_t y, const TDBMenu& menu, platform::Form* control, int32_t startItem)
-        : surface_(surface),
-          x_(x),
-          y_(y),
-          menu_(menu),
-          control_(control),
-          startItem_(startItem),
-          lastItem_(std::min(menu.LastItem, MenuItemLimit - 1)) {}
+        : StoredSurface(surface),
+          StoredX(x),
+          StoredY(y),
+          Menu(menu),
+          StoredControl(control),
+          StartItem(startItem),
+          StoredLastItem(std::min(menu.LastItem, MenuItemLimit - 1)) {}
 
     int32_t Run() {
         SetUp();
@@ -99,90 +99,90 @@ public:
     }
 
 private:
-    bool Enabled(int32_t i) const { return i >= 0 && i <= lastItem_ && menu_.ItemEnabled[size_t(i)]; }
-    TRect Area(int32_t i) const { return Moved(menu_.ItemRects[size_t(i)], x_, y_); }
-    bool Timed() const { return menu_.Timeout > 0; }
+    bool Enabled(int32_t i) const { return i >= 0 && i <= StoredLastItem && Menu.ItemEnabled[size_t(i)]; }
+    TRect Area(int32_t i) const { return Moved(Menu.ItemRects[size_t(i)], StoredX, StoredY); }
+    bool Timed() const { return Menu.Timeout > 0; }
     // The ticks need an interval: with none they would come on every pass and never let the
     // loop wait.
-    bool Ticking() const { return Timed() && menu_.TickInterval > 0; }
+    bool Ticking() const { return Timed() && Menu.TickInterval > 0; }
 
     void Repaint() {
-        if (control_) control_->Repaint();
+        if (StoredControl) StoredControl->Repaint();
     }
     void SetCursor(int number) {
-        if (control_) control_->SetCursor(number);
+        if (StoredControl) StoredControl->SetCursor(number);
     }
 
     void DrawHighlight(int32_t i, TColor color, platform::Form* control) {
         TRect frame = Area(i);
         ++frame.Left;
         ++frame.Top;
-        DrawFrame(surface_, frame, color, 2, control);
+        DrawFrame(StoredSurface, frame, color, 2, control);
     }
     // The item's own look back, from the copy saved at the start.
     void Restore(int32_t i, platform::Form* control) {
-        if (!Enabled(i) || !saved_[size_t(i)]) return;
+        if (!Enabled(i) || !Saved[size_t(i)]) return;
         const TRect area = Area(i);
-        surface_.DrawSurface(area.Left, area.Top, *saved_[size_t(i)], DrawMode::Copy, control);
+        StoredSurface.DrawSurface(area.Left, area.Top, *Saved[size_t(i)], DrawMode::Copy, control);
     }
 
     void SetUp() {
-        if (!menu_.PictureName.empty()) {
+        if (!Menu.PictureName.empty()) {
             std::unique_ptr<TBitmapX> picture;
-            switch (menu_.PictureSource) {
-                case MenuPicture::File: picture = std::make_unique<TBitmapX>(menu_.PictureName); break;
+            switch (Menu.PictureSource) {
+                case MenuPicture::File: picture = std::make_unique<TBitmapX>(Menu.PictureName); break;
                 case MenuPicture::Resource:
-                    if (menu_.Owner) {
-                        picture = std::make_unique<TBitmapX>(*menu_.Owner, menu_.PictureName, menu_.ResourceType);
+                    if (Menu.Owner) {
+                        picture = std::make_unique<TBitmapX>(*Menu.Owner, Menu.PictureName, Menu.ResourceType);
                     } else {
                         picture = std::make_unique<TBitmapX>();
                     }
                     break;
                 case MenuPicture::Archive:
-                    picture = std::make_unique<TBitmapX>(menu_.MenuArchive, menu_.PictureName);
+                    picture = std::make_unique<TBitmapX>(Menu.MenuArchive, Menu.PictureName);
                     break;
                 default: break;
             }
             if (picture) {
                 // 8 more pixels right and below for the shadow.
-                backdrop_ = surface_.CopyOut(TRect{x_, y_, x_ + picture->Width() + 8, y_ + picture->Height() + 8});
-                surface_.DrawSurface(x_, y_, *picture, DrawMode::Copy, nullptr);
-                if (menu_.Shadow) {
-                    DrawShadow(surface_, Bounds(x_, y_, picture->Width(), picture->Height()), 8, 50, nullptr);
+                Backdrop = StoredSurface.CopyOut(TRect{StoredX, StoredY, StoredX + picture->Width() + 8, StoredY + picture->Height() + 8});
+                StoredSurface.DrawSurface(StoredX, StoredY, *picture, DrawMode::Copy, nullptr);
+                if (Menu.Shadow) {
+                    DrawShadow(StoredSurface, Bounds(StoredX, StoredY, picture->Width(), picture->Height()), 8, 50, nullptr);
                 }
             }
         }
-        for (int32_t i = 0; i <= lastItem_; ++i) {
-            if (menu_.ItemEnabled[size_t(i)]) {
-                saved_[size_t(i)] = surface_.CopyOut(Area(i));
-            } else if (menu_.ItemGreyed[size_t(i)]) {
-                HalveBrightness(surface_, Area(i), false, nullptr);
+        for (int32_t i = 0; i <= StoredLastItem; ++i) {
+            if (Menu.ItemEnabled[size_t(i)]) {
+                Saved[size_t(i)] = StoredSurface.CopyOut(Area(i));
+            } else if (Menu.ItemGreyed[size_t(i)]) {
+                HalveBrightness(StoredSurface, Area(i), false, nullptr);
             }
         }
         if (Timed()) {
-            if (menu_.TimerBar) {
-                FillColor(surface_, Moved(menu_.BarRect, x_, y_), menu_.BarColor, nullptr);
+            if (Menu.TimerBar) {
+                FillColor(StoredSurface, Moved(Menu.BarRect, StoredX, StoredY), Menu.BarColor, nullptr);
             } else {
                 App().SendMessage(MenuNotice::Started, -1, -1);
             }
         }
         Repaint();
         WaitRelease(true, false, true);
-        start_ = NowMs();
-        deadline_ = int32_t(uint32_t(start_) + uint32_t(menu_.Timeout));
-        nextTick_ = int32_t(uint32_t(start_) + uint32_t(menu_.TickInterval));
+        Start = NowMs();
+        Deadline = int32_t(uint32_t(Start) + uint32_t(Menu.Timeout));
+        NextTick = int32_t(uint32_t(Start) + uint32_t(Menu.TickInterval));
     }
 
     // Handles what is pending. After the first pass it first waits for an event, or for the next
     // moment the time limit has something to do: nothing else can change what the loop sees.
     void Pump() {
-        if (firstPass_) {
-            firstPass_ = false;
+        if (FirstPass) {
+            FirstPass = false;
             App().ProcessMessages();
             return;
         }
         std::optional<uint32_t> wake;
-        if (Timed()) wake = uint32_t(Ticking() && !NotBefore(nextTick_, deadline_) ? nextTick_ : deadline_);
+        if (Timed()) wake = uint32_t(Ticking() && !NotBefore(NextTick, Deadline) ? NextTick : Deadline);
         App().WaitAndProcess(wake);
     }
 
@@ -200,9 +200,9 @@ private:
     }
 
     void MoveHighlightTo(int32_t item) {
-        Restore(highlighted_, nullptr);
-        if (item >= 0) DrawHighlight(item, menu_.FrameColor, control_);
-        highlighted_ = item;
+        Restore(StoredHighlighted, nullptr);
+        if (item >= 0) DrawHighlight(item, Menu.FrameColor, StoredControl);
+        StoredHighlighted = item;
     }
 
     void EnterKeyboardMode() {
@@ -210,12 +210,12 @@ private:
         Runtime().Flags.SetOff(Flag::KeyDown);
         Runtime().Flags.SetOff(Flag::KeyLeft);
         Runtime().Flags.SetOff(Flag::KeyRight);
-        keyboardMode_ = true;
-        SetCursor(menu_.MenuCursor);
-        Restore(highlighted_, nullptr);
-        const int32_t first = Enabled(startItem_) ? startItem_ : FirstEnabled(0, lastItem_);
-        current_ = highlighted_ = first;
-        if (first >= 0) DrawHighlight(first, menu_.FrameColor, control_);
+        KeyboardMode = true;
+        SetCursor(Menu.MenuCursor);
+        Restore(StoredHighlighted, nullptr);
+        const int32_t first = Enabled(StartItem) ? StartItem : FirstEnabled(0, StoredLastItem);
+        StoredCurrent = StoredHighlighted = first;
+        if (first >= 0) DrawHighlight(first, Menu.FrameColor, StoredControl);
     }
 
     // Answers true when the loop is to end.
@@ -225,26 +225,26 @@ private:
         if (back || forward) {
             int32_t next;
             if (back) {
-                next = LastEnabled(current_ - 1, 0);
-                if (next < 0) next = LastEnabled(lastItem_, std::max(current_, 0));
+                next = LastEnabled(StoredCurrent - 1, 0);
+                if (next < 0) next = LastEnabled(StoredLastItem, std::max(StoredCurrent, 0));
             } else {
-                next = FirstEnabled(current_ + 1, lastItem_);
-                if (next < 0) next = FirstEnabled(0, current_);
+                next = FirstEnabled(StoredCurrent + 1, StoredLastItem);
+                if (next < 0) next = FirstEnabled(0, StoredCurrent);
             }
             Runtime().Flags.SetOff(Flag::KeyUp);
             Runtime().Flags.SetOff(Flag::KeyDown);
             Runtime().Flags.SetOff(Flag::KeyLeft);
             Runtime().Flags.SetOff(Flag::KeyRight);
-            if (next >= 0 && next != current_) {
-                current_ = next;
-                MoveHighlightTo(current_);
+            if (next >= 0 && next != StoredCurrent) {
+                StoredCurrent = next;
+                MoveHighlightTo(StoredCurrent);
                 // Paces a held key.
                 platform::SleepMs(ArrowRepeatMs);
             }
         }
         if (Runtime().Flags.IsOn(Flag::KeyEnter)) return true;
-        if (Runtime().Flags.IsOn(Flag::KeyEscape) && menu_.CancelAllowed) {
-            current_ = MenuCancelled;
+        if (Runtime().Flags.IsOn(Flag::KeyEscape) && Menu.CancelAllowed) {
+            StoredCurrent = MenuCancelled;
             return true;
         }
         return false;
@@ -252,7 +252,7 @@ private:
 
     bool MousePass() {
         int32_t hit = -1;
-        for (int32_t i = 0; i <= lastItem_; ++i) {
+        for (int32_t i = 0; i <= StoredLastItem; ++i) {
             const TRect area = Area(i);
             if (Enabled(i) && Runtime().MousePos.X >= area.Left && Runtime().MousePos.X < area.Right && Runtime().MousePos.Y >= area.Top &&
                 Runtime().MousePos.Y < area.Bottom) {
@@ -261,18 +261,18 @@ private:
             }
         }
         if (hit >= 0) {
-            current_ = hit;
+            StoredCurrent = hit;
             SetCursor(HandCursor);
-            if (menu_.Highlight && hit != highlighted_) MoveHighlightTo(hit);
+            if (Menu.Highlight && hit != StoredHighlighted) MoveHighlightTo(hit);
         } else {
-            SetCursor(menu_.MenuCursor);
-            if (highlighted_ >= 0) {
-                Restore(highlighted_, control_);
-                highlighted_ = -1;
+            SetCursor(Menu.MenuCursor);
+            if (StoredHighlighted >= 0) {
+                Restore(StoredHighlighted, StoredControl);
+                StoredHighlighted = -1;
             }
         }
-        if ((Runtime().MouseShift & Shift::Right) && menu_.CancelAllowed) {
-            current_ = MenuCancelled;
+        if ((Runtime().MouseShift & Shift::Right) && Menu.CancelAllowed) {
+            StoredCurrent = MenuCancelled;
             return true;
         }
         return false;
@@ -281,34 +281,34 @@ private:
     // The limit counted again from input that came after the count began.
     void RestartAtInput() {
         const auto last = App().LastInputMs();
-        if (!last || !NotBefore(int32_t(*last), start_) || int32_t(*last) == start_) return;
-        start_ = int32_t(*last);
-        deadline_ = int32_t(uint32_t(start_) + uint32_t(menu_.Timeout));
-        nextTick_ = int32_t(uint32_t(start_) + uint32_t(menu_.TickInterval));
-        if (menu_.TimerBar) FillColor(surface_, Moved(menu_.BarRect, x_, y_), menu_.BarColor, control_);
+        if (!last || !NotBefore(int32_t(*last), Start) || int32_t(*last) == Start) return;
+        Start = int32_t(*last);
+        Deadline = int32_t(uint32_t(Start) + uint32_t(Menu.Timeout));
+        NextTick = int32_t(uint32_t(Start) + uint32_t(Menu.TickInterval));
+        if (Menu.TimerBar) FillColor(StoredSurface, Moved(Menu.BarRect, StoredX, StoredY), Menu.BarColor, StoredControl);
     }
 
     bool TimePass() {
         if (!Timed()) return false;
-        if (menu_.TimeoutFromLastInput) RestartAtInput();
+        if (Menu.TimeoutFromLastInput) RestartAtInput();
         const int32_t now = NowMs();
-        if (NotBefore(now, deadline_)) {
-            if (menu_.TimerBar) FillColor(surface_, Moved(menu_.BarRect, x_, y_), menu_.BarBackColor, control_);
-            current_ = MenuTimedOut;
+        if (NotBefore(now, Deadline)) {
+            if (Menu.TimerBar) FillColor(StoredSurface, Moved(Menu.BarRect, StoredX, StoredY), Menu.BarBackColor, StoredControl);
+            StoredCurrent = MenuTimedOut;
             return true;
         }
-        if (Ticking() && NotBefore(now, nextTick_)) {
-            const int32_t elapsed = int32_t(uint32_t(now) - uint32_t(start_));
-            if (menu_.TimerBar) {
+        if (Ticking() && NotBefore(now, NextTick)) {
+            const int32_t elapsed = int32_t(uint32_t(now) - uint32_t(Start));
+            if (Menu.TimerBar) {
                 // The bar shrinks from the right.
-                const TRect bar = Moved(menu_.BarRect, x_, y_);
-                const int64_t cut = int64_t(bar.Right) - int64_t(bar.Width()) * elapsed / menu_.Timeout;
+                const TRect bar = Moved(Menu.BarRect, StoredX, StoredY);
+                const int64_t cut = int64_t(bar.Right) - int64_t(bar.Width()) * elapsed / Menu.Timeout;
                 const int32_t left = int32_t(std::max<int64_t>(cut, bar.Left));
-                FillColor(surface_, TRect{left, bar.Top, bar.Right, bar.Bottom}, menu_.BarBackColor, control_);
+                FillColor(StoredSurface, TRect{left, bar.Top, bar.Right, bar.Bottom}, Menu.BarBackColor, StoredControl);
             } else {
-                App().PostMessage(MenuNotice::Tick, elapsed, menu_.Timeout);
+                App().PostMessage(MenuNotice::Tick, elapsed, Menu.Timeout);
             }
-            nextTick_ = int32_t(uint32_t(now) + uint32_t(menu_.TickInterval));
+            NextTick = int32_t(uint32_t(now) + uint32_t(Menu.TickInterval));
         }
         return false;
     }
@@ -316,25 +316,25 @@ private:
     void Loop() {
         while (true) {
             Runtime().MouseShift = 0;
-            if (!keyboardMode_) current_ = -1;
+            if (!KeyboardMode) StoredCurrent = -1;
             Pump();
-            if (menu_.Highlight && keyboardMode_ && Runtime().MousePos != lastMouse_) keyboardMode_ = false;
-            lastMouse_ = Runtime().MousePos;
-            if (menu_.Highlight && !keyboardMode_ &&
+            if (Menu.Highlight && KeyboardMode && Runtime().MousePos != LastMouse) KeyboardMode = false;
+            LastMouse = Runtime().MousePos;
+            if (Menu.Highlight && !KeyboardMode &&
                 (Runtime().Flags.IsOn(Flag::KeyUp) || Runtime().Flags.IsOn(Flag::KeyDown) || Runtime().Flags.IsOn(Flag::KeyLeft) ||
                  Runtime().Flags.IsOn(Flag::KeyRight))) {
                 EnterKeyboardMode();
             }
-            if (keyboardMode_) {
+            if (KeyboardMode) {
                 if (KeyboardPass()) return;
             } else if (MousePass()) {
                 return;
             }
             if (TimePass()) return;
-            if ((Runtime().MouseShift & Shift::Left) && current_ >= 0) return;
+            if ((Runtime().MouseShift & Shift::Left) && StoredCurrent >= 0) return;
             // A window that is gone can deliver no choice.
             if (App().Terminated()) {
-                current_ = MenuCancelled;
+                StoredCurrent = MenuCancelled;
                 return;
             }
         }
@@ -343,17 +343,17 @@ private:
     // Each step of the flash lasts its time counted from the start of its drawing.
     void Flash(int32_t item) {
         const TRect area = Area(item);
-        const TBitmapX& saved = *saved_[size_t(item)];
-        for (int32_t n = 0; n < menu_.FlashCount; ++n) {
+        const TBitmapX& saved = *Saved[size_t(item)];
+        for (int32_t n = 0; n < Menu.FlashCount; ++n) {
             int32_t slot = StartTimer(FlashLightMs);
-            DrawHighlight(item, FlashLight, control_);
+            DrawHighlight(item, FlashLight, StoredControl);
             WaitTimer(slot, true);
             slot = StartTimer(FlashDarkMs);
-            DrawRectWithEffect(surface_, area.Left, area.Top, saved.BoundsRect(), saved, RevealKind::Copy, 0, 0, control_);
+            DrawRectWithEffect(StoredSurface, area.Left, area.Top, saved.BoundsRect(), saved, RevealKind::Copy, 0, 0, StoredControl);
             WaitTimer(slot, true);
         }
         const int32_t slot = StartTimer(FlashDarkMs);
-        DrawHighlight(item, FlashLast, control_);
+        DrawHighlight(item, FlashLast, StoredControl);
         WaitTimer(slot, true);
     }
 
@@ -361,78 +361,78 @@ private:
     // colour just above the item.
     void Press(int32_t item) {
         const TRect area = Area(item);
-        const TBitmapX& saved = *saved_[size_t(item)];
-        surface_.DrawSurface(area.Left, area.Top, saved, DrawMode::Copy, nullptr);
-        BlitCopy(surface_, area.Left + 1, area.Top + 1, TRect{0, 0, saved.Width() - 1, saved.Height() - 1}, saved);
-        const TColor edge = surface_.GetPixel(area.Left, area.Top - 1);
-        DrawLine(surface_, TPoint{area.Left, area.Top}, TPoint{area.Left + area.Width(), area.Top}, edge, 1, nullptr);
-        DrawLine(surface_, TPoint{area.Left, area.Top}, TPoint{area.Left, area.Top + area.Height()}, edge, 1, control_);
+        const TBitmapX& saved = *Saved[size_t(item)];
+        StoredSurface.DrawSurface(area.Left, area.Top, saved, DrawMode::Copy, nullptr);
+        BlitCopy(StoredSurface, area.Left + 1, area.Top + 1, TRect{0, 0, saved.Width() - 1, saved.Height() - 1}, saved);
+        const TColor edge = StoredSurface.GetPixel(area.Left, area.Top - 1);
+        DrawLine(StoredSurface, TPoint{area.Left, area.Top}, TPoint{area.Left + area.Width(), area.Top}, edge, 1, nullptr);
+        DrawLine(StoredSurface, TPoint{area.Left, area.Top}, TPoint{area.Left, area.Top + area.Height()}, edge, 1, StoredControl);
     }
 
     int32_t Finish() {
-        int32_t result = current_;
+        int32_t result = StoredCurrent;
         SetCursor(DefaultCursor);
         if (Timed()) {
-            if (menu_.TimerBar) {
-                FillColor(surface_, Moved(menu_.BarRect, x_, y_), menu_.BarBackColor, control_);
+            if (Menu.TimerBar) {
+                FillColor(StoredSurface, Moved(Menu.BarRect, StoredX, StoredY), Menu.BarBackColor, StoredControl);
             } else {
-                App().PostMessage(MenuNotice::Ended, menu_.Timeout, menu_.Timeout);
+                App().PostMessage(MenuNotice::Ended, Menu.Timeout, Menu.Timeout);
             }
         }
         if (result < 0) {
-            if (!menu_.NoNotify) App().PostMessage(MenuNotice::Result, 1, 1);
+            if (!Menu.NoNotify) App().PostMessage(MenuNotice::Result, 1, 1);
         } else {
-            if (!menu_.NoNotify) App().PostMessage(MenuNotice::Result, 0, 1);
-            const bool animated = menu_.ItemFlash[size_t(result)] && saved_[size_t(result)];
+            if (!Menu.NoNotify) App().PostMessage(MenuNotice::Result, 0, 1);
+            const bool animated = Menu.ItemFlash[size_t(result)] && Saved[size_t(result)];
             if (animated) {
-                if (menu_.Highlight) {
+                if (Menu.Highlight) {
                     Flash(result);
                 } else {
                     Press(result);
                 }
-                Pause(menu_.ChooseDelay + ChoicePauseMs, true);
+                Pause(Menu.ChooseDelay + ChoicePauseMs, true);
                 App().ProcessMessages();
-                if (menu_.RedrawChosen) {
-                    Restore(result, control_);
+                if (Menu.RedrawChosen) {
+                    Restore(result, StoredControl);
                     App().ProcessMessages();
                     Pause(ChoicePauseMs, true);
                 }
             } else {
                 Pause(ChoicePauseMs, true);
             }
-            result = menu_.ItemCodes[size_t(result)];
+            result = Menu.ItemCodes[size_t(result)];
         }
-        for (int32_t i = 0; i <= lastItem_; ++i) {
-            if (!Enabled(i) || !saved_[size_t(i)]) continue;
+        for (int32_t i = 0; i <= StoredLastItem; ++i) {
+            if (!Enabled(i) || !Saved[size_t(i)]) continue;
             Restore(i, nullptr);
-            saved_[size_t(i)].reset();
+            Saved[size_t(i)].reset();
         }
         Repaint();
-        if (backdrop_) {
-            surface_.DrawSurface(x_, y_, *backdrop_, DrawMode::Copy, control_);
-            backdrop_.reset();
+        if (Backdrop) {
+            StoredSurface.DrawSurface(StoredX, StoredY, *Backdrop, DrawMode::Copy, StoredControl);
+            Backdrop.reset();
         }
         return result;
     }
 
-    TBitmapX& surface_;
-    const int32_t x_;
-    const int32_t y_;
-    const TDBMenu& menu_;
-    platform::Form* const control_;
-    const int32_t startItem_;
-    const int32_t lastItem_;
+    TBitmapX& StoredSurface;
+    const int32_t StoredX;
+    const int32_t StoredY;
+    const TDBMenu& Menu;
+    platform::Form* const StoredControl;
+    const int32_t StartItem;
+    const int32_t StoredLastItem;
 
-    int32_t current_ = -1;
-    int32_t highlighted_ = -1;
-    bool keyboardMode_ = false;
-    TPoint lastMouse_{-1, -1};
-    bool firstPass_ = true;
-    std::array<std::unique_ptr<TBitmapX>, MenuItemLimit> saved_;
-    std::unique_ptr<TBitmapX> backdrop_;
-    int32_t start_ = 0;
-    int32_t deadline_ = 0;
-    int32_t nextTick_ = 0;
+    int32_t StoredCurrent = -1;
+    int32_t StoredHighlighted = -1;
+    bool KeyboardMode = false;
+    TPoint LastMouse{-1, -1};
+    bool FirstPass = true;
+    std::array<std::unique_ptr<TBitmapX>, MenuItemLimit> Saved;
+    std::unique_ptr<TBitmapX> Backdrop;
+    int32_t Start = 0;
+    int32_t Deadline = 0;
+    int32_t NextTick = 0;
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ void ReadMidiDeviceCount() { Runtime().MidiDeviceCount = platform::MidiOutputDev
 TBGM::TBGM(int32_t n) {
     n = std::clamp(n, MinOpen, MaxOpen);
     CurrentSong.clear();
-    volume_ = 100;
+    StoredVolume = 100;
     if (Runtime().MidiDeviceCount <= 0) {
         Opened = false;
         return;

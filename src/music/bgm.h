@@ -41,8 +41,8 @@ public:
     void Stop(int32_t ms);
 
     // 100 from creation on; read back as 0 whenever it lies above 100.
-    int32_t Volume() const { return volume_ > 100 ? 0 : volume_; }
-    void SetVolume(int32_t volume) { volume_ = volume; }
+    int32_t Volume() const { return StoredVolume > 100 ? 0 : StoredVolume; }
+    void SetVolume(int32_t volume) { StoredVolume = volume; }
 
     int32_t SongHandle = 0;
     platform::KBGMInfo SongInfo{};
@@ -50,7 +50,7 @@ public:
     std::string CurrentSong;
 
 private:
-    int32_t volume_ = 100;
+    int32_t StoredVolume = 100;
 };
 
 }  // namespace kibbo

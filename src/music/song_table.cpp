@@ -5,19 +5,19 @@
 namespace kibbo {
 
 TSongTable::TSongTable() {
-    entries_[Song::Menu].Name = "Menu";
-    entries_[Song::Visual].Name = "Visual";
-    entries_[Song::Play].Name = "Play";
+    StoredEntries[Song::Menu].Name = "Menu";
+    StoredEntries[Song::Visual].Name = "Visual";
+    StoredEntries[Song::Play].Name = "Play";
 }
 
 const TSongEntry& TSongTable::operator[](int32_t index) const {
-    if (index < 0 || index >= Count) return entries_[Song::None];
-    return entries_[size_t(index)];
+    if (index < 0 || index >= Count) return StoredEntries[Song::None];
+    return StoredEntries[size_t(index)];
 }
 
 void TSongTable::SetRepeatValue(int32_t index, int32_t value) {
     if (index < Song::Menu || index >= Count) return;
-    entries_[size_t(index)].RepeatValue = value;
+    StoredEntries[size_t(index)].RepeatValue = value;
 }
 
 int32_t TSongTable::RepeatValueFrom(std::span<const uint8_t> bytes) {

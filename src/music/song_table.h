@@ -37,7 +37,7 @@ public:
     static int32_t RepeatValueFrom(std::span<const uint8_t> bytes);
 
 private:
-    std::array<TSongEntry, Count> entries_;
+    std::array<TSongEntry, Count> StoredEntries;
 };
 
 // The archive entries of the three repeat values, by song index (entry 0 has none).

@@ -38,19 +38,19 @@ Application& Application::Instance() {
 
 void Application::PostMessage(uint32_t msg, intptr_t first, intptr_t second) {
     Trace("post", msg, first, second);
-    posted_.push_back(Message{msg, first, second, 0});
+    Posted.push_back(Message{msg, first, second, 0});
 }
 
 intptr_t Application::SendMessage(uint32_t msg, intptr_t first, intptr_t second) {
     Message message{msg, first, second, 0};
-    if (mainForm_) mainForm_->Deliver(message);
+    if (StoredMainForm) StoredMainForm->Deliver(message);
     return message.Result;
 }
 
 void Application::Route(const InputEvent& native) {
     // What a key means is the player's choice; a gamepad's buttons become keys and commands.
     for (const InputEvent& event : InputTranslator::Instance().Translate(native)) {
-        if (IsPlayerInput(event)) lastInputMs_ = TheBackend().NowMs();
+        if (IsPlayerInput(event)) StoredLastInputMs = TheBackend().NowMs();
         RouteTranslated(event);
     }
 }
@@ -87,14 +87,14 @@ void Application::RouteTranslated(const InputEvent& event) {
             if (OnDeactivate) OnDeactivate();
             return;
         case Kind::CloseRequest:
-            if (mainForm_) {
-                mainForm_->Close();
+            if (StoredMainForm) {
+                StoredMainForm->Close();
             } else {
                 Terminate();
             }
             return;
         default:
-            if (mainForm_) mainForm_->Dispatch(event);
+            if (StoredMainForm) StoredMainForm->Dispatch(event);
             return;
     }
 }
@@ -103,13 +103,13 @@ bool Application::TickOneTimer() {
     if (!HasBackend()) return false;
     const uint32_t now = TheBackend().NowMs();
     Timer* chosen = nullptr;
-    for (Timer* timer : timers_) {
-        if (!timer->Enabled() || timer->Interval() == 0 || timer->LastPump == pump_) continue;
+    for (Timer* timer : Timers) {
+        if (!timer->Enabled() || timer->Interval() == 0 || timer->LastPump == Pump) continue;
         if (!DueBy(timer->NextDue, now)) continue;
         if (!chosen || Earlier(timer->NextDue, chosen->NextDue)) chosen = timer;
     }
     if (!chosen) return false;
-    chosen->LastPump = pump_;
+    chosen->LastPump = Pump;
     chosen->NextDue = now + chosen->Interval();
     // A copy: the handler may disable, retarget or even destroy its timer.
     auto handler = chosen->OnTimer;
@@ -118,10 +118,10 @@ bool Application::TickOneTimer() {
 }
 
 bool Application::HandleOne() {
-    if (!posted_.empty()) {
-        Message message = posted_.front();
-        posted_.pop_front();
-        if (mainForm_) mainForm_->Deliver(message);
+    if (!Posted.empty()) {
+        Message message = Posted.front();
+        Posted.pop_front();
+        if (StoredMainForm) StoredMainForm->Deliver(message);
         return true;
     }
     if (HasBackend()) {
@@ -131,19 +131,19 @@ bool Application::HandleOne() {
             return true;
         }
     }
-    if (mainForm_ && mainForm_->Invalid()) {
-        mainForm_->HandlePaint();
+    if (StoredMainForm && StoredMainForm->Invalid()) {
+        StoredMainForm->HandlePaint();
         return true;
     }
     return TickOneTimer();
 }
 
 void Application::PresentMain() {
-    if (mainForm_) mainForm_->PresentIfChanged();
+    if (StoredMainForm) StoredMainForm->PresentIfChanged();
 }
 
 void Application::ProcessMessages() {
-    ++pump_;
+    ++Pump;
     while (HandleOne()) {
     }
     PresentMain();
@@ -151,7 +151,7 @@ void Application::ProcessMessages() {
 
 std::optional<uint32_t> Application::NextTimerDue() const {
     std::optional<uint32_t> next;
-    for (const Timer* timer : timers_) {
+    for (const Timer* timer : Timers) {
         if (!timer->Enabled() || timer->Interval() == 0) continue;
         if (!next || Earlier(timer->NextDue, *next)) next = timer->NextDue;
     }
@@ -160,9 +160,9 @@ std::optional<uint32_t> Application::NextTimerDue() const {
 
 void Application::WaitAndProcess(std::optional<uint32_t> deadline) {
     // A wait for input alone ends any frame: what was drawn shows before the program sleeps.
-    if (!deadline) presentsHeld_ = false;
+    if (!deadline) StoredPresentsHeld = false;
     PresentMain();
-    const bool pending = !posted_.empty() || (mainForm_ && mainForm_->Invalid());
+    const bool pending = !Posted.empty() || (StoredMainForm && StoredMainForm->Invalid());
     if (!pending && HasBackend()) {
         std::optional<uint32_t> until = deadline;
         if (auto due = NextTimerDue(); due && (!until || Earlier(*due, *until))) until = due;
@@ -177,7 +177,7 @@ void Application::Run() {
     bool pumpOpen = false;
     do {
         if (!pumpOpen) {
-            ++pump_;
+            ++Pump;
             pumpOpen = true;
         }
         if (HandleOne()) continue;
@@ -185,51 +185,51 @@ void Application::Run() {
         PresentMain();
         bool done = true;
         if (OnIdle) OnIdle(done);
-        if (terminated_) break;
+        if (StoredTerminated) break;
         if (done) {
             WaitAndProcess(std::nullopt);
         } else if (HasBackend()) {
             TheBackend().BusyIdlePass();
         }
-    } while (!terminated_);
+    } while (!StoredTerminated);
 }
 
-void Application::Terminate() { terminated_ = true; }
+void Application::Terminate() { StoredTerminated = true; }
 
 void Application::Reset() {
-    mainForm_ = nullptr;
-    posted_.clear();
-    terminated_ = false;
-    presentsHeld_ = false;
+    StoredMainForm = nullptr;
+    Posted.clear();
+    StoredTerminated = false;
+    StoredPresentsHeld = false;
     OnIdle = nullptr;
     OnActivate = nullptr;
     OnDeactivate = nullptr;
     ModalInput = nullptr;
-    lastInputMs_.reset();
+    StoredLastInputMs.reset();
     InputTranslator::Instance().ReleaseAll();
 }
 
 void Application::AddTimer(Timer* timer) {
-    if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) timers_.push_back(timer);
+    if (std::find(Timers.begin(), Timers.end(), timer) == Timers.end()) Timers.push_back(timer);
 }
 
-void Application::RemoveTimer(Timer* timer) { std::erase(timers_, timer); }
+void Application::RemoveTimer(Timer* timer) { std::erase(Timers, timer); }
 
 Timer::Timer() { Application::Instance().AddTimer(this); }
 
 Timer::~Timer() { Application::Instance().RemoveTimer(this); }
 
 void Timer::SetInterval(uint32_t ms) {
-    if (ms == interval_) return;
-    interval_ = ms;
+    if (ms == StoredInterval) return;
+    StoredInterval = ms;
     // A new interval starts the count again, as the platform's timer does.
-    if (enabled_ && HasBackend()) NextDue = TheBackend().NowMs() + interval_;
+    if (StoredEnabled && HasBackend()) NextDue = TheBackend().NowMs() + StoredInterval;
 }
 
 void Timer::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    if (enabled_ && HasBackend()) NextDue = TheBackend().NowMs() + interval_;
+    if (enabled == StoredEnabled) return;
+    StoredEnabled = enabled;
+    if (StoredEnabled && HasBackend()) NextDue = TheBackend().NowMs() + StoredInterval;
 }
 
 }  // namespace kibbo::platform

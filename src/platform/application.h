@@ -45,8 +45,8 @@ public:
     // true for goes no further. Posted messages, paint and timers are not affected.
     std::function<bool(const InputEvent& event)> ModalInput;
 
-    void SetMainForm(Form* form) { mainForm_ = form; }
-    Form* MainForm() const { return mainForm_; }
+    void SetMainForm(Form* form) { StoredMainForm = form; }
+    Form* MainForm() const { return StoredMainForm; }
 
     // Queues a message for the main form; handled in order by a later pump.
     void PostMessage(uint32_t msg, intptr_t first, intptr_t second);
@@ -62,16 +62,16 @@ public:
     // The message loop: runs until Terminate or the main form closes.
     void Run();
     void Terminate();
-    bool Terminated() const { return terminated_; }
+    bool Terminated() const { return StoredTerminated; }
     // When the player last pressed a key or button, clicked or moved the pointer (the clock's
     // time); nullopt before the first such input.
-    std::optional<uint32_t> LastInputMs() const { return lastInputMs_; }
+    std::optional<uint32_t> LastInputMs() const { return StoredLastInputMs; }
 
     // While held, the main form shows nothing new: a frame that starts behind the game's
     // timeline leaves its picture for the next frame to show, so that a slow present never
     // stretches the game's clock. The waits release it.
-    void HoldPresents(bool hold) { presentsHeld_ = hold; }
-    bool PresentsHeld() const { return presentsHeld_; }
+    void HoldPresents(bool hold) { StoredPresentsHeld = hold; }
+    bool PresentsHeld() const { return StoredPresentsHeld; }
 
     // Back to the state at start: no main form, no handlers, nothing queued, not terminated
     // (test programs run many games in one process). Timers stay with their owners.
@@ -79,7 +79,7 @@ public:
 
     // Timer bookkeeping (used by Timer).
     void AddTimer(Timer* timer);
-    size_t TimerCount() const { return timers_.size(); }
+    size_t TimerCount() const { return Timers.size(); }
     void RemoveTimer(Timer* timer);
 
 private:
@@ -93,15 +93,15 @@ private:
     std::optional<uint32_t> NextTimerDue() const;
     void PresentMain();
 
-    Form* mainForm_ = nullptr;
-    std::deque<Message> posted_;
-    std::vector<Timer*> timers_;
-    bool terminated_ = false;
-    bool presentsHeld_ = false;
-    std::optional<uint32_t> lastInputMs_;
+    Form* StoredMainForm = nullptr;
+    std::deque<Message> Posted;
+    std::vector<Timer*> Timers;
+    bool StoredTerminated = false;
+    bool StoredPresentsHeld = false;
+    std::optional<uint32_t> StoredLastInputMs;
     // Each pump counts up; a timer ticks at most once per pump, so a handler slower than its
     // interval cannot keep a pump from returning.
-    uint64_t pump_ = 0;
+    uint64_t Pump = 0;
 };
 
 // A timer whose ticks arrive through the message queue, like the platform's timer component.
@@ -113,9 +113,9 @@ public:
     Timer& operator=(const Timer&) = delete;
 
     void SetInterval(uint32_t ms);
-    uint32_t Interval() const { return interval_; }
+    uint32_t Interval() const { return StoredInterval; }
     void SetEnabled(bool enabled);
-    bool Enabled() const { return enabled_; }
+    bool Enabled() const { return StoredEnabled; }
     std::function<void()> OnTimer;
 
     // Used by Application.
@@ -123,8 +123,8 @@ public:
     uint64_t LastPump = 0;
 
 private:
-    uint32_t interval_ = 1000;
-    bool enabled_ = false;
+    uint32_t StoredInterval = 1000;
+    bool StoredEnabled = false;
 };
 
 }  // namespace kibbo::platform

@@ -23,30 +23,30 @@ AudioMixer& AudioMixer::Instance() {
 }
 
 bool AudioMixer::Open() {
-    if (open_) return true;
+    if (StoredOpen) return true;
     if (!HasBackend()) return false;
-    accum_.reserve(2 * ReservedFrames);
+    Accum.reserve(2 * ReservedFrames);
     const int rate = TheBackend().OpenAudio([this](int16_t* stereo, int frames) { Render(stereo, frames); });
     if (rate <= 0) return false;
-    rate_ = rate;
-    open_ = true;
+    Rate = rate;
+    StoredOpen = true;
     return true;
 }
 
 void AudioMixer::Attach(std::shared_ptr<AudioSource> source) {
     if (!source) return;
     Lock lock;
-    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(std::move(source));
+    if (std::find(Sources.begin(), Sources.end(), source) == Sources.end()) Sources.push_back(std::move(source));
 }
 
 void AudioMixer::Detach(const AudioSource* source) {
     std::shared_ptr<AudioSource> last;  // released after the lock, away from the audio thread's reach
     {
         Lock lock;
-        auto it = std::find_if(sources_.begin(), sources_.end(), [&](const auto& s) { return s.get() == source; });
-        if (it == sources_.end()) return;
+        auto it = std::find_if(Sources.begin(), Sources.end(), [&](const auto& s) { return s.get() == source; });
+        if (it == Sources.end()) return;
         last = std::move(*it);
-        sources_.erase(it);
+        Sources.erase(it);
     }
 }
 
@@ -54,35 +54,35 @@ void AudioMixer::Close() {
     std::vector<std::shared_ptr<AudioSource>> last;
     {
         Lock lock;
-        last.swap(sources_);
-        open_ = false;
-        rate_ = 0;
+        last.swap(Sources);
+        StoredOpen = false;
+        Rate = 0;
     }
 }
 
 AudioMixer::Lock::Lock() {
-    if (AudioMixer::Instance().open_ && HasBackend()) {
+    if (AudioMixer::Instance().StoredOpen && HasBackend()) {
         TheBackend().LockAudio();
-        locked_ = true;
+        Locked = true;
     }
 }
 
 AudioMixer::Lock::~Lock() {
-    if (locked_ && HasBackend()) TheBackend().UnlockAudio();
+    if (Locked && HasBackend()) TheBackend().UnlockAudio();
 }
 
 void AudioMixer::Render(int16_t* stereo, int frames) {
     if (frames <= 0) return;
     const size_t count = 2 * size_t(frames);
-    if (!open_ || sources_.empty()) {
+    if (!StoredOpen || Sources.empty()) {
         std::memset(stereo, 0, count * sizeof(int16_t));
         return;
     }
-    if (accum_.size() < count) accum_.resize(count);
-    std::fill_n(accum_.begin(), count, 0);
-    for (const auto& source : sources_) source->MixInto(accum_.data(), frames, rate_);
+    if (Accum.size() < count) Accum.resize(count);
+    std::fill_n(Accum.begin(), count, 0);
+    for (const auto& source : Sources) source->MixInto(Accum.data(), frames, Rate);
     for (size_t i = 0; i < count; ++i) {
-        stereo[i] = int16_t(std::clamp<int32_t>(accum_[i], std::numeric_limits<int16_t>::min(),
+        stereo[i] = int16_t(std::clamp<int32_t>(Accum[i], std::numeric_limits<int16_t>::min(),
                                                 std::numeric_limits<int16_t>::max()));
     }
 }

@@ -26,9 +26,9 @@ public:
 
     // Opens the backend's audio once; false when there is no device.
     bool Open();
-    bool IsOpen() const { return open_; }
+    bool IsOpen() const { return StoredOpen; }
     // 0 while closed.
-    int SampleRate() const { return rate_; }
+    int SampleRate() const { return Rate; }
     // A source attached twice is mixed once.
     void Attach(std::shared_ptr<AudioSource> source);
     // After it returns the source is never called again.
@@ -45,7 +45,7 @@ public:
         Lock& operator=(const Lock&) = delete;
 
     private:
-        bool locked_ = false;
+        bool Locked = false;
     };
 
     // The device's pull: fills `frames` interleaved stereo frames. Called with the audio lock
@@ -56,10 +56,10 @@ private:
     AudioMixer() = default;
 
     // Read by the audio thread's pull; changed by the program's thread.
-    std::atomic<bool> open_ = false;
-    std::atomic<int> rate_ = 0;
-    std::vector<std::shared_ptr<AudioSource>> sources_;
-    std::vector<int32_t> accum_;
+    std::atomic<bool> StoredOpen = false;
+    std::atomic<int> Rate = 0;
+    std::vector<std::shared_ptr<AudioSource>> Sources;
+    std::vector<int32_t> Accum;
 };
 
 }  // namespace kibbo::platform

@@ -12,20 +12,20 @@
 
 namespace kibbo::platform {
 
-Form::Form(int32_t clientWidth, int32_t clientHeight) : framebuffer_(clientWidth, clientHeight) {}
+Form::Form(int32_t clientWidth, int32_t clientHeight) : StoredFramebuffer(clientWidth, clientHeight) {}
 
 Form::~Form() {
     auto& application = Application::Instance();
     if (application.MainForm() == this) application.SetMainForm(nullptr);
-    if (shown_ && HasBackend()) TheBackend().CloseWindow();
+    if (Shown && HasBackend()) TheBackend().CloseWindow();
 }
 
 bool Form::Show(std::string_view title) {
-    if (shown_) return true;
-    shown_ = true;
+    if (Shown) return true;
+    Shown = true;
     if (!TheBackend().OpenWindow(title, ClientWidth(), ClientHeight())) return false;
-    TheBackend().MoveWindow(left_, top_);
-    invalid_ = true;
+    TheBackend().MoveWindow(StoredLeft, StoredTop);
+    StoredInvalid = true;
     PresentIfChanged();
     return true;
 }
@@ -36,13 +36,13 @@ void Form::Close() {
 }
 
 void Form::SetPosition(int32_t left, int32_t top) {
-    left_ = left;
-    top_ = top;
-    if (shown_) TheBackend().MoveWindow(left_, top_);
+    StoredLeft = left;
+    StoredTop = top;
+    if (Shown) TheBackend().MoveWindow(StoredLeft, StoredTop);
 }
 
 void Form::HandlePaint() {
-    invalid_ = false;
+    StoredInvalid = false;
     if (OnPaint) OnPaint();
 }
 
@@ -52,50 +52,50 @@ void Form::Repaint() {
 }
 
 void Form::PresentIfChanged() {
-    if (!shown_) return;
-    const raster::Bitmap* shown = &framebuffer_;
-    if (overlay_) {
-        composed_ = framebuffer_;
+    if (!Shown) return;
+    const raster::Bitmap* shown = &StoredFramebuffer;
+    if (Overlay) {
+        Composed = StoredFramebuffer;
         // Clipped to the client area; the overlay's own rows are whole.
-        const int32_t left = std::max(0, overlayAt_.X);
-        const int32_t right = std::min(composed_.Width(), overlayAt_.X + overlay_->Width());
-        for (int32_t y = std::max(0, overlayAt_.Y); right > left && y < composed_.Height(); ++y) {
-            const uint8_t* from = overlay_->Row(y - overlayAt_.Y);
+        const int32_t left = std::max(0, OverlayAt.X);
+        const int32_t right = std::min(Composed.Width(), OverlayAt.X + Overlay->Width());
+        for (int32_t y = std::max(0, OverlayAt.Y); right > left && y < Composed.Height(); ++y) {
+            const uint8_t* from = Overlay->Row(y - OverlayAt.Y);
             if (!from) break;
-            std::memcpy(composed_.Row(y) + size_t(left) * 3, from + size_t(left - overlayAt_.X) * 3,
+            std::memcpy(Composed.Row(y) + size_t(left) * 3, from + size_t(left - OverlayAt.X) * 3,
                         size_t(right - left) * 3);
         }
-        shown = &composed_;
+        shown = &Composed;
     }
     if (Application::Instance().PresentsHeld()) return;
-    if (presented_.Width() != shown->Width() || presented_.Height() != shown->Height()) {
-        presented_ = *shown;
-        changed_.assign(1, TRect{0, 0, shown->Width(), shown->Height()});
+    if (Presented.Width() != shown->Width() || Presented.Height() != shown->Height()) {
+        Presented = *shown;
+        Changed.assign(1, TRect{0, 0, shown->Width(), shown->Height()});
     } else {
-        TakeChangedRects(*shown, presented_, changed_);
-        if (changed_.empty()) return;
+        TakeChangedRects(*shown, Presented, Changed);
+        if (Changed.empty()) return;
     }
     Backend& backend = TheBackend();
     const uint32_t start = backend.NowMs();
-    backend.Present(*shown, changed_);
+    backend.Present(*shown, Changed);
     // A running mean, so that one slow present (a window being mapped) does not count for long.
-    presentCostMs_ = 0.75 * presentCostMs_ + 0.25 * double(uint32_t(backend.NowMs() - start));
+    StoredPresentCostMs = 0.75 * StoredPresentCostMs + 0.25 * double(uint32_t(backend.NowMs() - start));
 }
 
 void Form::SetOverlay(const raster::Bitmap* picture, TPoint at) {
-    overlay_ = picture;
-    overlayAt_ = at;
-    if (!overlay_) composed_ = raster::Bitmap();
+    Overlay = picture;
+    OverlayAt = at;
+    if (!Overlay) Composed = raster::Bitmap();
 }
 
 void Form::BeginWindowDrag() {
-    leftPressed_ = false;
+    LeftPressed = false;
     if (HasBackend()) TheBackend().BeginWindowDrag();
 }
 
 void Form::SetCursor(int number) {
-    if (number == cursor_) return;
-    cursor_ = number;
+    if (number == StoredCursor) return;
+    StoredCursor = number;
     Trace("cursor", number);
     if (HasBackend()) TheBackend().SetCursorShape(number, number == 0 ? nullptr : ScreenCursor(number));
 }
@@ -110,17 +110,17 @@ void Form::Dispatch(const InputEvent& event) {
             if (OnKeyUp) OnKeyUp(event.Key, event.Shift);
             break;
         case Kind::MouseDown:
-            if (event.Button == MouseButton::Left) leftPressed_ = true;
-            if (event.Button == MouseButton::Right) rightPressed_ = true;
+            if (event.Button == MouseButton::Left) LeftPressed = true;
+            if (event.Button == MouseButton::Right) RightPressed = true;
             if (OnMouseDown) OnMouseDown(event.Button, event.Shift, event.X, event.Y);
             break;
         case Kind::MouseUp: {
             // A click is a left press and release on the window; released outside the client
             // area (the pointer was captured) it is no click.
-            const bool clicked = event.Button == MouseButton::Left && leftPressed_;
-            const bool rightClicked = event.Button == MouseButton::Right && rightPressed_;
-            if (event.Button == MouseButton::Left) leftPressed_ = false;
-            if (event.Button == MouseButton::Right) rightPressed_ = false;
+            const bool clicked = event.Button == MouseButton::Left && LeftPressed;
+            const bool rightClicked = event.Button == MouseButton::Right && RightPressed;
+            if (event.Button == MouseButton::Left) LeftPressed = false;
+            if (event.Button == MouseButton::Right) RightPressed = false;
             if (OnMouseUp) OnMouseUp(event.Button, event.Shift, event.X, event.Y);
             const bool inside = event.X >= 0 && event.Y >= 0 && event.X < ClientWidth() && event.Y < ClientHeight();
             if (clicked && inside && OnClick) OnClick();
@@ -143,8 +143,8 @@ void Form::Dispatch(const InputEvent& event) {
         }
         case Kind::WindowMoved:
             // The user moved the window: only the record follows.
-            left_ = event.X;
-            top_ = event.Y;
+            StoredLeft = event.X;
+            StoredTop = event.Y;
             break;
         case Kind::MenuChoose:
             if (OnMenuChoose) OnMenuChoose(event.Name);

@@ -26,26 +26,26 @@ public:
     bool Show(std::string_view title);
     void Close();  // runs OnClose, then ends the message loop
 
-    raster::Bitmap& Framebuffer() { return framebuffer_; }
-    raster::Canvas& Canvas() { return framebuffer_.GetCanvas(); }
-    int32_t ClientWidth() const { return framebuffer_.Width(); }
-    int32_t ClientHeight() const { return framebuffer_.Height(); }
+    raster::Bitmap& Framebuffer() { return StoredFramebuffer; }
+    raster::Canvas& Canvas() { return StoredFramebuffer.GetCanvas(); }
+    int32_t ClientWidth() const { return StoredFramebuffer.Width(); }
+    int32_t ClientHeight() const { return StoredFramebuffer.Height(); }
 
     // Frame position on the screen; the client area starts one pixel inside it.
-    int32_t Left() const { return left_; }
-    int32_t Top() const { return top_; }
+    int32_t Left() const { return StoredLeft; }
+    int32_t Top() const { return StoredTop; }
     void SetPosition(int32_t left, int32_t top);
-    TPoint ClientToScreen(TPoint client) const { return {client.X + left_ + 1, client.Y + top_ + 1}; }
+    TPoint ClientToScreen(TPoint client) const { return {client.X + StoredLeft + 1, client.Y + StoredTop + 1}; }
 
     // Invalidate asks for a paint at the next pump; Repaint paints now (OnPaint, then present).
-    void Invalidate() { invalid_ = true; }
-    bool Invalid() const { return invalid_; }
+    void Invalidate() { StoredInvalid = true; }
+    bool Invalid() const { return StoredInvalid; }
     void Repaint();
     // Shows the framebuffer now if it changed since it was last shown, sending the backend only
     // the rectangles that changed. Put off while the application holds presents.
     void PresentIfChanged();
     // What a present has cost lately, in ms (a running mean).
-    double PresentCostMs() const { return presentCostMs_; }
+    double PresentCostMs() const { return StoredPresentCostMs; }
     // A picture shown over the client area at `at` without becoming part of the framebuffer,
     // as a window above this one would be (the open popup menu): what is drawn meanwhile lies
     // under it and shows when it goes. nullptr removes it. The caller keeps it alive.
@@ -57,7 +57,7 @@ public:
 
     // Cursor table number; 0 the default arrow, -11 the hourglass.
     void SetCursor(int number);
-    int Cursor() const { return cursor_; }
+    int Cursor() const { return StoredCursor; }
 
     // A right click on the client area (press and release) opens it at the pointer while its
     // AutoPopup is true, after OnMouseUp has run.
@@ -88,20 +88,20 @@ public:
     void HandlePaint();
 
 private:
-    raster::Bitmap framebuffer_;
-    raster::Bitmap presented_;
-    raster::Bitmap composed_;  // framebuffer with the overlay, while there is one
-    const raster::Bitmap* overlay_ = nullptr;
-    TPoint overlayAt_;
-    int32_t left_ = 0;
-    int32_t top_ = 0;
-    int cursor_ = 0;
-    std::vector<TRect> changed_;
-    double presentCostMs_ = 0;
-    bool invalid_ = false;
-    bool shown_ = false;
-    bool leftPressed_ = false;
-    bool rightPressed_ = false;
+    raster::Bitmap StoredFramebuffer;
+    raster::Bitmap Presented;
+    raster::Bitmap Composed;  // framebuffer with the overlay, while there is one
+    const raster::Bitmap* Overlay = nullptr;
+    TPoint OverlayAt;
+    int32_t StoredLeft = 0;
+    int32_t StoredTop = 0;
+    int StoredCursor = 0;
+    std::vector<TRect> Changed;
+    double StoredPresentCostMs = 0;
+    bool StoredInvalid = false;
+    bool Shown = false;
+    bool LeftPressed = false;
+    bool RightPressed = false;
 };
 
 }  // namespace kibbo::platform

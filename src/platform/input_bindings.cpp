@@ -26,7 +26,7 @@ constexpr std::string_view PadButtonNames[PadButtonCount] = {
 constexpr std::string_view PadAxisNames[PadAxisCount] = {
     "left_x", "left_y", "right_x", "right_y", "left_trigger", "right_trigger",
 };
-// The stick's directions, in stickHeld_ order.
+// The stick's directions, in StickHeld order.
 constexpr Action StickActions[4] = {Action::Left, Action::Right, Action::Up, Action::Down};
 
 std::string Lower(std::string_view text) {
@@ -169,22 +169,22 @@ InputTranslator& InputTranslator::Instance() {
     return translator;
 }
 
-InputTranslator::InputTranslator() : bindings_(InputBindings::Defaults()) {}
+InputTranslator::InputTranslator() : StoredBindings(InputBindings::Defaults()) {}
 
 void InputTranslator::SetBindings(const InputBindings& bindings) {
-    bindings_ = bindings;
-    enabled_ = true;
+    StoredBindings = bindings;
+    StoredEnabled = true;
     ReleaseAll();
 }
 
 void InputTranslator::Disable() {
-    enabled_ = false;
-    bindings_ = InputBindings::Defaults();
+    StoredEnabled = false;
+    StoredBindings = InputBindings::Defaults();
     ReleaseAll();
 }
 
 void InputTranslator::Press(Action action, TShiftState shift, bool repeat, std::vector<InputEvent>& out) {
-    if (!repeat) ++holders_[size_t(action)];
+    if (!repeat) ++Holders[size_t(action)];
     if (const int key = ActionKey(action)) {
         // A held key's repeats reach the game as they always have.
         out.push_back(KeyEvent(Kind::KeyDown, key, shift));
@@ -198,7 +198,7 @@ void InputTranslator::Press(Action action, TShiftState shift, bool repeat, std::
 }
 
 void InputTranslator::Release(Action action, TShiftState shift, std::vector<InputEvent>& out) {
-    int& holders = holders_[size_t(action)];
+    int& holders = Holders[size_t(action)];
     if (holders > 0) --holders;
     // The action stays held while another of its keys or buttons is down.
     if (holders > 0) return;
@@ -206,8 +206,8 @@ void InputTranslator::Release(Action action, TShiftState shift, std::vector<Inpu
 }
 
 void InputTranslator::SetStick(size_t direction, bool held, std::vector<InputEvent>& out) {
-    if (stickHeld_[direction] == held) return;
-    stickHeld_[direction] = held;
+    if (StickHeld[direction] == held) return;
+    StickHeld[direction] = held;
     if (held) {
         Press(StickActions[direction], 0, false, out);
     } else {
@@ -217,7 +217,7 @@ void InputTranslator::SetStick(size_t direction, bool held, std::vector<InputEve
 
 std::vector<InputEvent> InputTranslator::Translate(const InputEvent& event) {
     std::vector<InputEvent> out;
-    if (!enabled_) {
+    if (!StoredEnabled) {
         // Gamepad events mean nothing to a program without bindings.
         if (event.Type != Kind::PadButtonDown && event.Type != Kind::PadButtonUp && event.Type != Kind::PadAxis &&
             event.Type != Kind::PadRemoved) {
@@ -236,9 +236,9 @@ std::vector<InputEvent> InputTranslator::Translate(const InputEvent& event) {
                 out.push_back(event);
                 break;
             }
-            const std::optional<Action> action = system ? std::nullopt : bindings_.ActionOfKey(key);
-            const bool wasHeld = keysHeld_[size_t(key)];
-            keysHeld_[size_t(key)] = down;
+            const std::optional<Action> action = system ? std::nullopt : StoredBindings.ActionOfKey(key);
+            const bool wasHeld = KeysHeld[size_t(key)];
+            KeysHeld[size_t(key)] = down;
             if (!action.has_value()) {
                 // One of the game's own keys that the player took away from its action.
                 if (!system && IsGameKey(key)) break;
@@ -258,9 +258,9 @@ std::vector<InputEvent> InputTranslator::Translate(const InputEvent& event) {
             if (event.Key < 0 || size_t(event.Key) >= PadButtonCount) break;
             const size_t button = size_t(event.Key);
             const bool down = event.Type == Kind::PadButtonDown;
-            const bool wasHeld = buttonsHeld_[button];
-            buttonsHeld_[button] = down;
-            const auto action = bindings_.PadButtons[button];
+            const bool wasHeld = ButtonsHeld[button];
+            ButtonsHeld[button] = down;
+            const auto action = StoredBindings.PadButtons[button];
             if (!action || wasHeld == down) break;
             if (down) {
                 Press(*action, 0, false, out);
@@ -272,7 +272,7 @@ std::vector<InputEvent> InputTranslator::Translate(const InputEvent& event) {
         case Kind::PadAxis: {
             // Held past the threshold, let go below half of it, so a stick resting near the
             // threshold does not chatter.
-            const int threshold = bindings_.StickThreshold;
+            const int threshold = StoredBindings.StickThreshold;
             auto direction = [&](size_t negative, size_t positive) {
                 const int value = event.X;
                 if (value > -threshold / 2) SetStick(negative, false, out);
@@ -286,9 +286,9 @@ std::vector<InputEvent> InputTranslator::Translate(const InputEvent& event) {
         }
         case Kind::PadRemoved:
             for (size_t b = 0; b < PadButtonCount; ++b) {
-                if (!buttonsHeld_[b]) continue;
-                buttonsHeld_[b] = false;
-                if (const auto action = bindings_.PadButtons[b]) Release(*action, 0, out);
+                if (!ButtonsHeld[b]) continue;
+                ButtonsHeld[b] = false;
+                if (const auto action = StoredBindings.PadButtons[b]) Release(*action, 0, out);
             }
             for (size_t d = 0; d < 4; ++d) SetStick(d, false, out);
             break;
@@ -300,10 +300,10 @@ std::vector<InputEvent> InputTranslator::Translate(const InputEvent& event) {
 }
 
 void InputTranslator::ReleaseAll() {
-    keysHeld_.reset();
-    buttonsHeld_.reset();
-    stickHeld_.reset();
-    holders_.fill(0);
+    KeysHeld.reset();
+    ButtonsHeld.reset();
+    StickHeld.reset();
+    Holders.fill(0);
 }
 
 }  // namespace kibbo::platform

@@ -88,8 +88,8 @@ public:
     // studio types text with Backspace and letters) keep their keys. Disable goes back to that.
     void SetBindings(const InputBindings& bindings);
     void Disable();
-    bool Enabled() const { return enabled_; }
-    const InputBindings& Bindings() const { return bindings_; }
+    bool Enabled() const { return StoredEnabled; }
+    const InputBindings& Bindings() const { return StoredBindings; }
 
     // The events this one becomes (none when it is dropped), in order.
     std::vector<InputEvent> Translate(const InputEvent& event);
@@ -102,14 +102,14 @@ private:
     void Release(Action action, TShiftState shift, std::vector<InputEvent>& out);
     void SetStick(size_t direction, bool held, std::vector<InputEvent>& out);
 
-    bool enabled_ = false;
-    InputBindings bindings_;
-    std::bitset<256> keysHeld_;
-    std::bitset<PadButtonCount> buttonsHeld_;
+    bool StoredEnabled = false;
+    InputBindings StoredBindings;
+    std::bitset<256> KeysHeld;
+    std::bitset<PadButtonCount> ButtonsHeld;
     // Left, right, up, down of the stick.
-    std::bitset<4> stickHeld_;
+    std::bitset<4> StickHeld;
     // How many keys, buttons and stick directions hold each action.
-    std::array<int, ActionCount> holders_{};
+    std::array<int, ActionCount> Holders{};
 };
 
 }  // namespace kibbo::platform

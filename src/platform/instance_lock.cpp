@@ -165,39 +165,39 @@ bool InstanceLock::AskHolderToRaise(std::string_view name) {
 
 void InstanceLock::ListenForRaise(std::function<void()> onRaise) {
     sockaddr_un address{};
-    if (fd_ < 0 || listener_.joinable() || !FillAddress(socketPath_, address)) return;
+    if (StoredFd < 0 || Listener.joinable() || !FillAddress(SocketPath, address)) return;
     // We hold the lock, so a socket left at the name is a dead game's.
     struct stat info {};
-    if (::lstat(socketPath_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ::unlink(socketPath_.c_str());
-    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) return;
-    if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 4) != 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
-        ::close(listenFd_);
-        listenFd_ = -1;
+    if (::lstat(SocketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ::unlink(SocketPath.c_str());
+    ListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (ListenFd < 0) return;
+    if (::bind(ListenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(ListenFd, 4) != 0 || ::pipe2(StopPipe, O_CLOEXEC) != 0) {
+        ::close(ListenFd);
+        ListenFd = -1;
         return;
     }
-    onRaise_ = std::move(onRaise);
-    listener_ = std::thread([this] { Serve(); });
+    OnRaise = std::move(onRaise);
+    Listener = std::thread([this] { Serve(); });
 }
 
 void InstanceLock::Serve() {
     for (;;) {
-        pollfd ready[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd ready[2] = {{ListenFd, POLLIN, 0}, {StopPipe[0], POLLIN, 0}};
         if (::poll(ready, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (ready[1].revents != 0) return;
         if ((ready[0].revents & POLLIN) == 0) continue;
-        const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         // Only this user's own processes may ask.
         ucred peer{};
         socklen_t size = sizeof peer;
         const bool ours = ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
         if (ours && ReceiveLine(client, AnswerWaitMs) == RaiseRequest) {
-            if (onRaise_) onRaise_();
+            if (OnRaise) OnRaise();
             SendAll(client, RaiseAnswer, sizeof RaiseAnswer - 1);
         }
         ::close(client);
@@ -208,20 +208,20 @@ void InstanceLock::Serve() {
 // is left in place: removing it would let a third process lock a new file while a second still
 // holds the old one. The socket goes while we still hold the lock.
 InstanceLock::~InstanceLock() {
-    if (listener_.joinable()) {
+    if (Listener.joinable()) {
         const char stop = 1;
-        while (::write(stopPipe_[1], &stop, 1) < 0 && errno == EINTR) {
+        while (::write(StopPipe[1], &stop, 1) < 0 && errno == EINTR) {
         }
-        listener_.join();
+        Listener.join();
     }
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
-        ::unlink(socketPath_.c_str());
+    if (ListenFd >= 0) {
+        ::close(ListenFd);
+        ::unlink(SocketPath.c_str());
     }
-    for (int& end : stopPipe_) {
+    for (int& end : StopPipe) {
         if (end >= 0) ::close(end);
     }
-    if (fd_ >= 0) ::close(fd_);
+    if (StoredFd >= 0) ::close(StoredFd);
 }
 
 }  // namespace kibbo::platform

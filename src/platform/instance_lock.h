@@ -39,15 +39,15 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
 private:
-    InstanceLock(int fd, std::string socketPath) : fd_(fd), socketPath_(std::move(socketPath)) {}
+    InstanceLock(int fd, std::string socketPath) : StoredFd(fd), SocketPath(std::move(socketPath)) {}
     void Serve();
 
-    int fd_ = -1;
-    std::string socketPath_;
-    int listenFd_ = -1;
-    int stopPipe_[2] = {-1, -1};
-    std::function<void()> onRaise_;
-    std::thread listener_;
+    int StoredFd = -1;
+    std::string SocketPath;
+    int ListenFd = -1;
+    int StopPipe[2] = {-1, -1};
+    std::function<void()> OnRaise;
+    std::thread Listener;
 };
 
 }  // namespace kibbo::platform

@@ -45,12 +45,12 @@ struct RawTempo {
 // read before stays.
 class TrackReader {
 public:
-    explicit TrackReader(std::span<const uint8_t> data) : data_(data) {}
+    explicit TrackReader(std::span<const uint8_t> data) : StoredData(data) {}
 
     uint32_t Read(std::vector<RawEvent>& events, std::vector<RawTempo>& tempos, std::string* title) {
         uint64_t tick = 0;
         uint8_t running = 0;
-        while (pos_ < data_.size()) {
+        while (Pos < StoredData.size()) {
             uint32_t delta = 0;
             if (!Number(delta)) break;
             if (tick + delta > MaxTick) break;
@@ -60,9 +60,9 @@ public:
             if (status == 0xFF) {
                 uint8_t type = 0;
                 uint32_t length = 0;
-                if (!Byte(type) || !Number(length) || length > data_.size() - pos_) break;
-                const auto body = data_.subspan(pos_, length);
-                pos_ += length;
+                if (!Byte(type) || !Number(length) || length > StoredData.size() - Pos) break;
+                const auto body = StoredData.subspan(Pos, length);
+                Pos += length;
                 if (type == 0x2F) return uint32_t(tick);
                 if (type == 0x51 && length == 3) {
                     const uint32_t tempo = (uint32_t(body[0]) << 16) | (uint32_t(body[1]) << 8) | body[2];
@@ -76,8 +76,8 @@ public:
             }
             if (status == 0xF0 || status == 0xF7) {
                 uint32_t length = 0;
-                if (!Number(length) || length > data_.size() - pos_) break;
-                pos_ += length;
+                if (!Number(length) || length > StoredData.size() - Pos) break;
+                Pos += length;
                 continue;
             }
             if (status >= 0xF0) break;  // no other system message belongs in a file
@@ -100,15 +100,15 @@ public:
             e.Data2 = second;
             if ((status & 0xF0) == 0x90 && second == 0) e.Status = uint8_t(0x80 | (status & 0x0F));
             events.push_back({uint32_t(tick), e});
-            lastTick_ = uint32_t(tick);
+            LastTick = uint32_t(tick);
         }
-        return lastTick_;
+        return LastTick;
     }
 
 private:
     bool Byte(uint8_t& out) {
-        if (pos_ >= data_.size()) return false;
-        out = data_[pos_++];
+        if (Pos >= StoredData.size()) return false;
+        out = StoredData[Pos++];
         return true;
     }
     // A variable-length number: at most four bytes of seven bits.
@@ -123,9 +123,9 @@ private:
         return false;
     }
 
-    std::span<const uint8_t> data_;
-    size_t pos_ = 0;
-    uint32_t lastTick_ = 0;
+    std::span<const uint8_t> StoredData;
+    size_t Pos = 0;
+    uint32_t LastTick = 0;
 };
 
 std::nullopt_t Fail(std::string* error, const char* why) {

@@ -23,162 +23,162 @@ bool IsNote(uint8_t status) {
 }  // namespace
 
 void MidiSequencer::Sync(uint32_t nowMs) {
-    if (!clockStarted_) {
-        clockStarted_ = true;
-        lastMs_ = nowMs;
+    if (!ClockStarted) {
+        ClockStarted = true;
+        LastMs = nowMs;
         return;
     }
-    const int32_t step = int32_t(nowMs - lastMs_);
+    const int32_t step = int32_t(nowMs - LastMs);
     if (step <= 0) return;
-    clockUs_ += int64_t(step) * 1000;
-    lastMs_ = nowMs;
+    ClockUs += int64_t(step) * 1000;
+    LastMs = nowMs;
 }
 
 void MidiSequencer::Play(std::shared_ptr<const MidiSong> song, bool repeat, int volume, uint32_t nowMs) {
     Sync(nowMs);
-    if (playing_) Stop();
-    song_ = std::move(song);
-    if (!song_) return;
-    repeat_ = repeat;
-    volume_ = std::clamp(volume, 0, 100);
-    fading_ = false;
-    fadeFrom_ = 1;
-    playing_ = true;
-    originUs_ = clockUs_;
+    if (StoredPlaying) Stop();
+    StoredSong = std::move(song);
+    if (!StoredSong) return;
+    Repeat = repeat;
+    StoredVolume = std::clamp(volume, 0, 100);
+    StoredFading = false;
+    FadeFrom = 1;
+    StoredPlaying = true;
+    OriginUs = ClockUs;
     ResetChannels(true);
-    next_ = 0;
+    Next = 0;
     ApplyLevel();
     Advance(nowMs);
 }
 
 void MidiSequencer::Stop() {
-    if (playing_) ResetChannels(true);
-    playing_ = false;
-    fading_ = false;
+    if (StoredPlaying) ResetChannels(true);
+    StoredPlaying = false;
+    StoredFading = false;
 }
 
 void MidiSequencer::End() {
     ResetChannels(true);
-    playing_ = false;
-    fading_ = false;
+    StoredPlaying = false;
+    StoredFading = false;
 }
 
 void MidiSequencer::SetVolume(int volume) {
-    volume_ = std::clamp(volume, 0, 100);
-    if (playing_) ApplyLevel();
+    StoredVolume = std::clamp(volume, 0, 100);
+    if (StoredPlaying) ApplyLevel();
 }
 
 double MidiSequencer::FadeShare() const {
-    if (!fading_) return 1;
-    if (fadeLengthUs_ <= 0) return 0;
-    const double done = double(clockUs_ - fadeStartUs_) / double(fadeLengthUs_);
-    return std::clamp(fadeFrom_ * (1 - done), 0.0, 1.0);
+    if (!StoredFading) return 1;
+    if (FadeLengthUs <= 0) return 0;
+    const double done = double(ClockUs - FadeStartUs) / double(FadeLengthUs);
+    return std::clamp(FadeFrom * (1 - done), 0.0, 1.0);
 }
 
 int MidiSequencer::CurrentVolume() const {
-    if (!playing_) return 0;
-    return int(volume_ * FadeShare() + 0.5);
+    if (!StoredPlaying) return 0;
+    return int(StoredVolume * FadeShare() + 0.5);
 }
 
 void MidiSequencer::ApplyLevel() {
-    const double share = volume_ / 100.0 * FadeShare();
+    const double share = StoredVolume / 100.0 * FadeShare();
     const float level = float(share * share);
-    if (level == sentLevel_) return;
-    sentLevel_ = level;
-    synth_.SetLevel(level);
+    if (level == SentLevel) return;
+    SentLevel = level;
+    StoredSynth.SetLevel(level);
 }
 
 void MidiSequencer::FadeOut(uint32_t ms, uint32_t nowMs) {
     Advance(nowMs);
-    if (!playing_) return;
+    if (!StoredPlaying) return;
     if (ms == 0) {
         End();
         return;
     }
-    fadeFrom_ = FadeShare();
-    fading_ = true;
-    fadeStartUs_ = clockUs_;
-    fadeLengthUs_ = int64_t(ms) * 1000;
+    FadeFrom = FadeShare();
+    StoredFading = true;
+    FadeStartUs = ClockUs;
+    FadeLengthUs = int64_t(ms) * 1000;
 }
 
 int64_t MidiSequencer::PositionMicros() const {
-    if (!playing_ || !song_) return 0;
-    return std::clamp<int64_t>(clockUs_ - originUs_, 0, song_->LengthMicros());
+    if (!StoredPlaying || !StoredSong) return 0;
+    return std::clamp<int64_t>(ClockUs - OriginUs, 0, StoredSong->LengthMicros());
 }
 
 uint32_t MidiSequencer::PositionTicks() const {
-    if (!playing_ || !song_) return 0;
-    return std::min(song_->MicrosToTick(PositionMicros()), song_->LengthTicks);
+    if (!StoredPlaying || !StoredSong) return 0;
+    return std::min(StoredSong->MicrosToTick(PositionMicros()), StoredSong->LengthTicks);
 }
 
 void MidiSequencer::ResetChannels(bool cutSound) {
     for (int ch = 0; ch < ChannelCount; ++ch) {
-        synth_.ControlChange(ch, Sustain, 0);
-        synth_.ControlChange(ch, cutSound ? AllSoundOff : AllNotesOff, 0);
-        synth_.ControlChange(ch, ResetAllControllers, 0);
+        StoredSynth.ControlChange(ch, Sustain, 0);
+        StoredSynth.ControlChange(ch, cutSound ? AllSoundOff : AllNotesOff, 0);
+        StoredSynth.ControlChange(ch, ResetAllControllers, 0);
         // Resetting the controllers leaves volume and pan, and the program is not a controller.
-        synth_.ControlChange(ch, ChannelVolume, 100);
-        synth_.ControlChange(ch, Pan, 64);
-        synth_.ControlChange(ch, BankSelect, 0);
-        synth_.ControlChange(ch, BankSelectLow, 0);
-        synth_.ProgramChange(ch, 0);
-        synth_.PitchBend(ch, 8192);
+        StoredSynth.ControlChange(ch, ChannelVolume, 100);
+        StoredSynth.ControlChange(ch, Pan, 64);
+        StoredSynth.ControlChange(ch, BankSelect, 0);
+        StoredSynth.ControlChange(ch, BankSelectLow, 0);
+        StoredSynth.ProgramChange(ch, 0);
+        StoredSynth.PitchBend(ch, 8192);
     }
 }
 
 void MidiSequencer::Locate(uint32_t tick) {
     ResetChannels(false);
-    const auto& events = song_->Events;
-    next_ = 0;
-    while (next_ < events.size() && events[next_].Tick < tick) {
-        if (!IsNote(events[next_].Status)) Send(events[next_]);
-        ++next_;
+    const auto& events = StoredSong->Events;
+    Next = 0;
+    while (Next < events.size() && events[Next].Tick < tick) {
+        if (!IsNote(events[Next].Status)) Send(events[Next]);
+        ++Next;
     }
 }
 
 void MidiSequencer::Send(const MidiEvent& e) {
     const int ch = e.Status & 0x0F;
     switch (e.Status & 0xF0) {
-        case 0x80: synth_.NoteOff(ch, e.Data1); break;
-        case 0x90: synth_.NoteOn(ch, e.Data1, e.Data2); break;
-        case 0xA0: synth_.KeyPressure(ch, e.Data1, e.Data2); break;
-        case 0xB0: synth_.ControlChange(ch, e.Data1, e.Data2); break;
-        case 0xC0: synth_.ProgramChange(ch, e.Data1); break;
-        case 0xD0: synth_.ChannelPressure(ch, e.Data1); break;
-        case 0xE0: synth_.PitchBend(ch, e.Data1 | (e.Data2 << 7)); break;
+        case 0x80: StoredSynth.NoteOff(ch, e.Data1); break;
+        case 0x90: StoredSynth.NoteOn(ch, e.Data1, e.Data2); break;
+        case 0xA0: StoredSynth.KeyPressure(ch, e.Data1, e.Data2); break;
+        case 0xB0: StoredSynth.ControlChange(ch, e.Data1, e.Data2); break;
+        case 0xC0: StoredSynth.ProgramChange(ch, e.Data1); break;
+        case 0xD0: StoredSynth.ChannelPressure(ch, e.Data1); break;
+        case 0xE0: StoredSynth.PitchBend(ch, e.Data1 | (e.Data2 << 7)); break;
         default: break;
     }
 }
 
 void MidiSequencer::Advance(uint32_t nowMs) {
     Sync(nowMs);
-    if (!playing_ || !song_) return;
-    if (fading_ && clockUs_ >= fadeStartUs_ + fadeLengthUs_) {
+    if (!StoredPlaying || !StoredSong) return;
+    if (StoredFading && ClockUs >= FadeStartUs + FadeLengthUs) {
         End();
         return;
     }
     ApplyLevel();
-    const auto& events = song_->Events;
-    const int64_t lengthUs = song_->LengthMicros();
+    const auto& events = StoredSong->Events;
+    const int64_t lengthUs = StoredSong->LengthMicros();
     for (;;) {
-        while (next_ < events.size() && originUs_ + events[next_].Micros <= clockUs_) Send(events[next_++]);
-        if (next_ < events.size()) return;
-        const int64_t endUs = originUs_ + lengthUs;
-        if (clockUs_ < endUs) return;
-        uint32_t loop = loopTick_ < song_->LengthTicks ? loopTick_ : 0;
-        int64_t span = lengthUs - song_->TickToMicros(loop);
+        while (Next < events.size() && OriginUs + events[Next].Micros <= ClockUs) Send(events[Next++]);
+        if (Next < events.size()) return;
+        const int64_t endUs = OriginUs + lengthUs;
+        if (ClockUs < endUs) return;
+        uint32_t loop = StoredLoopTick < StoredSong->LengthTicks ? StoredLoopTick : 0;
+        int64_t span = lengthUs - StoredSong->TickToMicros(loop);
         if (span <= 0) {
             loop = 0;
             span = lengthUs;
         }
-        if (!repeat_ || span <= 0) {
+        if (!Repeat || span <= 0) {
             End();
             return;
         }
         // The next pass starts at the end of this one; passes wholly in the past (a long
         // sleep of the clock) are skipped rather than played through.
-        const int64_t skipped = (clockUs_ - endUs) / span;
-        originUs_ += span * (skipped + 1);
+        const int64_t skipped = (ClockUs - endUs) / span;
+        OriginUs += span * (skipped + 1);
         Locate(loop);
     }
 }

@@ -25,7 +25,7 @@ namespace kibbo::platform {
 
 class MidiSequencer {
 public:
-    explicit MidiSequencer(MidiSynth& synth) : synth_(synth) {}
+    explicit MidiSequencer(MidiSynth& synth) : StoredSynth(synth) {}
 
     // Starts the song from tick 0 at nowMs, at volume 0..100.
     void Play(std::shared_ptr<const MidiSong> song, bool repeat, int volume, uint32_t nowMs);
@@ -34,21 +34,21 @@ public:
     // Plays on to nowMs: hands every event due by then to the synthesizer, loops, fades.
     void Advance(uint32_t nowMs);
 
-    void SetLoopTick(uint32_t tick) { loopTick_ = tick; }
+    void SetLoopTick(uint32_t tick) { StoredLoopTick = tick; }
     void SetVolume(int volume);
     // A fade from the present level to silence over ms, ending the song; 0 stops at once.
     void FadeOut(uint32_t ms, uint32_t nowMs);
 
-    bool Playing() const { return playing_; }
-    bool Fading() const { return playing_ && fading_; }
-    bool Repeating() const { return repeat_; }
-    const MidiSong* Song() const { return song_.get(); }
+    bool Playing() const { return StoredPlaying; }
+    bool Fading() const { return StoredPlaying && StoredFading; }
+    bool Repeating() const { return Repeat; }
+    const MidiSong* Song() const { return StoredSong.get(); }
     // Where the song stands in this pass (0 when nothing plays).
     int64_t PositionMicros() const;
     uint32_t PositionTicks() const;
     // The volume with the fade applied, 0..100.
     int CurrentVolume() const;
-    uint32_t LoopTick() const { return loopTick_; }
+    uint32_t LoopTick() const { return StoredLoopTick; }
 
 private:
     void Sync(uint32_t nowMs);
@@ -61,22 +61,22 @@ private:
     void Send(const MidiEvent& event);
     void End();
 
-    MidiSynth& synth_;
-    std::shared_ptr<const MidiSong> song_;
-    bool clockStarted_ = false;
-    uint32_t lastMs_ = 0;
-    int64_t clockUs_ = 0;
-    int64_t originUs_ = 0;  // the clock time of tick 0 in this pass
-    size_t next_ = 0;       // the next event to send
-    bool playing_ = false;
-    bool repeat_ = false;
-    uint32_t loopTick_ = 0;
-    int volume_ = 100;
-    bool fading_ = false;
-    double fadeFrom_ = 1;
-    int64_t fadeStartUs_ = 0;
-    int64_t fadeLengthUs_ = 0;
-    float sentLevel_ = -1;
+    MidiSynth& StoredSynth;
+    std::shared_ptr<const MidiSong> StoredSong;
+    bool ClockStarted = false;
+    uint32_t LastMs = 0;
+    int64_t ClockUs = 0;
+    int64_t OriginUs = 0;  // the clock time of tick 0 in this pass
+    size_t Next = 0;       // the next event to send
+    bool StoredPlaying = false;
+    bool Repeat = false;
+    uint32_t StoredLoopTick = 0;
+    int StoredVolume = 100;
+    bool StoredFading = false;
+    double FadeFrom = 1;
+    int64_t FadeStartUs = 0;
+    int64_t FadeLengthUs = 0;
+    float SentLevel = -1;
 };
 
 }  // namespace kibbo::platform

@@ -33,27 +33,27 @@ struct Section {
 // A checked view of the file's bytes: every read says whether it fit.
 class Bytes {
 public:
-    explicit Bytes(std::span<const uint8_t> data) : data_(data) {}
-    size_t Size() const { return data_.size(); }
+    explicit Bytes(std::span<const uint8_t> data) : StoredData(data) {}
+    size_t Size() const { return StoredData.size(); }
     bool Has(uint64_t offset, uint64_t count) const {
-        return offset <= data_.size() && count <= data_.size() - offset;
+        return offset <= StoredData.size() && count <= StoredData.size() - offset;
     }
     bool U16(uint64_t offset, uint16_t& out) const {
         if (!Has(offset, 2)) return false;
-        out = LoadLe16(data_, size_t(offset));
+        out = LoadLe16(StoredData, size_t(offset));
         return true;
     }
     bool U32(uint64_t offset, uint32_t& out) const {
         if (!Has(offset, 4)) return false;
-        out = LoadLe32(data_, size_t(offset));
+        out = LoadLe32(StoredData, size_t(offset));
         return true;
     }
     std::span<const uint8_t> Slice(uint64_t offset, uint64_t count) const {
-        return data_.subspan(size_t(offset), size_t(count));
+        return StoredData.subspan(size_t(offset), size_t(count));
     }
 
 private:
-    std::span<const uint8_t> data_;
+    std::span<const uint8_t> StoredData;
 };
 
 // A resource key as the lookup was asked for it: an integer id ("#N") or a name in UTF-16
@@ -128,7 +128,7 @@ bool MakeKey(std::string_view text, Key& key) {
 
 class PeModule final : public Module {
 public:
-    explicit PeModule(std::vector<uint8_t> data) : data_(std::move(data)) {}
+    explicit PeModule(std::vector<uint8_t> data) : StoredData(std::move(data)) {}
 
     // Reads the headers and the section table; false when the file is not a module.
     bool Open();
@@ -145,15 +145,15 @@ private:
     bool FindEntry(uint32_t dirOffset, const Key* key, uint32_t& target) const;
     bool NameMatches(uint32_t nameOffset, const Key& key) const;
 
-    std::vector<uint8_t> data_;
-    std::vector<Section> sections_;
-    bool hasResources_ = false;
-    uint64_t rootOffset_ = 0;  // file offset of the tree's root directory
-    uint64_t treeBytes_ = 0;   // bytes of the tree's section from the root on
+    std::vector<uint8_t> StoredData;
+    std::vector<Section> Sections;
+    bool HasResources = false;
+    uint64_t RootOffset = 0;  // file offset of the tree's root directory
+    uint64_t TreeBytes = 0;   // bytes of the tree's section from the root on
 };
 
 bool PeModule::Open() {
-    const Bytes file(data_);
+    const Bytes file(StoredData);
     uint16_t magic = 0;
     uint32_t peOffset = 0;
     if (!file.U16(0, magic) || magic != 0x5A4D) return false;  // "MZ"
@@ -187,7 +187,7 @@ bool PeModule::Open() {
 
     const uint64_t table = optional + optionalSize;
     if (!file.Has(table, uint64_t(sectionCount) * SectionHeaderBytes)) return false;
-    sections_.reserve(sectionCount);
+    Sections.reserve(sectionCount);
     for (uint32_t i = 0; i < sectionCount; ++i) {
         const uint64_t at = table + uint64_t(i) * SectionHeaderBytes;
         Section s;
@@ -195,7 +195,7 @@ bool PeModule::Open() {
         file.U32(at + 12, s.VirtualAddress);
         file.U32(at + 16, s.RawSize);
         file.U32(at + 20, s.RawOffset);
-        sections_.push_back(s);
+        Sections.push_back(s);
     }
 
     if (directoryCount <= ResourceDirectoryIndex) return true;  // a module without resources
@@ -207,47 +207,47 @@ bool PeModule::Open() {
     // A tree that cannot be found leaves a module whose resources are all missing. Its offsets
     // are bounded by the stored data of the section that holds the root.
     uint64_t storedEnd = 0;
-    if (!Map(rootRva, DirectoryHeaderBytes, rootOffset_, &storedEnd)) return true;
-    treeBytes_ = storedEnd - rootOffset_;
-    hasResources_ = true;
+    if (!Map(rootRva, DirectoryHeaderBytes, RootOffset, &storedEnd)) return true;
+    TreeBytes = storedEnd - RootOffset;
+    HasResources = true;
     return true;
 }
 
 bool PeModule::Map(uint32_t rva, uint32_t count, uint64_t& fileOffset, uint64_t* storedEnd) const {
-    for (const Section& s : sections_) {
+    for (const Section& s : Sections) {
         if (rva < s.VirtualAddress) continue;
         const uint64_t within = uint64_t(rva) - s.VirtualAddress;
         // Only what the file stores is readable; the zero-filled tail of a section holds no
         // resource data.
         if (within + count > s.RawSize) continue;
         const uint64_t at = uint64_t(s.RawOffset) + within;
-        if (!Bytes(data_).Has(at, count)) continue;
+        if (!Bytes(StoredData).Has(at, count)) continue;
         fileOffset = at;
-        if (storedEnd) *storedEnd = std::min<uint64_t>(uint64_t(s.RawOffset) + s.RawSize, data_.size());
+        if (storedEnd) *storedEnd = std::min<uint64_t>(uint64_t(s.RawOffset) + s.RawSize, StoredData.size());
         return true;
     }
     return false;
 }
 
 bool PeModule::NameMatches(uint32_t nameOffset, const Key& key) const {
-    const Bytes file(data_);
-    if (uint64_t(nameOffset) + 2 > treeBytes_) return false;
+    const Bytes file(StoredData);
+    if (uint64_t(nameOffset) + 2 > TreeBytes) return false;
     uint16_t length = 0;
-    if (!file.U16(rootOffset_ + nameOffset, length)) return false;
+    if (!file.U16(RootOffset + nameOffset, length)) return false;
     if (length != key.Name.size()) return false;
-    if (uint64_t(nameOffset) + 2 + uint64_t(length) * 2 > treeBytes_) return false;
+    if (uint64_t(nameOffset) + 2 + uint64_t(length) * 2 > TreeBytes) return false;
     for (uint16_t i = 0; i < length; ++i) {
         uint16_t unit = 0;
-        file.U16(rootOffset_ + nameOffset + 2 + uint64_t(i) * 2, unit);
+        file.U16(RootOffset + nameOffset + 2 + uint64_t(i) * 2, unit);
         if (FoldAscii(char16_t(unit)) != key.Name[i]) return false;
     }
     return true;
 }
 
 bool PeModule::FindEntry(uint32_t dirOffset, const Key* key, uint32_t& target) const {
-    const Bytes file(data_);
-    if (uint64_t(dirOffset) + DirectoryHeaderBytes > treeBytes_) return false;
-    const uint64_t dir = rootOffset_ + dirOffset;
+    const Bytes file(StoredData);
+    if (uint64_t(dirOffset) + DirectoryHeaderBytes > TreeBytes) return false;
+    const uint64_t dir = RootOffset + dirOffset;
     uint16_t named = 0;
     uint16_t ids = 0;
     file.U16(dir + 12, named);
@@ -255,11 +255,11 @@ bool PeModule::FindEntry(uint32_t dirOffset, const Key* key, uint32_t& target) c
     const uint64_t count = uint64_t(named) + ids;
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t at = uint64_t(dirOffset) + DirectoryHeaderBytes + i * DirectoryEntryBytes;
-        if (at + DirectoryEntryBytes > treeBytes_) return false;
+        if (at + DirectoryEntryBytes > TreeBytes) return false;
         uint32_t nameWord = 0;
         uint32_t dataWord = 0;
-        file.U32(rootOffset_ + at, nameWord);
-        file.U32(rootOffset_ + at + 4, dataWord);
+        file.U32(RootOffset + at, nameWord);
+        file.U32(RootOffset + at + 4, dataWord);
         bool match = key == nullptr;
         if (!match) {
             const bool isName = (nameWord & HighBit) != 0;
@@ -278,7 +278,7 @@ bool PeModule::FindEntry(uint32_t dirOffset, const Key* key, uint32_t& target) c
 }
 
 std::optional<std::vector<uint8_t>> PeModule::FindResource(std::string_view type, std::string_view name) const {
-    if (!hasResources_) return std::nullopt;
+    if (!HasResources) return std::nullopt;
     Key typeKey;
     Key nameKey;
     if (!MakeKey(type, typeKey) || !MakeKey(name, nameKey)) return std::nullopt;
@@ -292,12 +292,12 @@ std::optional<std::vector<uint8_t>> PeModule::FindResource(std::string_view type
         if (isDirectory != (level < TreeLevels - 1)) return std::nullopt;
         offset = target & ~HighBit;
     }
-    const Bytes file(data_);
-    if (uint64_t(offset) + DataEntryBytes > treeBytes_) return std::nullopt;
+    const Bytes file(StoredData);
+    if (uint64_t(offset) + DataEntryBytes > TreeBytes) return std::nullopt;
     uint32_t dataRva = 0;
     uint32_t dataSize = 0;
-    file.U32(rootOffset_ + offset, dataRva);
-    file.U32(rootOffset_ + offset + 4, dataSize);
+    file.U32(RootOffset + offset, dataRva);
+    file.U32(RootOffset + offset + 4, dataSize);
     uint64_t at = 0;
     if (!Map(dataRva, dataSize, at)) return std::nullopt;
     const auto bytes = file.Slice(at, dataSize);

@@ -76,12 +76,12 @@ MenuItem& PopupMenu::Add(std::string name, std::string caption, std::function<vo
     item->Name = std::move(name);
     item->Caption = std::move(caption);
     item->OnClick = std::move(onClick);
-    items_.push_back(std::move(item));
-    return *items_.back();
+    Items.push_back(std::move(item));
+    return *Items.back();
 }
 
 MenuItem* PopupMenu::Find(std::string_view name) {
-    for (auto& item : items_) {
+    for (auto& item : Items) {
         if (SameName(item->Name, name)) return item.get();
     }
     return nullptr;
@@ -93,18 +93,18 @@ MenuItem& PopupMenu::operator[](std::string_view name) {
 }
 
 TRect PopupMenu::ItemBounds(size_t index) const {
-    if (index + 1 >= rowTops_.size()) return {};
-    return TRect{bounds_.Left + Border, bounds_.Top + rowTops_[index], bounds_.Right - Border,
-                 bounds_.Top + rowTops_[index + 1]};
+    if (index + 1 >= RowTops.size()) return {};
+    return TRect{StoredBounds.Left + Border, StoredBounds.Top + RowTops[index], StoredBounds.Right - Border,
+                 StoredBounds.Top + RowTops[index + 1]};
 }
 
 void PopupMenu::Measure() {
-    raster::Canvas& canvas = image_.GetCanvas();
+    raster::Canvas& canvas = Image.GetCanvas();
     int32_t widest = 0;
-    rowTops_.clear();
+    RowTops.clear();
     int32_t y = Border;
-    for (const auto& item : items_) {
-        rowTops_.push_back(y);
+    for (const auto& item : Items) {
+        RowTops.push_back(y);
         if (item->IsSeparator()) {
             y += SeparatorHeight;
         } else {
@@ -112,16 +112,16 @@ void PopupMenu::Measure() {
             y += RowHeight;
         }
     }
-    rowTops_.push_back(y);
+    RowTops.push_back(y);
     const int32_t width = Border + CheckColumn + widest + RightMargin + Border;
-    bounds_ = kibbo::Bounds(bounds_.Left, bounds_.Top, width, y + Border);
+    StoredBounds = kibbo::Bounds(StoredBounds.Left, StoredBounds.Top, width, y + Border);
 }
 
 void PopupMenu::Render() {
-    const int32_t w = bounds_.Width();
-    const int32_t h = bounds_.Height();
-    image_.SetSize(w, h);
-    raster::Canvas& canvas = image_.GetCanvas();
+    const int32_t w = StoredBounds.Width();
+    const int32_t h = StoredBounds.Height();
+    Image.SetSize(w, h);
+    raster::Canvas& canvas = Image.GetCanvas();
     canvas.SetClip(std::nullopt);
     Fill(canvas, {0, 0, w, h}, Face);
     // Raised edge: light above and left (the outer line is the face's own light grey), dark
@@ -135,9 +135,9 @@ void PopupMenu::Render() {
 
     const int32_t textDrop = (RowHeight - canvas.TextHeight()) / 2;
     // Only the rows measured at opening: an item added meanwhile shows at the next opening.
-    for (size_t i = 0; i + 1 < rowTops_.size(); ++i) {
-        const MenuItem& item = *items_[i];
-        const int32_t top = rowTops_[i];
+    for (size_t i = 0; i + 1 < RowTops.size(); ++i) {
+        const MenuItem& item = *Items[i];
+        const int32_t top = RowTops[i];
         if (item.IsSeparator()) {
             // An etched line: shadow over light.
             const int32_t mid = top + SeparatorHeight / 2;
@@ -145,7 +145,7 @@ void PopupMenu::Render() {
             Fill(canvas, {Border + 1, mid, w - Border - 1, mid + 1}, Light);
             continue;
         }
-        const bool lit = int(i) == highlighted_;
+        const bool lit = int(i) == StoredHighlighted;
         if (lit) Fill(canvas, {Border, top, w - Border, top + RowHeight}, Selection);
         canvas.GetBrush().Style = raster::BrushStyle::Clear;
         const int32_t textX = Border + CheckColumn;
@@ -156,38 +156,38 @@ void PopupMenu::Render() {
             // Greyed as the platform greys: grey over a white copy one pixel down and right.
             canvas.FontColor = Light;
             canvas.TextOut(textX + 1, textY + 1, item.Caption);
-            if (item.Checked) DrawCheck(image_, checkX + 1, checkY + 1, Light);
+            if (item.Checked) DrawCheck(Image, checkX + 1, checkY + 1, Light);
         }
         const TColor ink = !item.Enabled ? GreyText : lit ? SelectionText : Text;
         canvas.FontColor = ink;
         canvas.TextOut(textX, textY, item.Caption);
-        if (item.Checked) DrawCheck(image_, checkX, checkY, ink);
+        if (item.Checked) DrawCheck(Image, checkX, checkY, ink);
     }
 }
 
 int PopupMenu::ItemAtPoint(int32_t x, int32_t y) const {
-    const TRect inner{bounds_.Left + Border, bounds_.Top + Border, bounds_.Right - Border, bounds_.Bottom - Border};
+    const TRect inner{StoredBounds.Left + Border, StoredBounds.Top + Border, StoredBounds.Right - Border, StoredBounds.Bottom - Border};
     if (!Inside(inner, x, y)) return -1;
-    const int32_t local = y - bounds_.Top;
-    for (size_t i = 0; i + 1 < rowTops_.size(); ++i) {
-        if (local >= rowTops_[i] && local < rowTops_[i + 1]) return int(i);
+    const int32_t local = y - StoredBounds.Top;
+    for (size_t i = 0; i + 1 < RowTops.size(); ++i) {
+        if (local >= RowTops[i] && local < RowTops[i + 1]) return int(i);
     }
     return -1;
 }
 
 void PopupMenu::Highlight(int index) {
-    if (index == highlighted_) return;
-    highlighted_ = index;
+    if (index == StoredHighlighted) return;
+    StoredHighlighted = index;
     Render();
 }
 
 void PopupMenu::MoveHighlight(int step) {
-    const int count = int(items_.size());
+    const int count = int(Items.size());
     // From nothing highlighted, Down starts at the first item and Up at the last.
-    int at = highlighted_ >= 0 ? highlighted_ : (step > 0 ? -1 : count);
+    int at = StoredHighlighted >= 0 ? StoredHighlighted : (step > 0 ? -1 : count);
     for (int tried = 0; tried < count; ++tried) {
         at = ((at + step) % count + count) % count;
-        if (items_[size_t(at)]->Selectable()) {
+        if (Items[size_t(at)]->Selectable()) {
             Highlight(at);
             return;
         }
@@ -195,24 +195,24 @@ void PopupMenu::MoveHighlight(int step) {
 }
 
 void PopupMenu::Choose(int index) {
-    chosen_ = index;
-    state_ = State::Chosen;
+    StoredChosen = index;
+    StoredState = State::Chosen;
 }
 
 bool PopupMenu::HandleInput(const InputEvent& event) {
     using Kind = InputEvent::Kind;
-    if (state_ != State::Open) return false;
+    if (StoredState != State::Open) return false;
     auto selectableAt = [&](int32_t x, int32_t y) {
         const int index = ItemAtPoint(x, y);
-        return index >= 0 && items_[size_t(index)]->Selectable() ? index : -1;
+        return index >= 0 && Items[size_t(index)]->Selectable() ? index : -1;
     };
     switch (event.Type) {
         case Kind::MouseMove:
             Highlight(selectableAt(event.X, event.Y));
             return true;
         case Kind::MouseDown:
-            if (!Inside(bounds_, event.X, event.Y)) {
-                state_ = State::Closed;
+            if (!Inside(StoredBounds, event.X, event.Y)) {
+                StoredState = State::Closed;
             } else {
                 Highlight(selectableAt(event.X, event.Y));
             }
@@ -227,10 +227,10 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
                 case Vk::Up: MoveHighlight(-1); break;
                 case Vk::Down: MoveHighlight(1); break;
                 case Vk::Return:
-                    if (highlighted_ >= 0) {
-                        Choose(highlighted_);
+                    if (StoredHighlighted >= 0) {
+                        Choose(StoredHighlighted);
                     } else {
-                        state_ = State::Closed;
+                        StoredState = State::Closed;
                     }
                     break;
                 case Vk::Shift:
@@ -239,7 +239,7 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
                 case Vk::Right:
                     break;
                 default:
-                    state_ = State::Closed;
+                    StoredState = State::Closed;
                     break;
             }
             return true;
@@ -247,8 +247,8 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
             return true;
         case Kind::MenuChoose: {
             int index = -1;
-            for (size_t i = 0; i < items_.size(); ++i) {
-                const MenuItem& item = *items_[i];
+            for (size_t i = 0; i < Items.size(); ++i) {
+                const MenuItem& item = *Items[i];
                 if (SameName(item.Name, event.Name) ||
                     (!item.IsSeparator() && (item.Caption == event.Name ||
                                              (!item.OtherCaption.empty() && item.OtherCaption == event.Name)))) {
@@ -256,17 +256,17 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
                     break;
                 }
             }
-            if (index >= 0 && items_[size_t(index)]->Selectable()) {
+            if (index >= 0 && Items[size_t(index)]->Selectable()) {
                 Choose(index);
             } else {
-                state_ = State::Closed;
+                StoredState = State::Closed;
             }
             return true;
         }
         case Kind::Deactivate:
         case Kind::CloseRequest:
             // The menu goes, and the window handles the event as it would without it.
-            state_ = State::Closed;
+            StoredState = State::Closed;
             return false;
         default:
             return false;
@@ -276,26 +276,26 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
 void PopupMenu::Popup(int32_t screenX, int32_t screenY) {
     auto& application = Application::Instance();
     Form* form = Owner ? Owner : application.MainForm();
-    if (open_ || !form || items_.empty()) return;
+    if (StoredOpen || !form || Items.empty()) return;
 
-    highlighted_ = -1;
-    chosen_ = -1;
+    StoredHighlighted = -1;
+    StoredChosen = -1;
     Measure();
     // Beside the point, flipped to its left or above it where the menu would leave the client
     // area, and never outside it.
-    const int32_t w = bounds_.Width();
-    const int32_t h = bounds_.Height();
+    const int32_t w = StoredBounds.Width();
+    const int32_t h = StoredBounds.Height();
     int32_t x = screenX - form->Left() - 1;
     int32_t y = screenY - form->Top() - 1;
     if (x + w > form->ClientWidth()) x -= w;
     if (y + h > form->ClientHeight()) y -= h;
     x = std::clamp(x, 0, std::max(0, form->ClientWidth() - w));
     y = std::clamp(y, 0, std::max(0, form->ClientHeight() - h));
-    bounds_ = kibbo::Bounds(x, y, w, h);
+    StoredBounds = kibbo::Bounds(x, y, w, h);
     Render();
 
-    open_ = true;
-    state_ = State::Open;
+    StoredOpen = true;
+    StoredState = State::Open;
     Trace("menu", "open");
 
     // Undone on every way out, an exception from a handler inside the loop included.
@@ -310,7 +310,7 @@ void PopupMenu::Popup(int32_t screenX, int32_t screenY) {
             // The window's own cursor again.
             const int cursor = Window.Cursor();
             if (cursor != 0 && HasBackend()) TheBackend().SetCursorShape(cursor, ScreenCursor(cursor));
-            Menu.open_ = false;
+            Menu.StoredOpen = false;
         }
     };
     {
@@ -318,16 +318,16 @@ void PopupMenu::Popup(int32_t screenX, int32_t screenY) {
         application.ModalInput = [this](const InputEvent& event) { return HandleInput(event); };
         // The arrow over a menu, whatever the game shows on its window.
         if (form->Cursor() != 0 && HasBackend()) TheBackend().SetCursorShape(0, nullptr);
-        form->SetOverlay(&image_, {x, y});
+        form->SetOverlay(&Image, {x, y});
         form->PresentIfChanged();
-        while (state_ == State::Open && !application.Terminated()) application.WaitAndProcess(std::nullopt);
+        while (StoredState == State::Open && !application.Terminated()) application.WaitAndProcess(std::nullopt);
     }
     // The window shows without the menu before the command runs.
     form->PresentIfChanged();
 
-    MenuItem* chosen = state_ == State::Chosen && chosen_ >= 0 ? items_[size_t(chosen_)].get() : nullptr;
-    state_ = State::Closed;
-    highlighted_ = -1;
+    MenuItem* chosen = StoredState == State::Chosen && StoredChosen >= 0 ? Items[size_t(StoredChosen)].get() : nullptr;
+    StoredState = State::Closed;
+    StoredHighlighted = -1;
     if (chosen) Trace("menu", chosen->Name);
     Trace("menu", "close");
     if (chosen && chosen->OnClick) {

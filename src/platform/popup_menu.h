@@ -64,8 +64,8 @@ public:
     MenuItem* Find(std::string_view name);
     // The same, for names that must exist: an unknown name throws std::out_of_range.
     MenuItem& operator[](std::string_view name);
-    size_t Count() const { return items_.size(); }
-    MenuItem& ItemAt(size_t index) { return *items_.at(index); }
+    size_t Count() const { return Items.size(); }
+    MenuItem& ItemAt(size_t index) { return *Items.at(index); }
 
     // Opens the menu with its top-left corner at the screen point (flipped to the left of or
     // above the point where it would leave the client area, and kept inside it), runs it until
@@ -73,13 +73,13 @@ public:
     // it has no items.
     void Popup(int32_t screenX, int32_t screenY);
     void Popup(TPoint screen) { Popup(screen.X, screen.Y); }
-    bool IsOpen() const { return open_; }
+    bool IsOpen() const { return StoredOpen; }
 
     // Where the menu is shown (or was last shown), in client coordinates, and the row of one
     // item there; the index of the highlighted item, -1 for none.
-    TRect Bounds() const { return bounds_; }
+    TRect Bounds() const { return StoredBounds; }
     TRect ItemBounds(size_t index) const;
-    int Highlighted() const { return highlighted_; }
+    int Highlighted() const { return StoredHighlighted; }
 
 private:
     enum class State { Closed, Open, Chosen };
@@ -93,14 +93,14 @@ private:
     void Highlight(int index);
     void Choose(int index);
 
-    std::vector<std::unique_ptr<MenuItem>> items_;
-    std::vector<int32_t> rowTops_;  // menu coordinates, one per item, then the bottom
-    TRect bounds_;
-    raster::Bitmap image_;
-    bool open_ = false;
-    State state_ = State::Closed;
-    int highlighted_ = -1;
-    int chosen_ = -1;
+    std::vector<std::unique_ptr<MenuItem>> Items;
+    std::vector<int32_t> RowTops;  // menu coordinates, one per item, then the bottom
+    TRect StoredBounds;
+    raster::Bitmap Image;
+    bool StoredOpen = false;
+    State StoredState = State::Closed;
+    int StoredHighlighted = -1;
+    int StoredChosen = -1;
 };
 
 }  // namespace kibbo::platform

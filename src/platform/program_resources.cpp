@@ -17,16 +17,16 @@ std::string Upper(std::string_view text) {
 class ProgramResources final : public Module {
 public:
     std::optional<std::vector<uint8_t>> FindResource(std::string_view type, std::string_view name) const override {
-        auto it = entries_.find({Upper(type), Upper(name)});
-        if (it == entries_.end()) return std::nullopt;
+        auto it = StoredEntries.find({Upper(type), Upper(name)});
+        if (it == StoredEntries.end()) return std::nullopt;
         return it->second;
     }
     void Add(std::string_view type, std::string_view name, std::span<const uint8_t> data) {
-        entries_[{Upper(type), Upper(name)}] = std::vector<uint8_t>(data.begin(), data.end());
+        StoredEntries[{Upper(type), Upper(name)}] = std::vector<uint8_t>(data.begin(), data.end());
     }
 
 private:
-    std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> entries_;
+    std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> StoredEntries;
 };
 
 ProgramResources& Resources() {

@@ -14,15 +14,15 @@ class WaveVoice final : public AudioSource {
 public:
     // Both under the mixer's lock.
     void Start(std::shared_ptr<const DecodedWave> wave, bool loop) {
-        wave_ = std::move(wave);
-        loop_ = loop;
-        position_ = 0;
+        Wave = std::move(wave);
+        Loop = loop;
+        StoredPosition = 0;
     }
-    void Clear() { wave_.reset(); }
+    void Clear() { Wave.reset(); }
 
     void MixInto(int32_t* accum, int frames, int sampleRate) override {
-        if (!wave_ || sampleRate <= 0) return;
-        const DecodedWave& w = *wave_;
+        if (!Wave || sampleRate <= 0) return;
+        const DecodedWave& w = *Wave;
         const uint64_t count = uint64_t(w.Frames());
         if (count == 0 || w.SampleRate <= 0) return;
         const size_t ch = size_t(w.Channels);
@@ -32,18 +32,18 @@ public:
         // Positions in frames of the wave, 32 bits of fraction.
         const uint64_t step = (uint64_t(w.SampleRate) << 32) / uint64_t(sampleRate);
         for (int i = 0; i < frames; ++i) {
-            uint64_t index = position_ >> 32;
+            uint64_t index = StoredPosition >> 32;
             if (index >= count) {
-                if (!loop_) {
+                if (!Loop) {
                     // Done: the end of the samples, whatever the clock says about the tail.
-                    wave_.reset();
+                    Wave.reset();
                     return;
                 }
                 index %= count;
-                position_ = (index << 32) | (position_ & 0xFFFFFFFFu);
+                StoredPosition = (index << 32) | (StoredPosition & 0xFFFFFFFFu);
             }
-            const uint64_t next = index + 1 < count ? index + 1 : (loop_ ? 0 : index);
-            const int64_t fraction = int64_t((position_ >> 16) & 0xFFFF);
+            const uint64_t next = index + 1 < count ? index + 1 : (Loop ? 0 : index);
+            const int64_t fraction = int64_t((StoredPosition >> 16) & 0xFFFF);
             int32_t out[2];
             for (size_t c = 0; c < ch; ++c) {
                 const int64_t a = s[index * ch + c];
@@ -57,14 +57,14 @@ public:
             }
             accum[2 * i] += out[0];
             accum[2 * i + 1] += out[1];
-            position_ += step;
+            StoredPosition += step;
         }
     }
 
 private:
-    std::shared_ptr<const DecodedWave> wave_;
-    bool loop_ = false;
-    uint64_t position_ = 0;
+    std::shared_ptr<const DecodedWave> Wave;
+    bool Loop = false;
+    uint64_t StoredPosition = 0;
 };
 
 WaveOutput& WaveOutput::Instance() {
@@ -73,17 +73,17 @@ WaveOutput& WaveOutput::Instance() {
 }
 
 bool WaveOutput::IsPlaying() const {
-    if (!current_ || current_->Frames() == 0) return false;
-    return loop_ || NowMs() - startMs_ < lengthMs_;
+    if (!StoredCurrent || StoredCurrent->Frames() == 0) return false;
+    return Loop || NowMs() - StartMs < StoredLengthMs;
 }
 
 void WaveOutput::Stop() {
-    if (voice_) {
+    if (Voice) {
         AudioMixer::Lock lock;
-        voice_->Clear();
+        Voice->Clear();
     }
-    current_.reset();
-    loop_ = false;
+    StoredCurrent.reset();
+    Loop = false;
 }
 
 bool WaveOutput::Play(std::span<const uint8_t> wave, bool loop, bool noStop) {
@@ -91,18 +91,18 @@ bool WaveOutput::Play(std::span<const uint8_t> wave, bool loop, bool noStop) {
     Stop();
     auto decoded = std::make_shared<DecodedWave>();
     if (!DecodeWave(wave, *decoded)) return false;
-    current_ = decoded;
-    loop_ = loop;
-    startMs_ = NowMs();
-    lengthMs_ = decoded->LengthMs();
+    StoredCurrent = decoded;
+    Loop = loop;
+    StartMs = NowMs();
+    StoredLengthMs = decoded->LengthMs();
     AudioMixer& mixer = AudioMixer::Instance();
     if (mixer.IsOpen()) {
-        if (!voice_) voice_ = std::make_shared<WaveVoice>();
+        if (!Voice) Voice = std::make_shared<WaveVoice>();
         {
             AudioMixer::Lock lock;
-            voice_->Start(std::move(decoded), loop);
+            Voice->Start(std::move(decoded), loop);
         }
-        mixer.Attach(voice_);
+        mixer.Attach(Voice);
     }
     return true;
 }

@@ -28,17 +28,17 @@ public:
     bool IsPlaying() const;
 
     // The wave last started and when (for tests and the trace); nullptr after Stop.
-    const DecodedWave* Current() const { return current_.get(); }
-    uint32_t StartedAtMs() const { return startMs_; }
+    const DecodedWave* Current() const { return StoredCurrent.get(); }
+    uint32_t StartedAtMs() const { return StartMs; }
 
 private:
     WaveOutput() = default;
 
-    std::shared_ptr<WaveVoice> voice_;  // the mixer's source, made at the first play
-    std::shared_ptr<const DecodedWave> current_;
-    bool loop_ = false;
-    uint32_t startMs_ = 0;
-    uint32_t lengthMs_ = 0;
+    std::shared_ptr<WaveVoice> Voice;  // the mixer's source, made at the first play
+    std::shared_ptr<const DecodedWave> StoredCurrent;
+    bool Loop = false;
+    uint32_t StartMs = 0;
+    uint32_t StoredLengthMs = 0;
 };
 
 }  // namespace kibbo::platform

@@ -3,12 +3,12 @@
 
 namespace kibbo {
 
-bool ArchiveStageSource::HasEntry(std::string_view name) const { return archive_.HasEntry(name); }
+bool ArchiveStageSource::HasEntry(std::string_view name) const { return StoredArchive.HasEntry(name); }
 
 std::optional<std::vector<uint8_t>> ArchiveStageSource::LoadEntry(std::string_view name) const {
-    return archive_.LoadEntry(name);
+    return StoredArchive.LoadEntry(name);
 }
 
-int32_t ArchiveStageSource::EntryCount() const { return archive_.EntryCount(); }
+int32_t ArchiveStageSource::EntryCount() const { return StoredArchive.EntryCount(); }
 
 }  // namespace kibbo

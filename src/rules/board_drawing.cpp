@@ -43,13 +43,13 @@ void PanelNumber(TBitmapX& target, const TBitmapX& font, int32_t x, int32_t y, i
 
 }  // namespace
 
-TBitmapX& TStage::Back() const { return window_->Back(); }
+TBitmapX& TStage::Back() const { return StoredWindow->Back(); }
 
 const TBitmapX& TStage::Sheet(const std::unique_ptr<TBitmapX>& sheet) const { return sheet ? *sheet : EmptySheet(); }
 
 void TStage::ShowRect(const TRect& rect) {
     if (!HasWindow()) return;
-    platform::Form& form = window_->Window();
+    platform::Form& form = StoredWindow->Window();
     form.Canvas().CopyRect(rect, Back(), rect);
     form.PresentIfChanged();
 }
@@ -139,7 +139,7 @@ void TStage::RedrawBoard(bool show) {
     // Row by row from the top: a lower row covers the front faces of the row above.
     for (int32_t y = InnerTop; y <= InnerBottom; ++y)
         for (int32_t x = InnerLeft; x <= InnerRight; ++x) DrawCell(x, y, true);
-    if (show) window_->Window().Repaint();
+    if (show) StoredWindow->Window().Repaint();
 }
 
 void TStage::DrawPreview() {
@@ -214,8 +214,8 @@ void TStage::DrawScores(bool show) {
 
 void TStage::DrawKeyIcon() {
     if (!HasWindow()) return;
-    Back().DrawAndShow(487, 446, Sheet(Sheets.Key), &window_->Window());
-    window_->Window().PresentIfChanged();
+    Back().DrawAndShow(487, 446, Sheet(Sheets.Key), &StoredWindow->Window());
+    StoredWindow->Window().PresentIfChanged();
 }
 
 void TStage::EraseKeyIcon() {
@@ -242,7 +242,7 @@ int32_t TStage::RollNumber(int32_t cx, int32_t y, int32_t value) {
     const int32_t n = int32_t(text.size());
     if (!HasWindow()) return n;
     const int32_t left = cx - 10 * n;
-    platform::Form& form = window_->Window();
+    platform::Form& form = StoredWindow->Window();
     bool metDigit = false;
     for (int32_t k = 0; k < n; ++k) {
         const int32_t digit = text[size_t(k)] - '0';

@@ -34,7 +34,7 @@ void TStage::MoveUp() { MoveIn(Direction::Up); }
 void TStage::MoveDown() { MoveIn(Direction::Down); }
 
 void TStage::MoveIn(Direction direction) {
-    const MoveResult result = Move(State, direction, animator_.get());
+    const MoveResult result = Move(State, direction, Animator.get());
     // Walking into the open exit ends the attempt with the clear; the result ends the stage.
     if (result.Outcome == MoveOutcome::ClearedStage && HasWindow()) ShowResult(false);
 }
@@ -50,13 +50,13 @@ void TStage::MoveToPointer() {
         return;
     }
     if (!HasWindow()) return;
-    window_->SetGameMode(GameModeKind::Play);
-    window_->StartAnimTimer();
+    StoredWindow->SetGameMode(GameModeKind::Play);
+    StoredWindow->StartAnimTimer();
 }
 
 void TStage::Undo() {
     if (!State.Snapshot.Valid) return;
-    if (HasWindow()) window_->StopAnimTimer();
+    if (HasWindow()) StoredWindow->StopAnimTimer();
     kibbo::Undo(State);
     if (!State.HasKey) EraseKeyIcon();
     DrawSteps();
@@ -64,25 +64,25 @@ void TStage::Undo() {
     RedrawBoard(true);
     SyncMenuItems();
     TraceScore();
-    if (HasWindow()) window_->StartAnimTimer();
+    if (HasWindow()) StoredWindow->StartAnimTimer();
 }
 
 void TStage::BackOneStep() {
     if (!State.BackOneEnabled) return;
-    if (HasWindow()) window_->StopAnimTimer();
+    if (HasWindow()) StoredWindow->StopAnimTimer();
     kibbo::BackOneStep(State);
     SyncMenuItems();
     DrawSteps();
     DrawScores(false);
     RedrawBoard(true);
     TraceScore();
-    if (HasWindow()) window_->StartAnimTimer();
+    if (HasWindow()) StoredWindow->StartAnimTimer();
 }
 
 void TStage::SyncMenuItems() {
     if (!HasWindow()) return;
-    window_->SetMenuItemEnabled(GameMenuItem::UnDo, State.UndoEnabled);
-    window_->SetMenuItemEnabled(GameMenuItem::BackOne, State.BackOneEnabled);
+    StoredWindow->SetMenuItemEnabled(GameMenuItem::UnDo, State.UndoEnabled);
+    StoredWindow->SetMenuItemEnabled(GameMenuItem::BackOne, State.BackOneEnabled);
 }
 
 void TStage::TraceScore() const { platform::Trace("score", State.TotalScore, State.StageScore, State.Steps); }
@@ -92,7 +92,7 @@ void TStage::TraceScore() const { platform::Trace("score", State.TotalScore, Sta
 void TStage::AnimateWalk(Direction direction) { AnimateMoveFrames(direction, InfoOf(direction).WalkFrames, 0); }
 
 void TStage::AnimatePush(Direction direction, uint8_t code) {
-    if (archive_) PlayArchiveWave(*archive_, "Move", false, false, false);
+    if (StoredArchive) PlayArchiveWave(*StoredArchive, "Move", false, false, false);
     AnimateMoveFrames(direction, InfoOf(direction).PushFrames, code);
 }
 
@@ -138,44 +138,44 @@ void TStage::AnimateMoveFrames(Direction direction, int32_t firstFrame, uint8_t 
 // --- The hooks of a move ---
 
 void StageAnimator::MoveStarting(const BoardState&, Direction) {
-    stage_.window_->SetGameMode(GameModeKind::Busy);
-    stage_.window_->StopAnimTimer();
+    StoredStage.StoredWindow->SetGameMode(GameModeKind::Busy);
+    StoredStage.StoredWindow->StopAnimTimer();
 }
 
-void StageAnimator::MenuItemsChanged(const BoardState&) { stage_.SyncMenuItems(); }
+void StageAnimator::MenuItemsChanged(const BoardState&) { StoredStage.SyncMenuItems(); }
 
-void StageAnimator::EnteringExit(const BoardState&) { stage_.window_->SetPopupEnabled(false); }
+void StageAnimator::EnteringExit(const BoardState&) { StoredStage.StoredWindow->SetPopupEnabled(false); }
 
-void StageAnimator::Walking(const BoardState&, Direction direction) { stage_.AnimateWalk(direction); }
+void StageAnimator::Walking(const BoardState&, Direction direction) { StoredStage.AnimateWalk(direction); }
 
 void StageAnimator::Pushing(const BoardState&, Direction direction, uint8_t code) {
-    stage_.AnimatePush(direction, code);
+    StoredStage.AnimatePush(direction, code);
 }
 
 void StageAnimator::Stepped(const BoardState& state, const StepRecord& step) {
-    stage_.DrawSteps();
-    stage_.DrawScores(false);
-    stage_.IdleTicks = 0;
-    if (stage_.PlayMode == PlayModeKind::TestRecord) {
-        SetLayerAt(stage_.VisitedLayer, state.PlayerX, state.PlayerY, uint8_t(1));
-        stage_.AppendRecording(uint8_t(step.Dir));
+    StoredStage.DrawSteps();
+    StoredStage.DrawScores(false);
+    StoredStage.IdleTicks = 0;
+    if (StoredStage.PlayMode == PlayModeKind::TestRecord) {
+        SetLayerAt(StoredStage.VisitedLayer, state.PlayerX, state.PlayerY, uint8_t(1));
+        StoredStage.AppendRecording(uint8_t(step.Dir));
     }
-    stage_.TraceScore();
+    StoredStage.TraceScore();
 }
 
-void StageAnimator::MatchCheckStarting(const BoardState&) { stage_.window_->SetPopupEnabled(false); }
+void StageAnimator::MatchCheckStarting(const BoardState&) { StoredStage.StoredWindow->SetPopupEnabled(false); }
 
 void StageAnimator::MatchCheckEnded(const BoardState&) {
-    if (stage_.PlayMode != PlayModeKind::Demonstration && stage_.PlayMode != PlayModeKind::TestReplay)
-        stage_.window_->SetPopupEnabled(true);
-    stage_.window_->SetGameMode(GameModeKind::Play);
+    if (StoredStage.PlayMode != PlayModeKind::Demonstration && StoredStage.PlayMode != PlayModeKind::TestReplay)
+        StoredStage.StoredWindow->SetPopupEnabled(true);
+    StoredStage.StoredWindow->SetGameMode(GameModeKind::Play);
 }
 
 void StageAnimator::MoveEnded(const BoardState&, const MoveResult&) {
-    stage_.RedrawBoard(true);
+    StoredStage.RedrawBoard(true);
     Pause(40, false);
-    stage_.window_->SetGameMode(GameModeKind::Play);
-    stage_.window_->StartAnimTimer();
+    StoredStage.StoredWindow->SetGameMode(GameModeKind::Play);
+    StoredStage.StoredWindow->StartAnimTimer();
 }
 
 }  // namespace kibbo

@@ -40,7 +40,7 @@ constexpr int32_t WaitingFrames = 51;
 
 void TStage::ShowResult(bool discard) {
     if (!HasWindow()) return;
-    IGameWindow& window = *window_;
+    IGameWindow& window = *StoredWindow;
     window.SetWaitCursor(GameCursor::Busy, true);
     platform::Application::Instance().ProcessMessages();
     platform::Trace("result", StageNo, State.Steps, State.StageScore, State.TotalScore);
@@ -82,16 +82,16 @@ void TStage::ShowResult(bool discard) {
 
 void TStage::ShowResultScreen() {
     if (!HasWindow()) return;
-    IGameWindow& window = *window_;
+    IGameWindow& window = *StoredWindow;
     platform::Form& form = window.Window();
     TBitmapX& back = Back();
     const bool effect = window.EffectOn();
     auto dang = [this] {
-        if (archive_) PlayArchiveWave(*archive_, "DANG", false, false, true);
+        if (StoredArchive) PlayArchiveWave(*StoredArchive, "DANG", false, false, true);
     };
 
     FillColor(back, back.BoundsRect(), 0);
-    DrawEntryWithEffect(back, 160, 35, archive_, "RESULT", RevealKind::Copy, 0, 0, nullptr);
+    DrawEntryWithEffect(back, 160, 35, StoredArchive, "RESULT", RevealKind::Copy, 0, 0, nullptr);
     // Drawn straight into the window with no control, whose repaint would show the finished picture.
     DrawRectOnCanvasWithEffect(RevealKind::LinesFromTop, form.Canvas(), 0, 0, back.BoundsRect(), back, 20,
                                effect ? 20 : 2, nullptr);
@@ -108,7 +108,7 @@ void TStage::ShowResultScreen() {
     line([&] { DrawBigStageNo(StageNoAt.X, StageNoAt.Y); });
     line([&] { DrawResultNumber(StepsAt.X, StepsAt.Y, State.Steps); });
     line([&] { DrawResultNumber(ScoreAt.X, ScoreAt.Y, State.StageScore); });
-    if (State.AllBombsCleared) line([&] { DrawEntryWithEffect(back, FlagAt.X, FlagAt.Y, archive_, "FLAG", RevealKind::Copy, 0, 0, nullptr); });
+    if (State.AllBombsCleared) line([&] { DrawEntryWithEffect(back, FlagAt.X, FlagAt.Y, StoredArchive, "FLAG", RevealKind::Copy, 0, 0, nullptr); });
 
     // The total counts up through its thousands (ten thousands from 100000 on) in random figures;
     // it cannot be cut short.

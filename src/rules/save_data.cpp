@@ -74,14 +74,14 @@ bool FileThere(const std::string& path) {
 }  // namespace
 
 std::string TStage::HistoryPath() const {
-    if (saveLocation_.WriteFolder.empty()) return ProgramDir() + std::string(HistoryFileName);
-    return saveLocation_.WritePath(HistoryFileName);
+    if (StoredSaveLocation.WriteFolder.empty()) return ProgramDir() + std::string(HistoryFileName);
+    return StoredSaveLocation.WritePath(HistoryFileName);
 }
 
 void TStage::TellSaveFailure(const std::string& path, int error) {
     // Once a run: the next saves try again, and only the trace hears of them.
-    if (saveFailureTold_) return;
-    saveFailureTold_ = true;
+    if (SaveFailureTold) return;
+    SaveFailureTold = true;
     const std::string text = SaveFailedMessage(std::strerror(error), FileThere(path));
     platform::MessageBox(MessageAboutFile(text, path), MessageCaption);
 }
@@ -89,12 +89,12 @@ void TStage::TellSaveFailure(const std::string& path, int error) {
 bool TStage::SaveHistory() {
     // A replay with no player (the verifier) may run beside the game: it never writes the
     // player's records, so it cannot undo a save the game made meanwhile.
-    if (!savesAllowed_) return false;
-    const bool effectOn = window_ ? window_->EffectOn() : true;
+    if (!SavesAllowed) return false;
+    const bool effectOn = StoredWindow ? StoredWindow->EffectOn() : true;
     const std::vector<uint8_t> bytes = SerializeHistory(CollectHistory(effectOn));
     const std::string path = HistoryPath();
     platform::ReplaceResult result;
-    result.Error = saveLocation_.Private ? MakePrivateFolder(saveLocation_.WriteFolder) : 0;
+    result.Error = StoredSaveLocation.Private ? MakePrivateFolder(StoredSaveLocation.WriteFolder) : 0;
     if (result.Error == 0) result = platform::ReplaceFile(path, bytes);
     if (!result.Written) {
         // The old file stays as it was; the game goes on with what it has in memory.
@@ -110,19 +110,19 @@ bool TStage::CarryHistoryOver(const HistoryData& old, std::span<const uint8_t> o
     const int32_t oldCount = int32_t(old.Stages.size()) - 1;
     HistoryData data = ResizeHistory(old, StageCount);
     TakeHistory(data);
-    if (window_) window_->SetEffectOn(data.EffectSwitch == 1);
-    if (!savesAllowed_) return true;
+    if (StoredWindow) StoredWindow->SetEffectOn(data.EffectSwitch == 1);
+    if (!SavesAllowed) return true;
 
     // The old file is kept whole before anything is written in its place; if that cannot be
     // done, nothing is saved this run and the old file stays as it is.
-    const std::string backup = saveLocation_.WritePath(std::string(HistoryFileName) + ".bak-" + std::to_string(oldCount));
+    const std::string backup = StoredSaveLocation.WritePath(std::string(HistoryFileName) + ".bak-" + std::to_string(oldCount));
     platform::ReplaceResult kept;
-    kept.Error = saveLocation_.Private ? MakePrivateFolder(saveLocation_.WriteFolder) : 0;
+    kept.Error = StoredSaveLocation.Private ? MakePrivateFolder(StoredSaveLocation.WriteFolder) : 0;
     if (kept.Error == 0) kept = platform::ReplaceFile(backup, oldBytes);
     if (!kept.Written) {
         platform::Trace("save-failed", FileNameOfPath(backup), platform::SaveStepName(kept.FailedAt));
         TellSaveFailure(backup, kept.Error);
-        savesAllowed_ = false;
+        SavesAllowed = false;
         return true;
     }
     const int32_t shared = std::min(oldCount, StageCount);
@@ -135,16 +135,16 @@ bool TStage::CarryHistoryOver(const HistoryData& old, std::span<const uint8_t> o
 }
 
 bool TStage::LoadHistory() {
-    createdAtNs_ = platform::WallClockNs();
-    saveLocation_ = ChooseSaveLocation(ProgramDir(), HistoryFileName);
-    savesAllowed_ = !(platform::Params().size() == 2 && !platform::PlayerPresent());
-    if (savesAllowed_) platform::RemoveReplacementLeftovers(saveLocation_.WriteFolder, HistoryFileName, createdAtNs_);
+    CreatedAtNs = platform::WallClockNs();
+    StoredSaveLocation = ChooseSaveLocation(ProgramDir(), HistoryFileName);
+    SavesAllowed = !(platform::Params().size() == 2 && !platform::PlayerPresent());
+    if (SavesAllowed) platform::RemoveReplacementLeftovers(StoredSaveLocation.WriteFolder, HistoryFileName, CreatedAtNs);
 
-    const std::string path = saveLocation_.ReadPath;
+    const std::string path = StoredSaveLocation.ReadPath;
     // A new player: the file is written first and then read back like any other. A folder
     // where it cannot be written still lets the new player play, without saves.
     if (!FileThere(path)) {
-        if (!savesAllowed_ || !SaveHistory()) return true;
+        if (!SavesAllowed || !SaveHistory()) return true;
     }
     const std::string& readPath = path;
     std::string reason;
@@ -178,7 +178,7 @@ bool TStage::LoadHistory() {
             break;
     }
     TakeHistory(read.Data);
-    if (window_) window_->SetEffectOn(read.EffectOn);
+    if (StoredWindow) StoredWindow->SetEffectOn(read.EffectOn);
     return true;
 }
 

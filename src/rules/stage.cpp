@@ -36,8 +36,8 @@ TStage::TStage(IGameWindow& window, const TQAF* archive) : TStage(window, archiv
     HistoryLoaded = LoadHistory();
 }
 
-TStage::TStage(IGameWindow& window, const TQAF* archive, DrawingOnly) : window_(&window), archive_(archive) {
-    animator_ = std::make_unique<StageAnimator>(*this);
+TStage::TStage(IGameWindow& window, const TQAF* archive, DrawingOnly) : StoredWindow(&window), StoredArchive(archive) {
+    Animator = std::make_unique<StageAnimator>(*this);
     StageNo = 1;
     State.TotalScore = 0;
     Sheets.BPARTS = std::make_unique<TBitmapX>(archive, "BPARTS");
@@ -85,7 +85,7 @@ void TStage::LoadMap() {
         const int64_t length = path.empty() ? -1 : FileLength(path);
         auto refuse = [&](const std::string& message) {
             platform::MessageBox(MessageAboutFile(message, path), "Kibbo");
-            if (window_) window_->HaltProgram();
+            if (StoredWindow) StoredWindow->HaltProgram();
         };
         if (length < 0) {
             // The editor always passes a file it has just saved; one that is not there gets a
@@ -108,8 +108,8 @@ void TStage::LoadMap() {
             return refuse(OldStageFileText(FileNameOnly(path)));
         }
     }
-    if (archive_) {
-        LoadMapData(ArchiveStageSource(*archive_), stageFile);
+    if (StoredArchive) {
+        LoadMapData(ArchiveStageSource(*StoredArchive), stageFile);
     } else {
         LoadMapData(NoStageSource(), stageFile);
     }
@@ -143,7 +143,7 @@ uint8_t TStage::SceneFlagsOf(int32_t stage) const {
     return SceneFlags[size_t(stage)];
 }
 
-bool TStage::HasStageMap(int32_t stage) const { return !archive_ || archive_->HasEntry(MapEntryName(stage)); }
+bool TStage::HasStageMap(int32_t stage) const { return !StoredArchive || StoredArchive->HasEntry(MapEntryName(stage)); }
 
 const StageRecord* TStage::RecordOf(int32_t stage) const {
     if (stage < 0 || size_t(stage) >= StageRecords.size()) return nullptr;

@@ -235,7 +235,7 @@ private:
     friend class StageAnimator;
 
     // The window's parts; only a game rules object has them.
-    bool HasWindow() const { return window_ != nullptr; }
+    bool HasWindow() const { return StoredWindow != nullptr; }
     TBitmapX& Back() const;
     const TBitmapX& Sheet(const std::unique_ptr<TBitmapX>& sheet) const;
     // Tells the window the two menu items as the rules leave them.
@@ -251,14 +251,14 @@ private:
     bool CarryHistoryOver(const HistoryData& old, std::span<const uint8_t> oldBytes);
     void TellSaveFailure(const std::string& path, int error);
 
-    IGameWindow* window_ = nullptr;
-    const TQAF* archive_ = nullptr;
-    std::unique_ptr<MoveObserver> animator_;
-    SaveLocation saveLocation_;
+    IGameWindow* StoredWindow = nullptr;
+    const TQAF* StoredArchive = nullptr;
+    std::unique_ptr<MoveObserver> Animator;
+    SaveLocation StoredSaveLocation;
     // False for a replay with no player: it reads the save data but never writes them.
-    bool savesAllowed_ = true;
-    bool saveFailureTold_ = false;
-    int64_t createdAtNs_ = 0;  // the wall clock at creation: older temporary files are leftovers
+    bool SavesAllowed = true;
+    bool SaveFailureTold = false;
+    int64_t CreatedAtNs = 0;  // the wall clock at creation: older temporary files are leftovers
 };
 
 }  // namespace kibbo

@@ -11,7 +11,7 @@ class TStage;
 
 class StageAnimator final : public MoveObserver {
 public:
-    explicit StageAnimator(TStage& stage) : stage_(stage) {}
+    explicit StageAnimator(TStage& stage) : StoredStage(stage) {}
 
     void MoveStarting(const BoardState&, Direction) override;
     void MenuItemsChanged(const BoardState&) override;
@@ -32,7 +32,7 @@ public:
     void MoveEnded(const BoardState&, const MoveResult&) override;
 
 private:
-    TStage& stage_;
+    TStage& StoredStage;
 };
 
 }  // namespace kibbo

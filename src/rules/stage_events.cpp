@@ -39,7 +39,7 @@ bool ShowsItself(PlayModeKind mode) {
 // --- The key ---
 
 void TStage::AnimateKeyTaken() {
-    if (archive_) PlayArchiveWave(*archive_, "GETKEY", false, false, true);
+    if (StoredArchive) PlayArchiveWave(*StoredArchive, "GETKEY", false, false, true);
     DrawKeyIcon();
 }
 
@@ -48,7 +48,7 @@ void TStage::AnimateExitOpening(int32_t exitX, int32_t exitY) {
     if (!HasWindow()) return;
     const int32_t px = PictureX(exitX), py = PictureY(exitY);
     for (int32_t i = 0; i <= 4; ++i) {
-        const int32_t slot = StartTimer(window_->EffectOn() ? 60 - 10 * i : 1);
+        const int32_t slot = StartTimer(StoredWindow->EffectOn() ? 60 - 10 * i : 1);
         DrawCellBottom(exitX, exitY - 1);
         DrawAnimFrame(exitX, exitY, i, Anim::ExitOpeningRow);
         DrawCellTop(exitX, exitY + 1);
@@ -61,9 +61,9 @@ void TStage::AnimateExitOpening(int32_t exitX, int32_t exitY) {
 // --- Holes ---
 
 void TStage::DropBlock(int32_t holeX, int32_t holeY, uint8_t code) {
-    if (archive_) PlayArchiveWave(*archive_, "DROP", false, false, true);
+    if (StoredArchive) PlayArchiveWave(*StoredArchive, "DROP", false, false, true);
     if (!HasWindow()) return;
-    const bool effect = window_->EffectOn();
+    const bool effect = StoredWindow->EffectOn();
     const int32_t px = PictureX(holeX), py = PictureY(holeY);
     const TRect shown = CellColumnRect(px, py);
     // The row below the hole first: after a push upward the player stands there now.
@@ -101,7 +101,7 @@ void TStage::DropBlock(int32_t holeX, int32_t holeY, uint8_t code) {
 // now stands. Each cell that starts on this frame also brings the panel up to its points.
 void TStage::AnimateExplosionFrame(const ExplosionFrameInfo& frame) {
     if (!HasWindow() || !frame.Counters || !frame.Marks) return;
-    const bool effect = window_->EffectOn();
+    const bool effect = StoredWindow->EffectOn();
     const int32_t slot = StartTimer(effect ? 50 : 1);
     const TBitmapX& popupFont = Sheet(Sheets.Numeric4);
     auto popup = [&](int32_t x, int32_t y, int32_t offset) {
@@ -144,8 +144,8 @@ void TStage::AnimateExplosionFrame(const ExplosionFrameInfo& frame) {
 
 // The bonus figure of a large explosion: display only, its points are already counted.
 void TStage::AnimateExplosionEnd(const ExplosionResult& result) {
-    if (!HasWindow() || !result.ShowsBonus() || !window_->EffectOn()) return;
-    platform::Form& form = window_->Window();
+    if (!HasWindow() || !result.ShowsBonus() || !StoredWindow->EffectOn()) return;
+    platform::Form& form = StoredWindow->Window();
     const int32_t slot = StartTimer(1000);
     const TRect area = Bounds(240, 180, 160, 30);
     const auto kept = Back().CopyOut(area);
@@ -174,17 +174,17 @@ void TStage::AnimateExplosionEnd(const ExplosionResult& result) {
 
 // --- The stage clear ---
 
-void TStage::StageClear() { kibbo::StageClear(State, animator_.get()); }
+void TStage::StageClear() { kibbo::StageClear(State, Animator.get()); }
 
 // The player goes down the exit; in a recorded test play the cells it walked on light up
 // until a click.
 void TStage::AnimateStageClear() {
     IdleTicks = 0;
     if (!HasWindow()) return;
-    IGameWindow& window = *window_;
+    IGameWindow& window = *StoredWindow;
     window.SetWaitCursor(GameCursor::Busy, true);
     DrawScores(true);
-    if (archive_) PlayArchiveWave(*archive_, "clear", false, false, true);
+    if (StoredArchive) PlayArchiveWave(*StoredArchive, "clear", false, false, true);
     const bool effect = window.EffectOn();
     const int32_t x = State.PlayerX, y = State.PlayerY;
     const int32_t px = PictureX(x), py = PictureY(y);
@@ -229,36 +229,36 @@ void TStage::AnimateClearBonus(const ClearResult& clear) {
 
 // --- Their hooks ---
 
-void StageAnimator::KeyTaken(const BoardState&) { stage_.AnimateKeyTaken(); }
+void StageAnimator::KeyTaken(const BoardState&) { StoredStage.AnimateKeyTaken(); }
 
 void StageAnimator::ExitOpening(const BoardState&, int32_t exitX, int32_t exitY) {
-    stage_.AnimateExitOpening(exitX, exitY);
+    StoredStage.AnimateExitOpening(exitX, exitY);
 }
 
 void StageAnimator::Dropping(const BoardState&, int32_t holeX, int32_t holeY, uint8_t code) {
-    stage_.DropBlock(holeX, holeY, code);
+    StoredStage.DropBlock(holeX, holeY, code);
 }
 
 void StageAnimator::ExplosionStarting(const BoardState&, const ExplosionResult&) {
-    if (!ShowsItself(stage_.PlayMode)) stage_.window_->SetWaitCursor(GameCursor::Busy, true);
-    if (stage_.archive_) PlayArchiveWave(*stage_.archive_, "BOMB", false, false, true);
+    if (!ShowsItself(StoredStage.PlayMode)) StoredStage.StoredWindow->SetWaitCursor(GameCursor::Busy, true);
+    if (StoredStage.StoredArchive) PlayArchiveWave(*StoredStage.StoredArchive, "BOMB", false, false, true);
 }
 
 void StageAnimator::ExplosionFrame(const BoardState&, const ExplosionFrameInfo& frame) {
-    stage_.AnimateExplosionFrame(frame);
+    StoredStage.AnimateExplosionFrame(frame);
 }
 
 void StageAnimator::ExplosionEnded(const BoardState&, const ExplosionResult& result) {
-    stage_.BlastMarks = result.Marks;
-    stage_.AnimateExplosionEnd(result);
-    if (!ShowsItself(stage_.PlayMode)) {
-        stage_.window_->SetPopupEnabled(true);
-        stage_.window_->SetWaitCursor(GameCursor::Busy, false);
+    StoredStage.BlastMarks = result.Marks;
+    StoredStage.AnimateExplosionEnd(result);
+    if (!ShowsItself(StoredStage.PlayMode)) {
+        StoredStage.StoredWindow->SetPopupEnabled(true);
+        StoredStage.StoredWindow->SetWaitCursor(GameCursor::Busy, false);
     }
 }
 
-void StageAnimator::StageClearStarting(const BoardState&) { stage_.AnimateStageClear(); }
+void StageAnimator::StageClearStarting(const BoardState&) { StoredStage.AnimateStageClear(); }
 
-void StageAnimator::StageClearCounted(const BoardState&, const ClearResult& clear) { stage_.AnimateClearBonus(clear); }
+void StageAnimator::StageClearCounted(const BoardState&, const ClearResult& clear) { StoredStage.AnimateClearBonus(clear); }
 
 }  // namespace kibbo

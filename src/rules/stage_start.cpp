@@ -48,12 +48,12 @@ void TStage::ResetCounters() { kibbo::ResetCounters(State); }
 void TStage::EndPlay() {
     if (PlayMode == PlayModeKind::TestRecord) DiscardRecording();
     State.TotalScore = 0;
-    if (HasWindow()) window_->StopAnimTimer();
+    if (HasWindow()) StoredWindow->StopAnimTimer();
 }
 
 void TStage::StartStage(int32_t stage, PlayModeKind mode, bool skipScene) {
     if (!HasWindow()) return;
-    IGameWindow& window = *window_;
+    IGameWindow& window = *StoredWindow;
     window.SetWaitCursor(GameCursor::Busy, true);
 
     if (stage == -1) {
@@ -88,10 +88,10 @@ void TStage::StartStage(int32_t stage, PlayModeKind mode, bool skipScene) {
     LoadMap();
 
     // The start card.
-    DrawEntryWithEffect(back, 230, 170, archive_, "START", RevealKind::Copy, 0, 0, nullptr);
+    DrawEntryWithEffect(back, 230, 170, StoredArchive, "START", RevealKind::Copy, 0, 0, nullptr);
     DrawBigStageNo(286, 220);
     {
-        const TBitmapX font(archive_, "AN915");
+        const TBitmapX font(StoredArchive, "AN915");
         const std::string line = AuthorLine(StageNo, Author);
         DrawFontText(back, font, AuthorLineX(line), AuthorLineY, line, 0, 0, 0);
     }
@@ -144,13 +144,13 @@ void TStage::DropIn() {
     const auto clean = Back().CopyOut(strip);
     const auto work = Back().CopyOut(strip);
     if (!clean || !work) return;
-    platform::Form& form = window_->Window();
+    platform::Form& form = StoredWindow->Window();
     const int32_t last = (y * Cell - Cell) / 12;
     // The figure falls from 60 pixels above the top edge in steps of 12, turning as it falls.
     static constexpr PlayerFacing Turns[4] = {PlayerFacing::Down, PlayerFacing::Right, PlayerFacing::Up,
                                               PlayerFacing::Left};
     for (int32_t i = -5; i <= last; ++i) {
-        const int32_t slot = StartTimer(window_->EffectOn() ? 40 : 1);
+        const int32_t slot = StartTimer(StoredWindow->EffectOn() ? 40 : 1);
         const PlayerFacing facing = i == last ? PlayerFacing::Down : Turns[std::abs(i % 4)];
         DrawStandingPlayer(*work, facing, 0, 12 * i);
         DrawOnCanvas(form.Canvas(), px, 0, *work);

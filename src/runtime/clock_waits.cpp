@@ -47,8 +47,8 @@ platform::Application& App() { return platform::Application::Instance(); }
 class LoopPump {
 public:
     void operator()(std::optional<int32_t> until) {
-        if (first_) {
-            first_ = false;
+        if (First) {
+            First = false;
             App().ProcessMessages();
             return;
         }
@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    bool first_ = true;
+    bool First = true;
 };
 
 // When a busy slot stops running: its deadline, or nullopt when it has already stopped.

@@ -15,29 +15,29 @@ namespace {
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) return;
+        StoredFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (StoredFd < 0) return;
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
+        if (::fstat(StoredFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(StoredFd);
+            StoredFd = -1;
             return;
         }
-        size_ = int64_t(st.st_size);
+        StoredSize = int64_t(st.st_size);
     }
     ~ReadOnlyFile() {
-        if (fd_ >= 0) ::close(fd_);
+        if (StoredFd >= 0) ::close(StoredFd);
     }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    bool Ok() const { return fd_ >= 0; }
-    int64_t Size() const { return size_; }
+    bool Ok() const { return StoredFd >= 0; }
+    int64_t Size() const { return StoredSize; }
 
     int64_t ReadAt(std::span<uint8_t> buffer, int64_t offset) const {
         int64_t total = 0;
         while (total < int64_t(buffer.size())) {
-            const ssize_t got = ::pread(fd_, buffer.data() + total, buffer.size() - size_t(total), off_t(offset + total));
+            const ssize_t got = ::pread(StoredFd, buffer.data() + total, buffer.size() - size_t(total), off_t(offset + total));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             total += got;
@@ -46,8 +46,8 @@ public:
     }
 
 private:
-    int fd_ = -1;
-    int64_t size_ = 0;
+    int StoredFd = -1;
+    int64_t StoredSize = 0;
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ class TFlag {
 public:
     explicit TFlag(int32_t count);
 
-    int32_t Count() const { return int32_t(values_.size()); }
+    int32_t Count() const { return int32_t(StoredValues.size()); }
 
     // Numbers outside 0..Count-1 are ignored everywhere; reads of them give false.
     bool SetOn(int32_t n);   // true when the flag was writable and is now on
@@ -25,8 +25,8 @@ public:
 
 private:
     bool InRange(int32_t n) const { return n >= 0 && n < Count(); }
-    std::vector<uint8_t> values_;
-    std::vector<uint8_t> writable_;
+    std::vector<uint8_t> StoredValues;
+    std::vector<uint8_t> Writable;
 };
 
 constexpr int32_t FlagCount = 48;

@@ -43,17 +43,17 @@ template <typename Archive>
 void PlayArchiveWave(const Archive& archive, std::string_view name, bool loop, bool wait, bool force) {
     class Adapter final : public WaveArchive {
     public:
-        explicit Adapter(const Archive& a) : archive_(a) {}
+        explicit Adapter(const Archive& a) : StoredArchive(a) {}
         int32_t EntryLength(std::string_view n) const override {
             std::string tag;
             int32_t offset = 0;
             int32_t length = 0;
-            return archive_.EntryInfo(n, tag, offset, length) < 0 ? -1 : length;
+            return StoredArchive.EntryInfo(n, tag, offset, length) < 0 ? -1 : length;
         }
-        std::optional<std::vector<uint8_t>> EntryData(std::string_view n) const override { return archive_.LoadEntry(n); }
+        std::optional<std::vector<uint8_t>> EntryData(std::string_view n) const override { return StoredArchive.LoadEntry(n); }
 
     private:
-        const Archive& archive_;
+        const Archive& StoredArchive;
     };
     PlayArchiveWave(Adapter(archive), name, loop, wait, force);
 }

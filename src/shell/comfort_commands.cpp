@@ -42,7 +42,7 @@ bool DesktopChosen() {
     }
 }
 
-// The direction keys in tapPressed_ order.
+// The direction keys in TapPressed order.
 constexpr int Directions[] = {Vk::Left, Vk::Right, Vk::Up, Vk::Down};
 std::optional<size_t> DirectionIndex(int key) {
     for (size_t i = 0; i < 4; ++i) {
@@ -120,13 +120,13 @@ bool TGame::DisplaySwitchOffered() const {
 
 void TGame::ShowControlsHelp() {
     // Not twice, and not over the open popup menu, which reads the input itself.
-    if (helpOpen_ || platform::Application::Instance().ModalInput) return;
-    helpOpen_ = true;
+    if (HelpOpen || platform::Application::Instance().ModalInput) return;
+    HelpOpen = true;
     const raster::Bitmap picture = DrawControlsHelp(Form.Framebuffer(), platform::InputTranslator::Instance().Bindings());
     platform::Trace("help", "open");
     platform::ShowUntilAnyInput(Form, picture);
     platform::Trace("help", "close");
-    helpOpen_ = false;
+    HelpOpen = false;
 }
 
 // --- The input buffer ---
@@ -140,36 +140,36 @@ void TGame::NoteTap(int key, bool down) {
     if (!platform::CurrentSettings().InputBuffer) return;
     const auto index = DirectionIndex(key);
     if (!index) return;
-    if (!watchingTaps_) {
+    if (!WatchingTaps) {
         // Pressed while the player could move: the poll sees it, its release is no tap.
-        if (!down) tapPressed_[*index] = false;
+        if (!down) TapPressed[*index] = false;
         return;
     }
     if (down) {
-        tapPressed_[*index] = true;
-    } else if (tapPressed_[*index]) {
-        tapPressed_[*index] = false;
-        if (keptTaps_.size() < KeptTapLimit) keptTaps_.push_back(key);
+        TapPressed[*index] = true;
+    } else if (TapPressed[*index]) {
+        TapPressed[*index] = false;
+        if (KeptTaps.size() < KeptTapLimit) KeptTaps.push_back(key);
     }
 }
 
 void TGame::TakeBufferedTap() {
-    watchingTaps_ = false;
-    if (keptTaps_.empty() || Runtime().Flags.IsOn(Flag::LeftButton)) {
+    WatchingTaps = false;
+    if (KeptTaps.empty() || Runtime().Flags.IsOn(Flag::LeftButton)) {
         // A key held now is moved by the poll: its release later is no tap.
         for (size_t i = 0; i < 4; ++i) {
-            if (Runtime().Flags.IsOn(DirectionFlag(Directions[i]))) tapPressed_[i] = false;
+            if (Runtime().Flags.IsOn(DirectionFlag(Directions[i]))) TapPressed[i] = false;
         }
         return;
     }
     // The oldest tap first; a key still held moves after the taps that came before it.
     for (const int key : Directions) Runtime().Flags.SetOff(DirectionFlag(key));
-    Runtime().Flags.SetOn(DirectionFlag(keptTaps_.front()));
-    keptTaps_.pop_front();
+    Runtime().Flags.SetOn(DirectionFlag(KeptTaps.front()));
+    KeptTaps.pop_front();
 }
 
 void TGame::RunPlayerMove(void (TStage::*move)()) {
-    watchingTaps_ = true;
+    WatchingTaps = true;
     (Stage.get()->*move)();
 }
 

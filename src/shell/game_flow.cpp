@@ -66,13 +66,13 @@ int DirectionCursor(int32_t direction) {
 
 void TGame::MyIdleHandler(bool& done) {
     // 1. A replayed test play starts at once, without logo or title.
-    if (params_.size() == 2 && GameMode == GameModeKind::TitleIdle && IsPlainFile(params_[1])) {
+    if (StoredParams.size() == 2 && GameMode == GameModeKind::TitleIdle && IsPlainFile(StoredParams[1])) {
         LogoShown = true;
         PostPlayLoop(0, KindTestReplay);
         return;
     }
     // 2. So does a recorded one.
-    if (params_.size() == 1 && GameMode == GameModeKind::TitleIdle) {
+    if (StoredParams.size() == 1 && GameMode == GameModeKind::TitleIdle) {
         LogoShown = true;
         PostPlayLoop(0, KindTestRecord);
         return;
@@ -85,7 +85,7 @@ void TGame::MyIdleHandler(bool& done) {
         return;
     }
     // 5. Undo is never offered while a test play is recorded.
-    if (params_.size() == 1) SysMenu["UnDo"].Enabled = false;
+    if (StoredParams.size() == 1) SysMenu["UnDo"].Enabled = false;
     // 6. Nothing runs until the next message.
     if (GameMode != GameModeKind::Play) return;
     // 7. One pass of play.
@@ -188,7 +188,7 @@ void TGame::ReplayStep() {
     // replay stands still, whether the marker is there or the file simply stops.
     uint8_t action = 0xFF;
     const int64_t offset = int64_t(Stage->State.MoveIndex) - 1;
-    const bool read = ReadFileAt(params_[1], std::span<uint8_t>(&action, 1), offset) == 1;
+    const bool read = ReadFileAt(StoredParams[1], std::span<uint8_t>(&action, 1), offset) == 1;
     if (read && action == ActionPause) {
         Pause(300, true);
         Stage->State.MoveIndex += 1;
@@ -204,9 +204,9 @@ void TGame::ReplayStep() {
 }
 
 void TGame::ReplayRanOut() {
-    if (replayVerdict_.empty()) {
-        replayVerdict_ = "not-cleared";
-        replayVerdictArgs_ = std::to_string(Stage->State.Steps) + " " + std::to_string(Stage->State.StageScore);
+    if (ReplayVerdict.empty()) {
+        ReplayVerdict = "not-cleared";
+        ReplayVerdictArgs = std::to_string(Stage->State.Steps) + " " + std::to_string(Stage->State.StageScore);
     }
     // With a player the replay stands still until the window is closed; without one nothing
     // would ever close it, so the program ends here and its status says the stage was not
@@ -231,18 +231,18 @@ std::vector<uint8_t> ReadSmallFile(const std::string& path) {
 }  // namespace
 
 void TGame::TraceReplayDivergence() const {
-    if (params_.size() != 2) return;
+    if (StoredParams.size() != 2) return;
     BoardState start;
-    if (!MapStartState(ReadSmallFile(params_[0]), start)) return;
-    const ReplayDivergence divergence = FindReplayDivergence(start, ReadSmallFile(params_[1]));
+    if (!MapStartState(ReadSmallFile(StoredParams[0]), start)) return;
+    const ReplayDivergence divergence = FindReplayDivergence(start, ReadSmallFile(StoredParams[1]));
     if (divergence.Found) platform::Trace("diverged", divergence.Line().substr(std::string_view("diverged ").size()));
 }
 
 void TGame::EndGame() {
     // The rules end a test play here once its stage is cleared.
-    if (Stage && Stage->PlayMode == PlayModeKind::TestReplay && replayVerdict_.empty()) {
-        replayVerdict_ = "cleared";
-        replayVerdictArgs_ = std::to_string(Stage->State.Steps) + " " + std::to_string(Stage->State.StageScore);
+    if (Stage && Stage->PlayMode == PlayModeKind::TestReplay && ReplayVerdict.empty()) {
+        ReplayVerdict = "cleared";
+        ReplayVerdictArgs = std::to_string(Stage->State.Steps) + " " + std::to_string(Stage->State.StageScore);
     }
     EndGameClick();
 }
@@ -359,9 +359,9 @@ void TGame::PlayLoopStarter(intptr_t stage, intptr_t kind) {
     GameMode = GameModeKind::Busy;
     // A command chosen during the move that ended the last stage is not for the next one,
     // nor a tap kept from it.
-    pendingCommand_ = nullptr;
-    keptTaps_.clear();
-    tapPressed_.fill(false);
+    PendingCommand = nullptr;
+    KeptTaps.clear();
+    TapPressed.fill(false);
     if (kind == KindTestRecord) {
         Stage->StartStage(TestPlayStageNo, PlayModeKind::TestRecord, false);
         return;

@@ -31,12 +31,12 @@ constexpr std::string_view IconResourceType = "KICON";
 }  // namespace
 
 TGameMode& TGameMode::operator=(GameModeKind mode) {
-    if (mode != mode_) platform::Trace("mode", int(mode));
-    mode_ = mode;
+    if (mode != Mode) platform::Trace("mode", int(mode));
+    Mode = mode;
     return *this;
 }
 
-TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
+TGame::TGame(std::vector<std::string> params) : StoredParams(std::move(params)) {
     auto& application = platform::Application::Instance();
     application.SetMainForm(&Form);
     Form.OnPaint = [this] { FormPaint(); };
@@ -119,14 +119,14 @@ TGame::TGame(std::vector<std::string> params) : params_(std::move(params)) {
 TGame::~TGame() { ShutDown(); }
 
 void TGame::ShutDown() {
-    if (shutDown_) return;
-    shutDown_ = true;
+    if (StoredShutDown) return;
+    StoredShutDown = true;
     auto& application = platform::Application::Instance();
     application.OnIdle = nullptr;
     application.OnActivate = nullptr;
     application.OnDeactivate = nullptr;
     Form.Popup = nullptr;
-    pendingCommand_ = nullptr;
+    PendingCommand = nullptr;
     AnimCtrl.SetEnabled(false);
     ReleaseWave();
     if (Runtime().Flags.IsOn(Flag::DisplaySwitched)) RestoreDisplayMode();
@@ -137,8 +137,8 @@ void TGame::ShutDown() {
     BackBuffer.reset();
     if (application.MainForm() == &Form) application.SetMainForm(nullptr);
     // Last, so that a verifier finds the verdict of a replay just before the exit line.
-    if (!replayVerdict_.empty()) {
-        platform::Trace(replayVerdict_, replayVerdictArgs_);
+    if (!ReplayVerdict.empty()) {
+        platform::Trace(ReplayVerdict, ReplayVerdictArgs);
         if (platform::ExplainReplays()) TraceReplayDivergence();
     }
 }
@@ -166,7 +166,7 @@ void TGame::BuildSysMenu() {
         }
         if (command) item.OnClick = [this, &item, command] { RunMenuCommand(item, command); };
     }
-    effect_ = SysMenu.Find("Effect");
+    StoredEffect = SysMenu.Find("Effect");
     SysMenu.AutoPopup = false;
     SysMenu.Owner = &Form;
     Form.Popup = &SysMenu;
@@ -232,8 +232,8 @@ void TGame::FormDeactivate() { WindowActive = false; }
 
 void TGame::FormMouseTreat(MouseButton, TShiftState shift, int32_t x, int32_t y) {
     if (shift & Shift::Left) {
-        dragStart_ = {x, y};
-        dragArmed_ = true;
+        DragStart = {x, y};
+        DragArmed = true;
         Runtime().Flags.SetOn(Flag::LeftButton);
         Runtime().Flags.SetOn(Flag::ClickLatch);
     } else {
@@ -251,11 +251,11 @@ void TGame::FormMouseTreat(MouseButton, TShiftState shift, int32_t x, int32_t y)
 void TGame::FormMouseMove(TShiftState shift, int32_t x, int32_t y) {
     // Dragging the borderless window around a desktop larger than it; the press that began the
     // drag does not count as a click.
-    if (dragArmed_ && (shift & Shift::Left) && platform::ScreenWidth() > 640 && platform::ScreenHeight() > 480 &&
-        (std::abs(x - dragStart_.X) > 20 || std::abs(y - dragStart_.Y) > 20)) {
+    if (DragArmed && (shift & Shift::Left) && platform::ScreenWidth() > 640 && platform::ScreenHeight() > 480 &&
+        (std::abs(x - DragStart.X) > 20 || std::abs(y - DragStart.Y) > 20)) {
         Runtime().Flags.SetOff(Flag::LeftButton);
         Runtime().Flags.SetOff(Flag::ClickLatch);
-        dragArmed_ = false;
+        DragArmed = false;
         Form.BeginWindowDrag();
         return;
     }
@@ -292,7 +292,7 @@ bool TGame::EndDemonstrationByKey() {
 
 void TGame::FormClick() {
     // A click ends a demonstration (a replayed test play is not ended by clicks).
-    if (WindowActive && GameMode == GameModeKind::Play && params_.size() != 2 && DemoRunning) {
+    if (WindowActive && GameMode == GameModeKind::Play && StoredParams.size() != 2 && DemoRunning) {
         GameMode = GameModeKind::Busy;
         Runtime().Flags.SetOff(Flag::LeftButton);
         GoTitleClick();

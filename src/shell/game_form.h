@@ -44,10 +44,10 @@ constexpr uint32_t WmPlayLoop = 3025;
 class TGameMode {
 public:
     TGameMode& operator=(GameModeKind mode);
-    operator GameModeKind() const { return mode_; }
+    operator GameModeKind() const { return Mode; }
 
 private:
-    GameModeKind mode_ = GameModeKind::TitleIdle;
+    GameModeKind Mode = GameModeKind::TitleIdle;
 };
 
 class TGame final : public IGameWindow {
@@ -85,7 +85,7 @@ public:
     // The stage the stage-select map opens on.
     int32_t LastMapStage = 0;
 
-    const std::vector<std::string>& Params() const { return params_; }
+    const std::vector<std::string>& Params() const { return StoredParams; }
 
     // Event handlers, public so that tests can drive them directly.
     void FormResize();
@@ -126,8 +126,8 @@ public:
     bool PopupEnabled() const override { return SysMenu.AutoPopup; }
     void SetPopupEnabled(bool enabled) override { SysMenu.AutoPopup = enabled; }
     void SetMenuItemEnabled(GameMenuItem item, bool enabled) override;
-    bool EffectOn() const override { return effect_->Checked; }
-    void SetEffectOn(bool on) override { effect_->Checked = on; }
+    bool EffectOn() const override { return StoredEffect->Checked; }
+    void SetEffectOn(bool on) override { StoredEffect->Checked = on; }
     void StartAnimTimer() override { AnimCtrl.SetEnabled(true); }
     void StopAnimTimer() override { AnimCtrl.SetEnabled(false); }
     void PostPlayLoop(int32_t stage, int32_t kind) override;
@@ -146,7 +146,7 @@ private:
     void SysKeyDown(int key, TShiftState shift);
     // FormDestroy's work, once, whichever way the program ends (also out of the constructor).
     void ShutDown();
-    bool shutDown_ = false;
+    bool StoredShutDown = false;
     // The key handler's end of a running demonstration; false when none runs.
     bool EndDemonstrationByKey();
     // game_flow.cpp
@@ -182,21 +182,21 @@ private:
     // With --why: the trace line that says where the replayed recording goes wrong.
     void TraceReplayDivergence() const;
 
-    std::vector<std::string> params_;
-    std::function<void()> pendingCommand_;
-    platform::MenuItem* pendingItem_ = nullptr;
+    std::vector<std::string> StoredParams;
+    std::function<void()> PendingCommand;
+    platform::MenuItem* PendingItem = nullptr;
     // The last line of a replayed test play's trace: "cleared STEPS SCORE" or "not-cleared ...".
-    std::string replayVerdict_;
-    std::string replayVerdictArgs_;
-    platform::MenuItem* effect_ = nullptr;  // the "画面効果" item
-    TPoint dragStart_;
-    bool dragArmed_ = false;
+    std::string ReplayVerdict;
+    std::string ReplayVerdictArgs;
+    platform::MenuItem* StoredEffect = nullptr;  // the "画面効果" item
+    TPoint DragStart;
+    bool DragArmed = false;
     // From a move's start to the next play pass: taps seen then are kept.
-    bool watchingTaps_ = false;
-    std::array<bool, 4> tapPressed_{};  // left, right, up, down pressed while watching
+    bool WatchingTaps = false;
+    std::array<bool, 4> TapPressed{};  // left, right, up, down pressed while watching
     static constexpr size_t KeptTapLimit = 16;
-    std::deque<int> keptTaps_;          // direction keys tapped, oldest first
-    bool helpOpen_ = false;
+    std::deque<int> KeptTaps;          // direction keys tapped, oldest first
+    bool HelpOpen = false;
 };
 
 }  // namespace kibbo

@@ -17,19 +17,19 @@ void TGame::RunMenuCommand(platform::MenuItem& item, std::function<void()> comma
     if (GameMode == GameModeKind::Play) {
         command();
     } else {
-        pendingItem_ = &item;
-        pendingCommand_ = std::move(command);
+        PendingItem = &item;
+        PendingCommand = std::move(command);
     }
 }
 
 bool TGame::RunPendingCommand() {
-    if (!pendingCommand_) return false;
-    auto command = std::move(pendingCommand_);
-    pendingCommand_ = nullptr;
+    if (!PendingCommand) return false;
+    auto command = std::move(PendingCommand);
+    PendingCommand = nullptr;
     // The move may have ended the stage meanwhile (then the menu is off), or the item may have
     // been greyed since (undo in a recorded test play): the command is dropped as the menu
     // would refuse it now.
-    if (!SysMenu.AutoPopup || !pendingItem_->Selectable()) return false;
+    if (!SysMenu.AutoPopup || !PendingItem->Selectable()) return false;
     command();
     return true;
 }
@@ -44,7 +44,7 @@ void TGame::ReTryClick() {
     AnimCtrl.SetEnabled(false);
     GameMode = GameModeKind::Busy;
     // A recorded test play keeps recording.
-    Stage->StartStage(-1, params_.size() == 1 ? PlayModeKind::TestRecord : PlayModeKind::Normal, true);
+    Stage->StartStage(-1, StoredParams.size() == 1 ? PlayModeKind::TestRecord : PlayModeKind::Normal, true);
 }
 
 void TGame::MapBackClick() {
@@ -76,7 +76,7 @@ void TGame::EndGameClick() {
     AnimCtrl.SetEnabled(false);
     GameMode = GameModeKind::Busy;
     StopSong();
-    if (params_.size() != 1) Stage->SaveHistory();
+    if (StoredParams.size() != 1) Stage->SaveHistory();
     Form.Close();
 }
 
@@ -101,6 +101,6 @@ void TGame::ChangeResoMenuClick() {
     AnimCtrl.SetEnabled(true);
 }
 
-void TGame::EffectClick() { effect_->Checked = !effect_->Checked; }
+void TGame::EffectClick() { StoredEffect->Checked = !StoredEffect->Checked; }
 
 }  // namespace kibbo

@@ -7,10 +7,10 @@
 namespace kibbo::studio {
 
 BoardPainter::BoardPainter(const TQAF* archive) {
-    gameBack_ = std::make_unique<TBitmapX>(640, 480, 0);
-    drawer_ = std::make_unique<TStage>(*this, archive, TStage::DrawingOnly{});
+    GameBack = std::make_unique<TBitmapX>(640, 480, 0);
+    StoredDrawer = std::make_unique<TStage>(*this, archive, TStage::DrawingOnly{});
     // No next stage lies dimmed behind the board, as in a test play.
-    drawer_->PlayMode = PlayModeKind::TestRecord;
+    StoredDrawer->PlayMode = PlayModeKind::TestRecord;
 }
 
 BoardPainter::~BoardPainter() = default;
@@ -18,14 +18,14 @@ BoardPainter::~BoardPainter() = default;
 void BoardPainter::HaltProgram() { throw std::logic_error("board drawing asked to end the program"); }
 
 const TBitmapX& BoardPainter::DrawGameView(const BoardState& state, int32_t scrollX) {
-    FillColor(*gameBack_, gameBack_->BoundsRect(), 0);
-    drawer_->State = state;
-    drawer_->ScrollX = scrollX;
-    drawer_->RedrawBoard(false);
-    drawer_->DrawPanelBackground();
-    drawer_->DrawScores(false);
-    drawer_->DrawSteps();
-    return *gameBack_;
+    FillColor(*GameBack, GameBack->BoundsRect(), 0);
+    StoredDrawer->State = state;
+    StoredDrawer->ScrollX = scrollX;
+    StoredDrawer->RedrawBoard(false);
+    StoredDrawer->DrawPanelBackground();
+    StoredDrawer->DrawScores(false);
+    StoredDrawer->DrawSteps();
+    return *GameBack;
 }
 
 }  // namespace kibbo::studio

@@ -19,11 +19,11 @@ public:
     ~BoardPainter() override;
 
     // Draws pieces, the standing player and the game's view with the archive's sheets.
-    const TStage& Drawer() const { return *drawer_; }
+    const TStage& Drawer() const { return *StoredDrawer; }
     // The game's view of a board at a centring: the inner cells as the game draws them, the panel
     // with the steps and the stage score.
     const TBitmapX& DrawGameView(const BoardState& state, int32_t scrollX);
-    const TBitmapX& GameView() const { return *gameBack_; }
+    const TBitmapX& GameView() const { return *GameBack; }
 
     // --- IGameWindow: only what board drawing asks for ---
     GameModeKind GetGameMode() const override { return GameModeKind::Busy; }
@@ -44,13 +44,13 @@ public:
     void ShowScene(int32_t, uint8_t, bool) override {}
     void PlaySong(int32_t) override {}
     void StopSong() override {}
-    TBitmapX& Back() override { return *gameBack_; }
-    platform::Form& Window() override { return form_; }
+    TBitmapX& Back() override { return *GameBack; }
+    platform::Form& Window() override { return StoredForm; }
 
 private:
-    std::unique_ptr<TBitmapX> gameBack_;
-    platform::Form form_{640, 480};  // never shown: what the rules would show goes nowhere
-    std::unique_ptr<TStage> drawer_;
+    std::unique_ptr<TBitmapX> GameBack;
+    platform::Form StoredForm{640, 480};  // never shown: what the rules would show goes nowhere
+    std::unique_ptr<TStage> StoredDrawer;
 };
 
 }  // namespace kibbo::studio

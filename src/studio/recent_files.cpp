@@ -18,13 +18,13 @@ std::string RecentFiles::DefaultListPath() {
 }
 
 void RecentFiles::Load() {
-    paths_.clear();
-    if (listPath_.empty()) return;
-    std::ifstream in(listPath_);
+    StoredPaths.clear();
+    if (ListPath.empty()) return;
+    std::ifstream in(ListPath);
     std::string line;
-    while (paths_.size() < Limit && std::getline(in, line)) {
+    while (StoredPaths.size() < Limit && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && std::find(paths_.begin(), paths_.end(), line) == paths_.end()) paths_.push_back(line);
+        if (!line.empty() && std::find(StoredPaths.begin(), StoredPaths.end(), line) == StoredPaths.end()) StoredPaths.push_back(line);
     }
 }
 
@@ -32,21 +32,21 @@ void RecentFiles::Add(const std::string& path) {
     std::error_code ec;
     std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
     if (ec) full = path;
-    std::erase(paths_, full);
-    paths_.insert(paths_.begin(), full);
-    if (paths_.size() > Limit) paths_.resize(Limit);
+    std::erase(StoredPaths, full);
+    StoredPaths.insert(StoredPaths.begin(), full);
+    if (StoredPaths.size() > Limit) StoredPaths.resize(Limit);
     Store();
 }
 
 void RecentFiles::Store() const {
-    if (listPath_.empty()) return;
+    if (ListPath.empty()) return;
     std::error_code ec;
-    const auto folder = std::filesystem::path(listPath_).parent_path();
+    const auto folder = std::filesystem::path(ListPath).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     std::string text;
-    for (const std::string& p : paths_) text += p + "\n";
+    for (const std::string& p : StoredPaths) text += p + "\n";
     // A list that cannot be written only costs the designer the list.
-    platform::ReplaceFile(listPath_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    platform::ReplaceFile(ListPath, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace kibbo::studio

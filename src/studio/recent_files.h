@@ -14,18 +14,18 @@ public:
     // The list file as the environment says; "" when there is no home to keep it in.
     static std::string DefaultListPath();
 
-    explicit RecentFiles(std::string listPath) : listPath_(std::move(listPath)) {}
+    explicit RecentFiles(std::string listPath) : ListPath(std::move(listPath)) {}
     // Reads the list; a missing or unreadable list is an empty one.
     void Load();
     // Puts the path first (as an absolute path), drops the oldest beyond the limit, writes the list.
     void Add(const std::string& path);
-    const std::vector<std::string>& Paths() const { return paths_; }
+    const std::vector<std::string>& Paths() const { return StoredPaths; }
 
 private:
     void Store() const;
 
-    std::string listPath_;
-    std::vector<std::string> paths_;
+    std::string ListPath;
+    std::vector<std::string> StoredPaths;
 };
 
 }  // namespace kibbo::studio

@@ -4,54 +4,54 @@
 
 namespace kibbo::studio {
 
-SolverWorker::SolverWorker(int64_t maxStates) : maxStates_(maxStates), thread_([this] { Run(); }) {}
+SolverWorker::SolverWorker(int64_t maxStates) : StoredMaxStates(maxStates), Thread([this] { Run(); }) {}
 
 SolverWorker::~SolverWorker() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        pending_.reset();
-        control_.Cancel = true;
+        std::lock_guard lock(Mutex);
+        Stopping = true;
+        Pending.reset();
+        StoredControl.Cancel = true;
     }
-    wake_.notify_all();
-    thread_.join();
+    Wake.notify_all();
+    Thread.join();
 }
 
 void SolverWorker::Submit(const StageFile& stage, uint64_t revision) {
     {
-        std::lock_guard lock(mutex_);
-        pending_ = stage;
-        pendingRevision_ = revision;
-        answer_.State = SolverPanelState::Searching;
-        answer_.Revision = revision;
-        answer_.Result = SolveResult{};
+        std::lock_guard lock(Mutex);
+        Pending = stage;
+        PendingRevision = revision;
+        Answer.State = SolverPanelState::Searching;
+        Answer.Revision = revision;
+        Answer.Result = SolveResult{};
         // The cells being searched are not the board's any more.
-        if (busy_) control_.Cancel = true;
+        if (Busy) StoredControl.Cancel = true;
     }
-    wake_.notify_all();
+    Wake.notify_all();
 }
 
 SolverAnswer SolverWorker::Current() const {
-    std::lock_guard lock(mutex_);
-    return answer_;
+    std::lock_guard lock(Mutex);
+    return Answer;
 }
 
 void SolverWorker::WaitIdle() {
-    std::unique_lock lock(mutex_);
-    answered_.wait(lock, [this] { return !pending_ && !busy_; });
+    std::unique_lock lock(Mutex);
+    Answered.wait(lock, [this] { return !Pending && !Busy; });
 }
 
 void SolverWorker::Run() {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(Mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || pending_.has_value(); });
-        if (stopping_) return;
-        const StageFile stage = *pending_;
-        const uint64_t revision = pendingRevision_;
-        pending_.reset();
-        busy_ = true;
-        control_.Cancel = false;
-        control_.StatesSearched = 0;
+        Wake.wait(lock, [this] { return Stopping || Pending.has_value(); });
+        if (Stopping) return;
+        const StageFile stage = *Pending;
+        const uint64_t revision = PendingRevision;
+        Pending.reset();
+        Busy = true;
+        StoredControl.Cancel = false;
+        StoredControl.StatesSearched = 0;
         lock.unlock();
 
         SolverAnswer answer;
@@ -61,8 +61,8 @@ void SolverWorker::Run() {
             answer.State = SolverPanelState::NoStart;
         } else {
             SolveOptions options;
-            options.MaxStates = maxStates_;
-            options.Control = &control_;
+            options.MaxStates = StoredMaxStates;
+            options.Control = &StoredControl;
             answer.Result = SolveStage(start, options);
             switch (answer.Result.Status) {
                 case SolveStatus::Solved: answer.State = SolverPanelState::Solved; break;
@@ -73,11 +73,11 @@ void SolverWorker::Run() {
         }
 
         lock.lock();
-        busy_ = false;
-        control_.StatesSearched = 0;
+        Busy = false;
+        StoredControl.StatesSearched = 0;
         // An answer for cells that have been edited since is of no use to anyone.
-        if (!pending_ && answer_.Revision == revision) answer_ = std::move(answer);
-        answered_.notify_all();
+        if (!Pending && Answer.Revision == revision) Answer = std::move(answer);
+        Answered.notify_all();
     }
 }
 

@@ -41,7 +41,7 @@ public:
     // The latest answer (Searching while the last submitted stage is still being searched).
     SolverAnswer Current() const;
     // States searched so far by the search that runs (0 when none runs).
-    int64_t Progress() const { return control_.StatesSearched.load(); }
+    int64_t Progress() const { return StoredControl.StatesSearched.load(); }
     // Blocks until the last submitted stage is answered. A run with nobody watching (the
     // headless runner) waits here after each edit, so that what a script sees does not depend on
     // how fast the machine is.
@@ -54,17 +54,17 @@ public:
 private:
     void Run();
 
-    const int64_t maxStates_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable answered_;
-    std::optional<StageFile> pending_;
-    uint64_t pendingRevision_ = 0;
-    bool busy_ = false;
-    bool stopping_ = false;
-    SolveControl control_;  // of the search that runs
-    SolverAnswer answer_;
-    std::thread thread_;
+    const int64_t StoredMaxStates;
+    mutable std::mutex Mutex;
+    std::condition_variable Wake;
+    std::condition_variable Answered;
+    std::optional<StageFile> Pending;
+    uint64_t PendingRevision = 0;
+    bool Busy = false;
+    bool Stopping = false;
+    SolveControl StoredControl;  // of the search that runs
+    SolverAnswer Answer;
+    std::thread Thread;
 };
 
 }  // namespace kibbo::studio

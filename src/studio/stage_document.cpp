@@ -60,14 +60,14 @@ std::string RecordingPathFor(const std::string& stagePath) {
 }
 
 void StageDocument::New() {
-    stage_ = TemplateStage();
-    path_.clear();
-    dirty_ = false;
-    editOpen_ = false;
-    undo_.clear();
-    redo_.clear();
+    StoredStage = TemplateStage();
+    StoredPath.clear();
+    StoredDirty = false;
+    StoredEditOpen = false;
+    StoredUndo.clear();
+    StoredRedo.clear();
     Recording.reset();
-    ++revision_;
+    ++StoredRevision;
 }
 
 bool StageDocument::Open(const std::string& path, std::string& error) {
@@ -78,24 +78,24 @@ bool StageDocument::Open(const std::string& path, std::string& error) {
         error = path + ": " + error;
         return false;
     }
-    stage_ = stage;
-    path_ = path;
-    dirty_ = false;
-    editOpen_ = false;
-    undo_.clear();
-    redo_.clear();
+    StoredStage = stage;
+    StoredPath = path;
+    StoredDirty = false;
+    StoredEditOpen = false;
+    StoredUndo.clear();
+    StoredRedo.clear();
     Recording.reset();
     // A recording beside the stage belongs to it.
     std::vector<uint8_t> did;
     std::string ignored;
     if (std::filesystem::exists(RecordingPathFor(path)) && ReadSmallFile(RecordingPathFor(path), did, ignored))
         Recording = did;
-    ++revision_;
+    ++StoredRevision;
     return true;
 }
 
 bool StageDocument::Save(const std::string& path, std::string& error) {
-    const std::string target = path.empty() ? path_ : path;
+    const std::string target = path.empty() ? StoredPath : path;
     if (target.empty()) {
         error = "the stage has no file name yet";
         return false;
@@ -103,10 +103,10 @@ bool StageDocument::Save(const std::string& path, std::string& error) {
     std::vector<uint8_t> bytes;
     if (FormOfPath(target) == StageForm::Text) {
         std::string text;
-        if (!FormatStageText(stage_, text, error)) return false;
+        if (!FormatStageText(StoredStage, text, error)) return false;
         bytes.assign(text.begin(), text.end());
     } else {
-        bytes = StageBinary(stage_);
+        bytes = StageBinary(StoredStage);
     }
     const platform::ReplaceResult result = platform::ReplaceFile(target, bytes);
     if (!result.Written) {
@@ -121,8 +121,8 @@ bool StageDocument::Save(const std::string& path, std::string& error) {
             return false;
         }
     }
-    path_ = target;
-    dirty_ = false;
+    StoredPath = target;
+    StoredDirty = false;
     return true;
 }
 
@@ -131,67 +131,67 @@ bool StageDocument::Same(const StageFile& a, const StageFile& b) const {
 }
 
 void StageDocument::BeginEdit() {
-    if (editOpen_) return;
-    undo_.push_back(stage_);
-    editOpen_ = true;
-    editChanged_ = false;
+    if (StoredEditOpen) return;
+    StoredUndo.push_back(StoredStage);
+    StoredEditOpen = true;
+    EditChanged = false;
 }
 
 void StageDocument::CommitEdit() {
-    if (!editOpen_) return;
-    editOpen_ = false;
-    if (!editChanged_ || Same(undo_.back(), stage_)) {
-        undo_.pop_back();
+    if (!StoredEditOpen) return;
+    StoredEditOpen = false;
+    if (!EditChanged || Same(StoredUndo.back(), StoredStage)) {
+        StoredUndo.pop_back();
         return;
     }
-    redo_.clear();
+    StoredRedo.clear();
 }
 
 void StageDocument::Changed() {
-    editChanged_ = true;
-    dirty_ = true;
-    ++revision_;
+    EditChanged = true;
+    StoredDirty = true;
+    ++StoredRevision;
 }
 
 bool StageDocument::SetCell(int32_t x, int32_t y, uint8_t code) {
-    if (!InBoard(x, y) || CellAt(stage_.Cells, x, y) == code) return false;
-    const bool own = !editOpen_;
+    if (!InBoard(x, y) || CellAt(StoredStage.Cells, x, y) == code) return false;
+    const bool own = !StoredEditOpen;
     if (own) BeginEdit();
-    kibbo::SetCell(stage_.Cells, x, y, code);
+    kibbo::SetCell(StoredStage.Cells, x, y, code);
     Changed();
     if (own) CommitEdit();
     return true;
 }
 
 void StageDocument::SetAuthor(const std::string& author) {
-    if (stage_.Author == author) return;
-    const bool own = !editOpen_;
+    if (StoredStage.Author == author) return;
+    const bool own = !StoredEditOpen;
     if (own) BeginEdit();
-    stage_.Author = author;
+    StoredStage.Author = author;
     Changed();
     if (own) CommitEdit();
 }
 
 void StageDocument::SetWord(int index, int32_t value) {
-    if (index < 0 || index > 3 || stage_.Words[size_t(index)] == value) return;
-    const bool own = !editOpen_;
+    if (index < 0 || index > 3 || StoredStage.Words[size_t(index)] == value) return;
+    const bool own = !StoredEditOpen;
     if (own) BeginEdit();
-    stage_.Words[size_t(index)] = value;
+    StoredStage.Words[size_t(index)] = value;
     Changed();
     if (own) CommitEdit();
 }
 
 void StageDocument::SetScene(std::optional<uint8_t> scene) {
-    if (stage_.Scene == scene) return;
-    const bool own = !editOpen_;
+    if (StoredStage.Scene == scene) return;
+    const bool own = !StoredEditOpen;
     if (own) BeginEdit();
-    stage_.Scene = scene;
+    StoredStage.Scene = scene;
     Changed();
     if (own) CommitEdit();
 }
 
 bool StageDocument::FillRectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t code) {
-    const bool own = !editOpen_;
+    const bool own = !StoredEditOpen;
     if (own) BeginEdit();
     bool any = false;
     for (int32_t x = std::max(0, std::min(x0, x1)); x <= std::min(BoardWidth - 1, std::max(x0, x1)); ++x)
@@ -203,15 +203,15 @@ bool StageDocument::FillRectangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1
 
 bool StageDocument::FloodFill(int32_t x, int32_t y, uint8_t code) {
     if (!InBoard(x, y)) return false;
-    const uint8_t from = CellAt(stage_.Cells, x, y);
+    const uint8_t from = CellAt(StoredStage.Cells, x, y);
     if (from == code) return false;
-    const bool own = !editOpen_;
+    const bool own = !StoredEditOpen;
     if (own) BeginEdit();
     std::vector<std::pair<int32_t, int32_t>> pending{{x, y}};
     while (!pending.empty()) {
         const auto [cx, cy] = pending.back();
         pending.pop_back();
-        if (!InBoard(cx, cy) || CellAt(stage_.Cells, cx, cy) != from) continue;
+        if (!InBoard(cx, cy) || CellAt(StoredStage.Cells, cx, cy) != from) continue;
         SetCell(cx, cy, code);
         pending.push_back({cx + 1, cy});
         pending.push_back({cx - 1, cy});
@@ -223,24 +223,24 @@ bool StageDocument::FloodFill(int32_t x, int32_t y, uint8_t code) {
 }
 
 bool StageDocument::Undo() {
-    if (editOpen_) CommitEdit();
-    if (undo_.empty()) return false;
-    redo_.push_back(stage_);
-    stage_ = undo_.back();
-    undo_.pop_back();
-    dirty_ = true;
-    ++revision_;
+    if (StoredEditOpen) CommitEdit();
+    if (StoredUndo.empty()) return false;
+    StoredRedo.push_back(StoredStage);
+    StoredStage = StoredUndo.back();
+    StoredUndo.pop_back();
+    StoredDirty = true;
+    ++StoredRevision;
     return true;
 }
 
 bool StageDocument::Redo() {
-    if (editOpen_) CommitEdit();
-    if (redo_.empty()) return false;
-    undo_.push_back(stage_);
-    stage_ = redo_.back();
-    redo_.pop_back();
-    dirty_ = true;
-    ++revision_;
+    if (StoredEditOpen) CommitEdit();
+    if (StoredRedo.empty()) return false;
+    StoredUndo.push_back(StoredStage);
+    StoredStage = StoredRedo.back();
+    StoredRedo.pop_back();
+    StoredDirty = true;
+    ++StoredRevision;
     return true;
 }
 

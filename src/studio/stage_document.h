@@ -25,18 +25,18 @@ StageFile TemplateStage();
 
 class StageDocument {
 public:
-    StageDocument() : stage_(TemplateStage()) {}
+    StageDocument() : StoredStage(TemplateStage()) {}
 
-    const StageFile& Stage() const { return stage_; }
-    const std::string& Path() const { return path_; }
-    bool Dirty() const { return dirty_; }
+    const StageFile& Stage() const { return StoredStage; }
+    const std::string& Path() const { return StoredPath; }
+    bool Dirty() const { return StoredDirty; }
 
     // A new stage from the template; the history is cleared.
     void New();
     // The same, to be saved as path.
     void NewAt(const std::string& path) {
         New();
-        path_ = path;
+        StoredPath = path;
     }
     // Reads a stage of either form (by its content); false with the reason, the document unchanged.
     bool Open(const std::string& path, std::string& error);
@@ -48,7 +48,7 @@ public:
     // the setters. A Begin whose edit changes nothing leaves no step behind (see Commit).
     void BeginEdit();
     void CommitEdit();
-    bool EditOpen() const { return editOpen_; }
+    bool EditOpen() const { return StoredEditOpen; }
     // Single changes, each a whole edit unless an edit is open.
     bool SetCell(int32_t x, int32_t y, uint8_t code);
     void SetAuthor(const std::string& author);
@@ -59,15 +59,15 @@ public:
     // The cells joined to (x, y) by sides that hold its code, set to code (the whole 20x14 board).
     bool FloodFill(int32_t x, int32_t y, uint8_t code);
 
-    bool CanUndo() const { return !undo_.empty(); }
-    bool CanRedo() const { return !redo_.empty(); }
+    bool CanUndo() const { return !StoredUndo.empty(); }
+    bool CanRedo() const { return !StoredRedo.empty(); }
     bool Undo();
     bool Redo();
-    size_t UndoDepth() const { return undo_.size(); }
+    size_t UndoDepth() const { return StoredUndo.size(); }
 
     // Counts every change, undo and redo included: whoever shows the stage (checks, solver)
     // looks again when it moves.
-    uint64_t Revision() const { return revision_; }
+    uint64_t Revision() const { return StoredRevision; }
 
     // The recording of the last test play that cleared this stage (a .DID's bytes), kept with it.
     std::optional<std::vector<uint8_t>> Recording;
@@ -76,14 +76,14 @@ private:
     void Changed();
     bool Same(const StageFile& a, const StageFile& b) const;
 
-    StageFile stage_;
-    std::string path_;
-    bool dirty_ = false;
-    bool editOpen_ = false;
-    bool editChanged_ = false;
-    std::vector<StageFile> undo_;
-    std::vector<StageFile> redo_;
-    uint64_t revision_ = 0;
+    StageFile StoredStage;
+    std::string StoredPath;
+    bool StoredDirty = false;
+    bool StoredEditOpen = false;
+    bool EditChanged = false;
+    std::vector<StageFile> StoredUndo;
+    std::vector<StageFile> StoredRedo;
+    uint64_t StoredRevision = 0;
 };
 
 // The .DID beside a stage file: the same name with the extension ".DID".

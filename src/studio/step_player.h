@@ -17,20 +17,20 @@ public:
     // False (and nothing loaded) when the stage has no start cell.
     bool Load(const StageFile& stage, std::vector<uint8_t> codes);
     void Clear();
-    bool Loaded() const { return !boards_.empty(); }
+    bool Loaded() const { return !Boards.empty(); }
 
-    const BoardState& Board() const { return boards_[size_t(position_)]; }
+    const BoardState& Board() const { return Boards[size_t(StoredPosition)]; }
     // Steps played so far, and how many there are.
-    int32_t Position() const { return position_; }
-    int32_t Length() const { return int32_t(codes_.size()); }
+    int32_t Position() const { return StoredPosition; }
+    int32_t Length() const { return int32_t(Codes.size()); }
     // The next step, unless the end was reached, the stage was cleared, or the step moves nothing
     // (then the player stands at Stuck()).
     bool Forward();
     bool Back();
-    void Rewind() { position_ = 0; }
-    bool AtEnd() const { return position_ >= Length() || Cleared() || stuck_ == position_; }
-    bool Cleared() const { return cleared_ >= 0 && position_ >= cleared_; }
-    int32_t Stuck() const { return stuck_; }
+    void Rewind() { StoredPosition = 0; }
+    bool AtEnd() const { return StoredPosition >= Length() || Cleared() || StoredStuck == StoredPosition; }
+    bool Cleared() const { return StoredCleared >= 0 && StoredPosition >= StoredCleared; }
+    int32_t Stuck() const { return StoredStuck; }
 
     // Playback: steps a second are 4 at 1x.
     bool Playing = false;
@@ -38,11 +38,11 @@ public:
     uint32_t StepIntervalMs() const { return 250 / uint32_t(Speed < 1 ? 1 : Speed); }
 
 private:
-    std::vector<uint8_t> codes_;
-    std::vector<BoardState> boards_;  // boards_[n]: after n steps (only as far as played)
-    int32_t position_ = 0;
-    int32_t cleared_ = -1;  // the position at which the stage was cleared
-    int32_t stuck_ = -1;    // the index of the step that moved nothing
+    std::vector<uint8_t> Codes;
+    std::vector<BoardState> Boards;  // Boards[n]: after n steps (only as far as played)
+    int32_t StoredPosition = 0;
+    int32_t StoredCleared = -1;  // the position at which the stage was cleared
+    int32_t StoredStuck = -1;    // the index of the step that moved nothing
 };
 
 }  // namespace kibbo::studio

@@ -17,14 +17,14 @@
 namespace kibbo::studio {
 
 void StudioWindow::StartReplay() {
-    StageDocument& document = session_.Document;
+    StageDocument& document = Session.Document;
     if (!document.Recording) {
         SetStatus("no recording: test-play the stage (F5) or open a stage with its .DID");
         Refresh();
         return;
     }
-    session_.ReplayFault.reset();
-    session_.Mode = BoardMode::Replay;
+    Session.ReplayFault.reset();
+    Session.Mode = BoardMode::Replay;
     const std::vector<uint8_t>& bytes = *document.Recording;
     // The steps as the game's replay reads them: pause bytes skipped, anything else that is no
     // direction ends them.
@@ -35,9 +35,9 @@ void StudioWindow::StartReplay() {
         codes.push_back(byte);
     }
     BoardState start;
-    if (!session_.Player.Load(document.Stage(), codes) || !StageStartState(document.Stage(), start)) {
-        session_.ReplayVerdict = "the stage has no start cell";
-        SetStatus("replay " + session_.ReplayVerdict);
+    if (!Session.Player.Load(document.Stage(), codes) || !StageStartState(document.Stage(), start)) {
+        Session.ReplayVerdict = "the stage has no start cell";
+        SetStatus("replay " + Session.ReplayVerdict);
         Refresh();
         return;
     }
@@ -55,23 +55,23 @@ void StudioWindow::StartReplay() {
         const ReplayDivergence divergence = FindReplayDivergence(start, bytes);
         if (divergence.Found) {
             verdict += ": " + divergence.Line();
-            session_.ReplayFault = CellRef{divergence.X, divergence.Y};
+            Session.ReplayFault = CellRef{divergence.X, divergence.Y};
         } else if (!readable) {
             verdict += ": " + error;
         }
     }
-    session_.ReplayVerdict = verdict;
+    Session.ReplayVerdict = verdict;
     SetStatus("replay " + verdict);
-    session_.Player.Speed = session_.Speed;
+    Session.Player.Speed = Session.Speed;
     TogglePlaying();
 }
 
 void StudioWindow::ExportPng() {
-    const StageDocument& document = session_.Document;
+    const StageDocument& document = Session.Document;
     std::filesystem::path out(document.Path().empty() ? std::string("untitled.png") : document.Path());
     out.replace_extension(".png");
     int32_t scrollX = 0;
-    const TBitmapX& view = painter_.DrawGameView(ShownState(scrollX), scrollX);
+    const TBitmapX& view = Painter.DrawGameView(ShownState(scrollX), scrollX);
     std::vector<uint8_t> bytes;
     std::string error;
     if (!content::WritePng(content::SurfaceToImage(view), false, bytes, error) ||
@@ -84,14 +84,14 @@ void StudioWindow::ExportPng() {
 }
 
 void StudioWindow::WriteSheet() {
-    if (!archive_ || !archive_->IsOpen()) {
+    if (!StoredArchive || !StoredArchive->IsOpen()) {
         SetStatus("sheet-failed: no archive");
         Refresh();
         return;
     }
-    const std::string out = session_.ProgramDir + "stage-sheet.png";
+    const std::string out = Session.ProgramDir + "stage-sheet.png";
     std::string error;
-    if (WriteStageSheet(*archive_, painter_, out, error)) {
+    if (WriteStageSheet(*StoredArchive, Painter, out, error)) {
         SetStatus("sheet " + out);
     } else {
         SetStatus("sheet-failed " + error);
@@ -100,15 +100,15 @@ void StudioWindow::WriteSheet() {
 }
 
 void StudioWindow::PackStage() {
-    if (session_.ContentDir.empty()) {
+    if (Session.ContentDir.empty()) {
         SetStatus("pack-failed: no content folder (start the studio with --content DIR)");
         Refresh();
         return;
     }
-    const PackResult packed = studio::PackStage(session_.Document.Stage(), session_.ContentDir,
-                                                session_.ProgramDir + "KIBBO.QAF", ExecutableDir() + "kibbo-qaf");
+    const PackResult packed = studio::PackStage(Session.Document.Stage(), Session.ContentDir,
+                                                Session.ProgramDir + "KIBBO.QAF", ExecutableDir() + "kibbo-qaf");
     if (packed.Packed) {
-        SetStatus("packed " + std::to_string(packed.StageNo) + " " + session_.ProgramDir + "KIBBO.QAF");
+        SetStatus("packed " + std::to_string(packed.StageNo) + " " + Session.ProgramDir + "KIBBO.QAF");
     } else {
         SetStatus("pack-failed " + packed.Error);
     }

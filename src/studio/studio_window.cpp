@@ -50,39 +50,39 @@ TPoint StudioLayout::PaletteCentre(uint8_t code) {
 }
 
 StudioWindow::StudioWindow(StudioSession& session, const TQAF* archive)
-    : session_(session), archive_(archive), painter_(archive) {
+    : Session(session), StoredArchive(archive), Painter(archive) {
     using namespace StudioLayout;
     auto& application = platform::Application::Instance();
     application.SetMainForm(&Form);
-    back_ = std::make_unique<TBitmapX>(Width, Height, 0);
+    StoredBack = std::make_unique<TBitmapX>(Width, Height, 0);
     Form.OnPaint = [this] {
         auto& target = Form.Framebuffer();
-        std::copy(back_->Pixels().begin(), back_->Pixels().end(), target.Pixels().begin());
+        std::copy(StoredBack->Pixels().begin(), StoredBack->Pixels().end(), target.Pixels().begin());
     };
     Form.OnMouseDown = [this](MouseButton b, TShiftState s, int32_t x, int32_t y) { MouseDown(b, s, x, y); };
     Form.OnMouseUp = [this](MouseButton b, TShiftState s, int32_t x, int32_t y) { MouseUp(b, s, x, y); };
     Form.OnMouseMove = [this](TShiftState s, int32_t x, int32_t y) { MouseMove(s, x, y); };
     Form.OnKeyDown = [this](int key, TShiftState shift) { KeyDown(key, shift); };
-    playTimer_.SetEnabled(false);
-    playTimer_.OnTimer = [this] { PlayTick(); };
-    solverPoll_.SetInterval(SolverPollMs);
-    solverPoll_.OnTimer = [this] {
-        const SolverAnswer answer = session_.Solver.Current();
+    PlayTimer.SetEnabled(false);
+    PlayTimer.OnTimer = [this] { PlayTick(); };
+    SolverPoll.SetInterval(SolverPollMs);
+    SolverPoll.OnTimer = [this] {
+        const SolverAnswer answer = Session.Solver.Current();
         // While it searches, the panel counts the states.
-        if (answer.State == SolverPanelState::Searching || answer.State != shownSolverState_ ||
-            answer.Revision != shownSolverRevision_)
+        if (answer.State == SolverPanelState::Searching || answer.State != ShownSolverState ||
+            answer.Revision != ShownSolverRevision)
             Refresh();
     };
     // Nobody watches a headless run: the answers come at once there (see AfterChange), and a
     // timer that never stops would keep the run from ever ending.
-    solverPoll_.SetEnabled(platform::PlayerPresent());
-    if (session_.Mode != BoardMode::Edit) session_.Player.Playing = false;
+    SolverPoll.SetEnabled(platform::PlayerPresent());
+    if (Session.Mode != BoardMode::Edit) Session.Player.Playing = false;
     AfterChange();
 }
 
 StudioWindow::~StudioWindow() {
-    playTimer_.SetEnabled(false);
-    solverPoll_.SetEnabled(false);
+    PlayTimer.SetEnabled(false);
+    SolverPoll.SetEnabled(false);
     auto& application = platform::Application::Instance();
     if (application.MainForm() == &Form) application.SetMainForm(nullptr);
 }
@@ -95,30 +95,30 @@ void StudioWindow::Show() {
 }
 
 void StudioWindow::SetStatus(const std::string& text) {
-    session_.Status = text;
+    Session.Status = text;
     platform::Trace("studio", text);
 }
 
 void StudioWindow::AfterChange() {
-    StageDocument& document = session_.Document;
-    if (session_.CheckedRevision != document.Revision()) {
-        session_.Checks = CheckStage(document.Stage());
-        session_.CheckedRevision = document.Revision();
-        platform::Trace("studio", "checks", session_.Checks.size());
+    StageDocument& document = Session.Document;
+    if (Session.CheckedRevision != document.Revision()) {
+        Session.Checks = CheckStage(document.Stage());
+        Session.CheckedRevision = document.Revision();
+        platform::Trace("studio", "checks", Session.Checks.size());
     }
-    if (session_.SolvedRevision != document.Revision()) {
-        session_.Solver.Submit(document.Stage(), document.Revision());
-        session_.SolvedRevision = document.Revision();
-        if (!platform::PlayerPresent()) session_.Solver.WaitIdle();
+    if (Session.SolvedRevision != document.Revision()) {
+        Session.Solver.Submit(document.Stage(), document.Revision());
+        Session.SolvedRevision = document.Revision();
+        if (!platform::PlayerPresent()) Session.Solver.WaitIdle();
     }
     Refresh();
 }
 
 void StudioWindow::Refresh() {
-    const SolverAnswer answer = session_.Solver.Current();
-    if (answer.State != shownSolverState_ || answer.Revision != shownSolverRevision_) {
-        shownSolverState_ = answer.State;
-        shownSolverRevision_ = answer.Revision;
+    const SolverAnswer answer = Session.Solver.Current();
+    if (answer.State != ShownSolverState || answer.Revision != ShownSolverRevision) {
+        ShownSolverState = answer.State;
+        ShownSolverRevision = answer.Revision;
         if (answer.State != SolverPanelState::Searching)
             platform::Trace("studio", "solver", SolverStateWord(answer.State), answer.Result.Steps,
                             answer.Result.StageScore, answer.Result.StatesSearched);
@@ -137,90 +137,90 @@ bool StudioWindow::CellAtPoint(int32_t x, int32_t y, CellRef& cell) const {
 }
 
 void StudioWindow::ApplyTool(CellRef cell, bool erase, bool pressed) {
-    StageDocument& document = session_.Document;
-    session_.Cursor = cell;
+    StageDocument& document = Session.Document;
+    Session.Cursor = cell;
     if (erase) {
         if (pressed) document.BeginEdit();
         document.SetCell(cell.X, cell.Y, CellCode::Empty);
         return;
     }
-    switch (session_.CurrentTool) {
+    switch (Session.CurrentTool) {
         case Tool::Paint:
             if (pressed) document.BeginEdit();
-            document.SetCell(cell.X, cell.Y, session_.Piece);
+            document.SetCell(cell.X, cell.Y, Session.Piece);
             break;
         case Tool::Rectangle:
             if (!pressed) break;
-            if (!session_.RectangleCorner) {
-                session_.RectangleCorner = cell;
+            if (!Session.RectangleCorner) {
+                Session.RectangleCorner = cell;
             } else {
-                document.FillRectangle(session_.RectangleCorner->X, session_.RectangleCorner->Y, cell.X, cell.Y,
-                                       session_.Piece);
-                session_.RectangleCorner.reset();
+                document.FillRectangle(Session.RectangleCorner->X, Session.RectangleCorner->Y, cell.X, cell.Y,
+                                       Session.Piece);
+                Session.RectangleCorner.reset();
             }
             break;
         case Tool::Fill:
-            if (pressed) document.FloodFill(cell.X, cell.Y, session_.Piece);
+            if (pressed) document.FloodFill(cell.X, cell.Y, Session.Piece);
             break;
         case Tool::Pick:
             if (!pressed) break;
-            session_.Piece = CellAt(document.Stage().Cells, cell.X, cell.Y);
-            SetStatus(std::string("picked ") + std::to_string(session_.Piece));
+            Session.Piece = CellAt(document.Stage().Cells, cell.X, cell.Y);
+            SetStatus(std::string("picked ") + std::to_string(Session.Piece));
             break;
     }
 }
 
 void StudioWindow::MouseDown(MouseButton button, TShiftState shift, int32_t x, int32_t y) {
-    if (field_ != Field::None) {
-        field_ = Field::None;
+    if (StoredField != Field::None) {
+        StoredField = Field::None;
         Refresh();
     }
-    for (const Button& b : buttons_) {
+    for (const Button& b : Buttons) {
         if (x < b.Rect.Left || x >= b.Rect.Right || y < b.Rect.Top || y >= b.Rect.Bottom) continue;
         const auto action = button == MouseButton::Right ? b.RightAction : b.Action;
         if (action) action();
         return;
     }
     CellRef cell;
-    if (session_.Mode != BoardMode::Edit || !CellAtPoint(x, y, cell)) return;
-    if (button == MouseButton::Left) leftDown_ = true;
-    if (button == MouseButton::Right) rightDown_ = true;
+    if (Session.Mode != BoardMode::Edit || !CellAtPoint(x, y, cell)) return;
+    if (button == MouseButton::Left) LeftDown = true;
+    if (button == MouseButton::Right) RightDown = true;
     // A rectangle is drawn from the press to the release.
-    if (button == MouseButton::Left && session_.CurrentTool == Tool::Rectangle) session_.RectangleCorner.reset();
+    if (button == MouseButton::Left && Session.CurrentTool == Tool::Rectangle) Session.RectangleCorner.reset();
     ApplyTool(cell, button == MouseButton::Right, true);
     Refresh();
 }
 
 void StudioWindow::MouseMove(TShiftState, int32_t x, int32_t y) {
     CellRef cell;
-    if (!(leftDown_ || rightDown_) || !CellAtPoint(x, y, cell)) return;
-    session_.Cursor = cell;
-    if (rightDown_ || session_.CurrentTool == Tool::Paint) ApplyTool(cell, rightDown_, false);
+    if (!(LeftDown || RightDown) || !CellAtPoint(x, y, cell)) return;
+    Session.Cursor = cell;
+    if (RightDown || Session.CurrentTool == Tool::Paint) ApplyTool(cell, RightDown, false);
     Refresh();
 }
 
 void StudioWindow::MouseUp(MouseButton button, TShiftState, int32_t x, int32_t y) {
-    const bool wasDown = button == MouseButton::Left ? leftDown_ : rightDown_;
-    if (button == MouseButton::Left) leftDown_ = false;
-    if (button == MouseButton::Right) rightDown_ = false;
+    const bool wasDown = button == MouseButton::Left ? LeftDown : RightDown;
+    if (button == MouseButton::Left) LeftDown = false;
+    if (button == MouseButton::Right) RightDown = false;
     if (!wasDown) return;
     CellRef cell;
-    if (button == MouseButton::Left && session_.CurrentTool == Tool::Rectangle && session_.RectangleCorner &&
-        CellAtPoint(x, y, cell) && !(cell == *session_.RectangleCorner))
+    if (button == MouseButton::Left && Session.CurrentTool == Tool::Rectangle && Session.RectangleCorner &&
+        CellAtPoint(x, y, cell) && !(cell == *Session.RectangleCorner))
         ApplyTool(cell, false, true);
-    session_.Document.CommitEdit();
+    Session.Document.CommitEdit();
     AfterChange();
 }
 
 void StudioWindow::BeginField(Field field) {
-    field_ = field;
-    fieldText_.clear();
+    StoredField = field;
+    FieldText.clear();
     if (field == Field::Author) {
-        ShiftJisToUtf8(session_.Document.Stage().Author, fieldText_);
+        ShiftJisToUtf8(Session.Document.Stage().Author, FieldText);
     } else {
         // Paths start in the stage's own folder.
-        const std::string folder = std::filesystem::path(session_.Document.Path()).parent_path().string();
-        if (!folder.empty()) fieldText_ = folder + "/";
+        const std::string folder = std::filesystem::path(Session.Document.Path()).parent_path().string();
+        if (!folder.empty()) FieldText = folder + "/";
     }
     Refresh();
 }
@@ -228,40 +228,40 @@ void StudioWindow::BeginField(Field field) {
 void StudioWindow::FieldKey(int key, TShiftState shift) {
     const bool shifted = (shift & Shift::ShiftKey) != 0;
     if (key == Vk::Escape) {
-        field_ = Field::None;
+        StoredField = Field::None;
         Refresh();
         return;
     }
     if (key == Vk::Return) {
-        const Field done = field_;
-        field_ = Field::None;
-        if (done == Field::OpenPath && !fieldText_.empty()) return OpenStage(fieldText_);
-        if (done == Field::SavePath && !fieldText_.empty()) return SaveStageAs(fieldText_);
+        const Field done = StoredField;
+        StoredField = Field::None;
+        if (done == Field::OpenPath && !FieldText.empty()) return OpenStage(FieldText);
+        if (done == Field::SavePath && !FieldText.empty()) return SaveStageAs(FieldText);
         Refresh();
         return;
     }
     if (key == Vk::Back) {
         // Drop the last character, not the last byte of one.
-        while (!fieldText_.empty() && (uint8_t(fieldText_.back()) & 0xC0) == 0x80) fieldText_.pop_back();
-        if (!fieldText_.empty()) fieldText_.pop_back();
+        while (!FieldText.empty() && (uint8_t(FieldText.back()) & 0xC0) == 0x80) FieldText.pop_back();
+        if (!FieldText.empty()) FieldText.pop_back();
     } else if (key >= Vk::A && key <= Vk::Z) {
-        fieldText_ += char((shifted ? 'A' : 'a') + (key - Vk::A));
+        FieldText += char((shifted ? 'A' : 'a') + (key - Vk::A));
     } else if (key >= '0' && key <= '9') {
-        fieldText_ += char(key);
+        FieldText += char(key);
     } else if (key == Vk::Space) {
-        fieldText_ += ' ';
+        FieldText += ' ';
     } else if (key == Vk::Period) {
-        fieldText_ += '.';
+        FieldText += '.';
     } else if (key == Vk::Slash) {
-        fieldText_ += '/';
+        FieldText += '/';
     } else if (key == Vk::Minus) {
-        fieldText_ += shifted ? '_' : '-';
+        FieldText += shifted ? '_' : '-';
     } else {
         return;
     }
-    if (field_ == Field::Author) {
+    if (StoredField == Field::Author) {
         std::string sjis;
-        if (Utf8ToShiftJis(fieldText_, sjis)) session_.Document.SetAuthor(sjis);
+        if (Utf8ToShiftJis(FieldText, sjis)) Session.Document.SetAuthor(sjis);
         AfterChange();
         return;
     }
@@ -269,7 +269,7 @@ void StudioWindow::FieldKey(int key, TShiftState shift) {
 }
 
 void StudioWindow::KeyDown(int key, TShiftState shift) {
-    if (field_ != Field::None) {
+    if (StoredField != Field::None) {
         FieldKey(key, shift);
         return;
     }
@@ -289,26 +289,26 @@ void StudioWindow::KeyDown(int key, TShiftState shift) {
         if (key == 'T') WriteSheet();
         if (key >= '1' && key <= '8') {
             const size_t n = size_t(key - '1');
-            if (n < session_.Recent.Paths().size()) OpenStage(session_.Recent.Paths()[n]);
+            if (n < Session.Recent.Paths().size()) OpenStage(Session.Recent.Paths()[n]);
         }
         return;
     }
     if (key == Vk::F5) return RequestTestPlay();
     if (key == Vk::F6) return StartReplay();
     if (key == Vk::F7) return StartSolution();
-    if (session_.Mode != BoardMode::Edit) {
+    if (Session.Mode != BoardMode::Edit) {
         if (key == Vk::Escape) BackToEdit();
         if (key == Vk::Space) TogglePlaying();
         if (key == Vk::Right) StepForward();
         if (key == Vk::Left) StepBack();
         if (key == Vk::Home) {
-            session_.Player.Rewind();
+            Session.Player.Rewind();
             Refresh();
         }
         if (key == '1' || key == '2' || key == '4' || key == '8') SetSpeed(key - '0');
         return;
     }
-    CellRef& cursor = session_.Cursor;
+    CellRef& cursor = Session.Cursor;
     switch (key) {
         case Vk::Left: cursor.X = std::max(0, cursor.X - 1); break;
         case Vk::Right: cursor.X = std::min(BoardWidth - 1, cursor.X + 1); break;
@@ -317,24 +317,24 @@ void StudioWindow::KeyDown(int key, TShiftState shift) {
         case Vk::Space:
         case Vk::Return:
             ApplyTool(cursor, false, true);
-            session_.Document.CommitEdit();
+            Session.Document.CommitEdit();
             break;
         case Vk::Delete:
         case Vk::Back:
             ApplyTool(cursor, true, true);
-            session_.Document.CommitEdit();
+            Session.Document.CommitEdit();
             break;
-        case Vk::Escape: session_.RectangleCorner.reset(); break;
-        case 'P': session_.CurrentTool = Tool::Paint; break;
-        case 'R': session_.CurrentTool = Tool::Rectangle; break;
-        case 'F': session_.CurrentTool = Tool::Fill; break;
-        case 'I': session_.CurrentTool = Tool::Pick; break;
+        case Vk::Escape: Session.RectangleCorner.reset(); break;
+        case 'P': Session.CurrentTool = Tool::Paint; break;
+        case 'R': Session.CurrentTool = Tool::Rectangle; break;
+        case 'F': Session.CurrentTool = Tool::Fill; break;
+        case 'I': Session.CurrentTool = Tool::Pick; break;
         case Vk::PageUp:
         case Vk::PageDown: {
             const auto legend = StageLegend();
-            const size_t i = PaletteIndexOf(session_.Piece);
+            const size_t i = PaletteIndexOf(Session.Piece);
             const size_t next = key == Vk::PageDown ? (i + 1) % legend.size() : (i + legend.size() - 1) % legend.size();
-            session_.Piece = legend[next].Code;
+            Session.Piece = legend[next].Code;
             break;
         }
         default: return;
@@ -346,8 +346,8 @@ void StudioWindow::KeyDown(int key, TShiftState shift) {
 
 void StudioWindow::NewStage() {
     BackToEdit();
-    session_.Document.New();
-    session_.Marked.reset();
+    Session.Document.New();
+    Session.Marked.reset();
     SetStatus("new stage");
     AfterChange();
 }
@@ -355,18 +355,18 @@ void StudioWindow::NewStage() {
 void StudioWindow::OpenStage(const std::string& path) {
     BackToEdit();
     std::string error;
-    if (!session_.Document.Open(path, error)) {
+    if (!Session.Document.Open(path, error)) {
         SetStatus("open-failed " + error);
     } else {
-        session_.Recent.Add(path);
-        session_.Marked.reset();
+        Session.Recent.Add(path);
+        Session.Marked.reset();
         SetStatus("opened " + path);
     }
     AfterChange();
 }
 
 void StudioWindow::SaveStage() {
-    StageDocument& document = session_.Document;
+    StageDocument& document = Session.Document;
     std::string path = document.Path();
     // A new stage gets a name of its own in the working folder, never one already there.
     for (int n = 1; path.empty(); ++n) {
@@ -375,7 +375,7 @@ void StudioWindow::SaveStage() {
     }
     std::string error;
     if (document.Save(path, error)) {
-        session_.Recent.Add(path);
+        Session.Recent.Add(path);
         SetStatus("saved " + path);
     } else {
         SetStatus("save-failed " + error);
@@ -385,8 +385,8 @@ void StudioWindow::SaveStage() {
 
 void StudioWindow::SaveStageAs(const std::string& path) {
     std::string error;
-    if (session_.Document.Save(path, error)) {
-        session_.Recent.Add(path);
+    if (Session.Document.Save(path, error)) {
+        Session.Recent.Add(path);
         SetStatus("saved " + path);
     } else {
         SetStatus("save-failed " + error);
@@ -395,39 +395,39 @@ void StudioWindow::SaveStageAs(const std::string& path) {
 }
 
 void StudioWindow::UndoEdit() {
-    if (session_.Document.Undo()) SetStatus("undo");
+    if (Session.Document.Undo()) SetStatus("undo");
     AfterChange();
 }
 
 void StudioWindow::RedoEdit() {
-    if (session_.Document.Redo()) SetStatus("redo");
+    if (Session.Document.Redo()) SetStatus("redo");
     AfterChange();
 }
 
 void StudioWindow::BackToEdit() {
-    session_.Mode = BoardMode::Edit;
-    session_.Player.Clear();
-    playTimer_.SetEnabled(false);
+    Session.Mode = BoardMode::Edit;
+    Session.Player.Clear();
+    PlayTimer.SetEnabled(false);
     Refresh();
 }
 
 void StudioWindow::StartSolution() {
-    const SolverAnswer answer = session_.Solver.Current();
-    if (answer.State != SolverPanelState::Solved || answer.Revision != session_.Document.Revision()) {
+    const SolverAnswer answer = Session.Solver.Current();
+    if (answer.State != SolverPanelState::Solved || answer.Revision != Session.Document.Revision()) {
         SetStatus("no solution to show yet");
         Refresh();
         return;
     }
-    session_.Player.Load(session_.Document.Stage(), answer.Result.Codes);
-    session_.Mode = BoardMode::Solution;
-    session_.ReplayVerdict.clear();
-    session_.ReplayFault.reset();
+    Session.Player.Load(Session.Document.Stage(), answer.Result.Codes);
+    Session.Mode = BoardMode::Solution;
+    Session.ReplayVerdict.clear();
+    Session.ReplayFault.reset();
     SetStatus("showing the solution, " + std::to_string(answer.Result.Steps) + " steps");
     TogglePlaying();
 }
 
 void StudioWindow::TracePosition() {
-    const StepPlayer& player = session_.Player;
+    const StepPlayer& player = Session.Player;
     if (!player.Loaded()) return;
     const BoardState& board = player.Board();
     platform::Trace("studio", "at", player.Position(), board.Steps, board.StageScore,
@@ -435,10 +435,10 @@ void StudioWindow::TracePosition() {
 }
 
 void StudioWindow::PlayTick() {
-    StepPlayer& player = session_.Player;
+    StepPlayer& player = Session.Player;
     if (!player.Playing || !player.Forward()) {
         player.Playing = false;
-        playTimer_.SetEnabled(false);
+        PlayTimer.SetEnabled(false);
     } else {
         TracePosition();
     }
@@ -446,39 +446,39 @@ void StudioWindow::PlayTick() {
 }
 
 void StudioWindow::TogglePlaying() {
-    StepPlayer& player = session_.Player;
+    StepPlayer& player = Session.Player;
     if (!player.Loaded()) return;
     player.Playing = !player.Playing && !player.AtEnd();
-    player.Speed = session_.Speed;
-    playTimer_.SetInterval(player.StepIntervalMs());
-    playTimer_.SetEnabled(player.Playing);
+    player.Speed = Session.Speed;
+    PlayTimer.SetInterval(player.StepIntervalMs());
+    PlayTimer.SetEnabled(player.Playing);
     Refresh();
 }
 
 void StudioWindow::StepForward() {
-    session_.Player.Playing = false;
-    playTimer_.SetEnabled(false);
-    if (session_.Player.Forward()) TracePosition();
+    Session.Player.Playing = false;
+    PlayTimer.SetEnabled(false);
+    if (Session.Player.Forward()) TracePosition();
     Refresh();
 }
 
 void StudioWindow::StepBack() {
-    session_.Player.Playing = false;
-    playTimer_.SetEnabled(false);
-    if (session_.Player.Back()) TracePosition();
+    Session.Player.Playing = false;
+    PlayTimer.SetEnabled(false);
+    if (Session.Player.Back()) TracePosition();
     Refresh();
 }
 
 void StudioWindow::SetSpeed(int32_t speed) {
-    session_.Speed = speed;
-    session_.Player.Speed = speed;
-    playTimer_.SetInterval(session_.Player.StepIntervalMs());
+    Session.Speed = speed;
+    Session.Player.Speed = speed;
+    PlayTimer.SetInterval(Session.Player.StepIntervalMs());
     SetStatus("speed " + std::to_string(speed) + "x");
     Refresh();
 }
 
 void StudioWindow::RequestTestPlay() {
-    session_.Request = StudioRequest::TestPlay;
+    Session.Request = StudioRequest::TestPlay;
     Form.Close();
 }
 

@@ -78,9 +78,9 @@ public:
     void PackStage();
 
     // The composed window (what the next paint shows).
-    const TBitmapX& Composed() const { return *back_; }
+    const TBitmapX& Composed() const { return *StoredBack; }
     // The game's own 640x480 view of the stage as it would start (or of the step played).
-    const TBitmapX& GameView() const { return painter_.GameView(); }
+    const TBitmapX& GameView() const { return Painter.GameView(); }
 
 private:
     struct Button {
@@ -126,19 +126,19 @@ private:
                     std::function<void()> rightAction = nullptr);
     void FrameCell(CellRef cell, TColor color);
 
-    StudioSession& session_;
-    const TQAF* archive_;
-    std::unique_ptr<TBitmapX> back_;
-    BoardPainter painter_;
-    std::vector<Button> buttons_;
-    platform::Timer playTimer_;
-    platform::Timer solverPoll_;
-    bool leftDown_ = false;
-    bool rightDown_ = false;
-    Field field_ = Field::None;
-    std::string fieldText_;  // UTF-8
-    SolverPanelState shownSolverState_ = SolverPanelState::Idle;
-    uint64_t shownSolverRevision_ = 0;
+    StudioSession& Session;
+    const TQAF* StoredArchive;
+    std::unique_ptr<TBitmapX> StoredBack;
+    BoardPainter Painter;
+    std::vector<Button> Buttons;
+    platform::Timer PlayTimer;
+    platform::Timer SolverPoll;
+    bool LeftDown = false;
+    bool RightDown = false;
+    Field StoredField = Field::None;
+    std::string FieldText;  // UTF-8
+    SolverPanelState ShownSolverState = SolverPanelState::Idle;
+    uint64_t ShownSolverRevision = 0;
 };
 
 }  // namespace kibbo::studio

@@ -17,38 +17,38 @@ namespace {
 // Builds archive bytes by hand: a 64-byte header holding the count, the records, then data.
 class ArchiveBytes {
 public:
-    explicit ArchiveBytes(int32_t statedCount) : bytes_(64, 0) { Put32(48, statedCount); }
+    explicit ArchiveBytes(int32_t statedCount) : StoredBytes(64, 0) { Put32(48, statedCount); }
 
     // name: up to 16 raw bytes (16 leaves no terminating zero).
     void Record(std::string_view name, std::string_view tag, int32_t offset, int32_t length) {
-        const size_t at = bytes_.size();
-        bytes_.resize(at + 32, 0);
-        std::memcpy(&bytes_[at], name.data(), std::min<size_t>(name.size(), 16));
-        std::memcpy(&bytes_[at + 16], tag.data(), std::min<size_t>(tag.size(), 4));
+        const size_t at = StoredBytes.size();
+        StoredBytes.resize(at + 32, 0);
+        std::memcpy(&StoredBytes[at], name.data(), std::min<size_t>(name.size(), 16));
+        std::memcpy(&StoredBytes[at + 16], tag.data(), std::min<size_t>(tag.size(), 4));
         Put32(at + 20, offset);
         Put32(at + 24, length);
     }
     int32_t Data(std::string_view data) {
-        const size_t at = bytes_.size();
-        bytes_.insert(bytes_.end(), data.begin(), data.end());
+        const size_t at = StoredBytes.size();
+        StoredBytes.insert(StoredBytes.end(), data.begin(), data.end());
         return int32_t(at);
     }
     // Fills in a record's offset afterwards (records come before the data they point at).
     void SetOffset(int32_t record, int32_t offset) { Put32(64 + 32 * size_t(record) + 20, offset); }
-    void Truncate(size_t size) { bytes_.resize(size); }
-    size_t Size() const { return bytes_.size(); }
+    void Truncate(size_t size) { StoredBytes.resize(size); }
+    size_t Size() const { return StoredBytes.size(); }
 
     std::string Write(const std::string& name) const {
         const std::string path = ::testing::TempDir() + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes_.data()), std::streamsize(bytes_.size()));
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(StoredBytes.data()), std::streamsize(StoredBytes.size()));
         return path;
     }
 
 private:
     void Put32(size_t at, int32_t v) {
-        for (size_t i = 0; i < 4; ++i) bytes_[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+        for (size_t i = 0; i < 4; ++i) StoredBytes[at + i] = uint8_t(uint32_t(v) >> (8 * i));
     }
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> StoredBytes;
 };
 
 std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }

@@ -82,11 +82,11 @@ TEST(Keys, KeyFromABlockRevealsTheExitThatAMatchThenOpens) {
 // The opening's pause lets the window handle messages, so an undo can run in the middle of the move.
 class UndoDuringOpening : public MoveObserver {
 public:
-    explicit UndoDuringOpening(BoardState& state) : state_(state) {}
-    void ExitOpening(const BoardState&, int32_t, int32_t) override { Undo(state_); }
+    explicit UndoDuringOpening(BoardState& state) : StoredState(state) {}
+    void ExitOpening(const BoardState&, int32_t, int32_t) override { Undo(StoredState); }
 
 private:
-    BoardState& state_;
+    BoardState& StoredState;
 };
 
 TEST(Keys, UndoDuringTheOpeningKeepsTheKeyOnTheBoard) {

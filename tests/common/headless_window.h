@@ -44,7 +44,7 @@ protected:
     // Installs a new headless backend and clears what an earlier window left behind.
     void InstallHeadless(const platform::headless::HeadlessOptions& options = {}) {
         auto backend = std::make_unique<platform::headless::HeadlessBackend>(options);
-        backend_ = backend.get();
+        Backend = backend.get();
         platform::InstallBackend(std::move(backend));
         platform::Application::Instance().Reset();
         platform::ReleaseAllKeys();
@@ -52,28 +52,28 @@ protected:
 
     // The 640x480 form with the game window's mouse and key handlers; not yet shown.
     void MakeGameForm() {
-        form_ = std::make_unique<platform::Form>(640, 480);
-        form_->OnMouseDown = FeedMouseFlags;
-        form_->OnMouseUp = FeedMouseFlags;
-        form_->OnKeyDown = [](int, TShiftState) { ReadKeys(); };
-        form_->OnKeyUp = [](int, TShiftState) { ReadKeys(); };
+        StoredForm = std::make_unique<platform::Form>(640, 480);
+        StoredForm->OnMouseDown = FeedMouseFlags;
+        StoredForm->OnMouseUp = FeedMouseFlags;
+        StoredForm->OnKeyDown = [](int, TShiftState) { ReadKeys(); };
+        StoredForm->OnKeyUp = [](int, TShiftState) { ReadKeys(); };
     }
 
     void ShowMainForm(std::string_view title) {
-        platform::Application::Instance().SetMainForm(form_.get());
-        form_->Show(title);
+        platform::Application::Instance().SetMainForm(StoredForm.get());
+        StoredForm->Show(title);
     }
 
     // Drops the form after the application lets go of it.
     void CloseWindow() {
         platform::Application::Instance().Reset();
-        form_.reset();
+        StoredForm.reset();
     }
 
-    uint32_t Now() const { return backend_->Now(); }
+    uint32_t Now() const { return Backend->Now(); }
 
-    platform::headless::HeadlessBackend* backend_ = nullptr;
-    std::unique_ptr<platform::Form> form_;
+    platform::headless::HeadlessBackend* Backend = nullptr;
+    std::unique_ptr<platform::Form> StoredForm;
 };
 
 }  // namespace kibbo::testing

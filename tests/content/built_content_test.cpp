@@ -27,21 +27,21 @@ fs::path BuildDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 class BuiltContent : public ::testing::Test {
 protected:
     void SetUp() override {
-        archivePath_ = BuildDir() / "KIBBO.QAF";
-        if (!fs::exists(archivePath_)) GTEST_SKIP() << "no KIBBO.QAF in " << BuildDir() << ": build the default target";
-        archive_ = std::make_unique<TQAF>(archivePath_.string());
-        ASSERT_TRUE(archive_->IsOpen());
+        StoredArchivePath = BuildDir() / "KIBBO.QAF";
+        if (!fs::exists(StoredArchivePath)) GTEST_SKIP() << "no KIBBO.QAF in " << BuildDir() << ": build the default target";
+        StoredArchive = std::make_unique<TQAF>(StoredArchivePath.string());
+        ASSERT_TRUE(StoredArchive->IsOpen());
     }
     std::vector<uint8_t> Entry(const std::string& name) {
-        auto data = archive_->LoadEntry(name);
+        auto data = StoredArchive->LoadEntry(name);
         return data ? *data : std::vector<uint8_t>{};
     }
     int32_t Number(const std::string& name) {
         const auto d = Entry(name);
         return d.size() < 4 ? -1 : int32_t(d[0] | d[1] << 8 | d[2] << 16 | uint32_t(d[3]) << 24);
     }
-    fs::path archivePath_;
-    std::unique_ptr<TQAF> archive_;
+    fs::path StoredArchivePath;
+    std::unique_ptr<TQAF> StoredArchive;
 };
 
 std::string Numbered(const char* pattern, int n) {
@@ -82,9 +82,9 @@ TEST_F(BuiltContent, EveryEntryTheGameReads) {
         SCOPED_TRACE(p.Name);
         std::string tag;
         int32_t offset = 0, length = 0;
-        ASSERT_GE(archive_->EntryInfo(p.Name, tag, offset, length), 0);
+        ASSERT_GE(StoredArchive->EntryInfo(p.Name, tag, offset, length), 0);
         EXPECT_TRUE(tag == "VXC" || tag == "VXA" || tag == "BMP" || tag == "VXW") << tag;
-        const TBitmapX surface(archive_.get(), p.Name);
+        const TBitmapX surface(StoredArchive.get(), p.Name);
         EXPECT_GT(surface.Width(), 0);
         if (p.Width) {
             EXPECT_EQ(surface.Width(), p.Width);
@@ -94,8 +94,8 @@ TEST_F(BuiltContent, EveryEntryTheGameReads) {
         }
     }
     // The actor sheet holds frames up to 129; the piece sheet codes up to 36.
-    EXPECT_GE(TBitmapX(archive_.get(), "AParts").Height(), 13 * 48);
-    EXPECT_GE(TBitmapX(archive_.get(), "BPARTS").Height(), 3 * 48);
+    EXPECT_GE(TBitmapX(StoredArchive.get(), "AParts").Height(), 13 * 48);
+    EXPECT_GE(TBitmapX(StoredArchive.get(), "BPARTS").Height(), 3 * 48);
 
     for (const char* name : {"DANG", "Move", "DROP", "GETKEY", "clear", "BOMB"}) {
         const auto wave = Entry(name);

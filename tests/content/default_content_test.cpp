@@ -32,23 +32,23 @@ protected:
     void SetUp() override {
         const fs::path path = BuildDir() / "KIBBO.QAF";
         if (!fs::exists(path)) GTEST_SKIP() << "no KIBBO.QAF in " << BuildDir() << ": build the default target";
-        archive_ = std::make_unique<TQAF>(path.string());
-        ASSERT_TRUE(archive_->IsOpen());
+        StoredArchive = std::make_unique<TQAF>(path.string());
+        ASSERT_TRUE(StoredArchive->IsOpen());
     }
     bool Has(const std::string& name) const {
         std::string tag;
         int32_t offset = 0, length = 0;
-        return archive_->EntryInfo(name, tag, offset, length) >= 0;
+        return StoredArchive->EntryInfo(name, tag, offset, length) >= 0;
     }
     std::vector<uint8_t> Entry(const std::string& name) const {
-        auto data = archive_->LoadEntry(name);
+        auto data = StoredArchive->LoadEntry(name);
         return data ? *data : std::vector<uint8_t>{};
     }
     int32_t Number(const std::string& name) const {
         const auto d = Entry(name);
         return d.size() < 4 ? -1 : int32_t(d[0] | d[1] << 8 | d[2] << 16 | uint32_t(d[3]) << 24);
     }
-    std::unique_ptr<TQAF> archive_;
+    std::unique_ptr<TQAF> StoredArchive;
 };
 
 std::string Format(const char* pattern, int a, int b = 0, int c = 0) {
@@ -230,12 +230,12 @@ TEST_F(DefaultContent, EveryScenePictureTheStagesAskFor) {
             for (int i = 0; i < 4 && (bits >> i & 1); ++i) {
                 const std::string name = Format(after ? "VisP%3.3d%d" : "Vis_%3.3d%d", stage, i);
                 ASSERT_TRUE(Has(name)) << name;
-                CheckScenePicture(archive_.get(), name, false);
+                CheckScenePicture(StoredArchive.get(), name, false);
                 ++pictures;
                 for (int j = 0;; ++j) {
                     const std::string page = Format(after ? "TxtP%3.3d%d_%d" : "Txt_%3.3d%d_%d", stage, i, j);
                     if (!Has(page)) break;
-                    CheckScenePicture(archive_.get(), page, true);
+                    CheckScenePicture(StoredArchive.get(), page, true);
                 }
             }
         }
@@ -252,7 +252,7 @@ TEST_F(DefaultContent, EveryCaptionTheDemonstrationShows) {
     for (int n = 0; n < captions; ++n) {
         const std::string name = Format("DEMO%3.3d", n);
         ASSERT_TRUE(Has(name)) << name;
-        const TBitmapX caption(archive_.get(), name);
+        const TBitmapX caption(StoredArchive.get(), name);
         // Drawn keyed at (0, 0): it must leave the panel alone and let the board show through.
         EXPECT_EQ(caption.Width(), 640);
         EXPECT_LE(caption.Height(), 444);

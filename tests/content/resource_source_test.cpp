@@ -29,15 +29,15 @@ std::vector<uint8_t> Png(const RgbaImage& image) {
 class OneResource final : public platform::Module {
 public:
     OneResource(std::string type, std::string name, std::vector<uint8_t> data)
-        : type_(std::move(type)), name_(std::move(name)), data_(std::move(data)) {}
+        : StoredType(std::move(type)), StoredName(std::move(name)), StoredData(std::move(data)) {}
     std::optional<std::vector<uint8_t>> FindResource(std::string_view type, std::string_view name) const override {
-        if (type == type_ && name == name_) return data_;
+        if (type == StoredType && name == StoredName) return StoredData;
         return std::nullopt;
     }
 
 private:
-    std::string type_, name_;
-    std::vector<uint8_t> data_;
+    std::string StoredType, StoredName;
+    std::vector<uint8_t> StoredData;
 };
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {

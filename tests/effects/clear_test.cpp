@@ -16,7 +16,7 @@ class Clear : public testing::EffectWindow {
 protected:
     void FillPicture() {
         const auto picture = PatternSurface(640, 480);
-        backBuffer_->DrawSurface(0, 0, *picture, 0, nullptr);
+        BackBuffer->DrawSurface(0, 0, *picture, 0, nullptr);
     }
     void HoldLeftButton() {
         PressAt(Now(), MouseButton::Left);
@@ -25,16 +25,16 @@ protected:
 };
 
 TEST_F(Clear, FadeToBlackShowsTheScheduleFromItsBrightestLevel) {
-    backBuffer_->Clear(RGBColor(0, 0, 160));
+    BackBuffer->Clear(RGBColor(0, 0, 160));
     std::vector<int> values;
-    onFrame_ = [&](int) { values.push_back(BlueOf(backBuffer_->GetPixel(7, 7))); };
-    ClearWithEffect(*backBuffer_, 1, 8, 10, 0x123456, form_.get());
+    OnFrame = [&](int) { values.push_back(BlueOf(BackBuffer->GetPixel(7, 7))); };
+    ClearWithEffect(*BackBuffer, 1, 8, 10, 0x123456, StoredForm.get());
     std::vector<int> expected;
     for (int level : {14, 12, 11, 9, 7, 5, 4, 2, 1}) expected.push_back(160 * (level + 1) / 16);
     EXPECT_EQ(values, expected);
     // Nine frames of at least 10 ms, then a pause of 10 ms.
     EXPECT_GE(Now(), 100u);
-    EXPECT_TRUE(AllColour(*backBuffer_, 0));
+    EXPECT_TRUE(AllColour(*BackBuffer, 0));
 }
 
 TEST_F(Clear, FadesClampTheirSteps) {
@@ -48,13 +48,13 @@ TEST_F(Clear, FadesClampTheirSteps) {
     for (int level = 14; level >= 0; --level) fifteen.push_back(160 * (level + 1) / 16);
     for (const Case& c : {Case{1, 20, fifteen, 0}, Case{1, -3, {80}, 0}, Case{2, -3, {255 - 95 * 8 / 16}, 0xFFFFFF}}) {
         SCOPED_TRACE(::testing::Message() << "kind " << int(c.Kind) << " steps " << c.Steps);
-        backBuffer_->Clear(RGBColor(0, 0, 160));
+        BackBuffer->Clear(RGBColor(0, 0, 160));
         ResetCounts();
         std::vector<int> values;
-        onFrame_ = [&](int) { values.push_back(BlueOf(backBuffer_->GetPixel(7, 7))); };
-        ClearWithEffect(*backBuffer_, c.Kind, c.Steps, 10, 0x123456, form_.get());
+        OnFrame = [&](int) { values.push_back(BlueOf(BackBuffer->GetPixel(7, 7))); };
+        ClearWithEffect(*BackBuffer, c.Kind, c.Steps, 10, 0x123456, StoredForm.get());
         EXPECT_EQ(values, c.Values);
-        EXPECT_TRUE(AllColour(*backBuffer_, c.End));
+        EXPECT_TRUE(AllColour(*BackBuffer, c.End));
     }
 }
 
@@ -64,11 +64,11 @@ TEST_F(Clear, WithoutAControlEveryKindFillsAtOnce) {
         FillPicture();
         ResetCounts();
         const uint32_t before = Now();
-        ClearWithEffect(*backBuffer_, uint8_t(kind), 8, 10, 0x345678, nullptr);
+        ClearWithEffect(*BackBuffer, uint8_t(kind), 8, 10, 0x345678, nullptr);
         EXPECT_EQ(Frames(), 0);
         EXPECT_EQ(Now(), before);
-        EXPECT_EQ(paints_, 0);
-        EXPECT_TRUE(AllColour(*backBuffer_, 0x345678));
+        EXPECT_EQ(Paints, 0);
+        EXPECT_TRUE(AllColour(*BackBuffer, 0x345678));
     }
 }
 
@@ -88,33 +88,33 @@ TEST_F(Clear, EndStatesAndFrameCounts) {
         SCOPED_TRACE(int(k.Kind));
         FillPicture();
         ResetCounts();
-        ClearWithEffect(*backBuffer_, k.Kind, 8, 1, c, form_.get());
+        ClearWithEffect(*BackBuffer, k.Kind, 8, 1, c, StoredForm.get());
         EXPECT_EQ(Frames(), k.Frames);
-        EXPECT_TRUE(AllColour(*backBuffer_, k.End));
-        EXPECT_FALSE(backBuffer_->GetCanvas().Clip().has_value());
+        EXPECT_TRUE(AllColour(*BackBuffer, k.End));
+        EXPECT_FALSE(BackBuffer->GetCanvas().Clip().has_value());
     }
 }
 
 TEST_F(Clear, HalvingWavesHalveEveryTileSixTimes) {
-    backBuffer_->Clear(RGBColor(255, 200, 130));
-    ClearWithEffect(*backBuffer_, 4, 8, 1, 0, form_.get());
+    BackBuffer->Clear(RGBColor(255, 200, 130));
+    ClearWithEffect(*BackBuffer, 4, 8, 1, 0, StoredForm.get());
     EXPECT_EQ(Frames(), 80 + 60 + 40);
-    EXPECT_TRUE(AllColour(*backBuffer_, RGBColor(255 >> 6, 200 >> 6, 130 >> 6)));
+    EXPECT_TRUE(AllColour(*BackBuffer, RGBColor(255 >> 6, 200 >> 6, 130 >> 6)));
 }
 
 TEST_F(Clear, BandsFromTheMiddleFillAnOddWidthToTheLastColumn) {
-    backBuffer_ = std::make_unique<TBitmapX>(101, 20, TColor(0));
-    ClearWithEffect(*backBuffer_, 13, 10, 1, 0xFFFFFF, form_.get());
+    BackBuffer = std::make_unique<TBitmapX>(101, 20, TColor(0));
+    ClearWithEffect(*BackBuffer, 13, 10, 1, 0xFFFFFF, StoredForm.get());
     EXPECT_EQ(Frames(), 6);
-    EXPECT_TRUE(AllColour(*backBuffer_, 0xFFFFFF));
+    EXPECT_TRUE(AllColour(*BackBuffer, 0xFFFFFF));
 }
 
 TEST_F(Clear, LineWipeWithStepsZeroFillsAtOnce) {
     FillPicture();
-    ClearWithEffect(*backBuffer_, 0, 0, 10, 0x00FF00, form_.get());
+    ClearWithEffect(*BackBuffer, 0, 0, 10, 0x00FF00, StoredForm.get());
     EXPECT_EQ(Frames(), 0);
-    EXPECT_GT(paints_, 0);
-    EXPECT_TRUE(AllColour(*backBuffer_, 0x00FF00));
+    EXPECT_GT(Paints, 0);
+    EXPECT_TRUE(AllColour(*BackBuffer, 0x00FF00));
 }
 
 TEST_F(Clear, ArmedAndHeldEndsAtTheFirstTestWithTheEndState) {
@@ -130,9 +130,9 @@ TEST_F(Clear, ArmedAndHeldEndsAtTheFirstTestWithTheEndState) {
         FillPicture();
         ResetCounts();
         ArmSkip();
-        ClearWithEffect(*backBuffer_, k.Kind, 8, 10, 0x0000FF, form_.get());
+        ClearWithEffect(*BackBuffer, k.Kind, 8, 10, 0x0000FF, StoredForm.get());
         EXPECT_EQ(Frames(), 0);
-        EXPECT_TRUE(AllColour(*backBuffer_, k.End));
+        EXPECT_TRUE(AllColour(*BackBuffer, k.End));
         EXPECT_FALSE(SkipArmed());
     }
 }
@@ -141,25 +141,25 @@ TEST_F(Clear, ASkipCountsInAnyFrame) {
     PressAt(35, MouseButton::Left);
     FillPicture();
     ArmSkip();
-    ClearWithEffect(*backBuffer_, 9, 8, 10, 0x0000FF, form_.get());
+    ClearWithEffect(*BackBuffer, 9, 8, 10, 0x0000FF, StoredForm.get());
     EXPECT_EQ(Frames(), 4);
-    EXPECT_TRUE(AllColour(*backBuffer_, 0x0000FF));
+    EXPECT_TRUE(AllColour(*BackBuffer, 0x0000FF));
 }
 
 TEST_F(Clear, ClosingRingsCannotBeCutShort) {
     HoldLeftButton();
     FillPicture();
     ArmSkip();
-    ClearWithEffect(*backBuffer_, 15, 8, 1, 0x0000FF, form_.get());
+    ClearWithEffect(*BackBuffer, 15, 8, 1, 0x0000FF, StoredForm.get());
     EXPECT_EQ(Frames(), 51);
-    EXPECT_TRUE(AllColour(*backBuffer_, 0x0000FF));
+    EXPECT_TRUE(AllColour(*BackBuffer, 0x0000FF));
     EXPECT_FALSE(SkipArmed());
 }
 
 TEST_F(Clear, NotArmedNothingShortensATransition) {
     HoldLeftButton();
     FillPicture();
-    ClearWithEffect(*backBuffer_, 12, 8, 1, 0x0000FF, form_.get());
+    ClearWithEffect(*BackBuffer, 12, 8, 1, 0x0000FF, StoredForm.get());
     EXPECT_EQ(Frames(), 80);
 }
 

@@ -28,15 +28,15 @@ protected:
         InstallHeadless();
         platform::SeedRandom(12345);
         MakeGameForm();
-        backBuffer_ = std::make_unique<TBitmapX>(640, 480, TColor(0));
-        form_->OnPaint = [this] {
-            ++paints_;
-            auto to = form_->Framebuffer().Pixels();
-            auto from = backBuffer_->Pixels();
+        BackBuffer = std::make_unique<TBitmapX>(640, 480, TColor(0));
+        StoredForm->OnPaint = [this] {
+            ++Paints;
+            auto to = StoredForm->Framebuffer().Pixels();
+            auto from = BackBuffer->Pixels();
             if (to.size() == from.size()) std::memcpy(to.data(), from.data(), to.size());
-            if (onPaint_) onPaint_();
+            if (StoredOnPaint) StoredOnPaint();
         };
-        form_->OnMouseMove = [](TShiftState shift, int32_t x, int32_t y) {
+        StoredForm->OnMouseMove = [](TShiftState shift, int32_t x, int32_t y) {
             Runtime().MouseShift = shift;
             Runtime().MousePos = {x, y};
         };
@@ -45,44 +45,44 @@ protected:
         // The first paint of the new window, so that none is pending when a test draws on the
         // window's canvas.
         Pump();
-        paints_ = 0;
-        observer_ = std::make_unique<effects::ScopedFrameObserver>([this] {
-            frameTimes_.push_back(Now());
-            if (onFrame_) onFrame_(int(frameTimes_.size()) - 1);
+        Paints = 0;
+        Observer = std::make_unique<effects::ScopedFrameObserver>([this] {
+            FrameTimes.push_back(Now());
+            if (OnFrame) OnFrame(int(FrameTimes.size()) - 1);
         });
     }
 
     void TearDown() override {
-        observer_.reset();
+        Observer.reset();
         EndRuntime();
         CloseWindow();
     }
 
-    int Frames() const { return int(frameTimes_.size()); }
+    int Frames() const { return int(FrameTimes.size()); }
     void ResetCounts() {
-        frameTimes_.clear();
-        paints_ = 0;
+        FrameTimes.clear();
+        Paints = 0;
     }
 
     // Input at a virtual time.
     void PressAt(uint32_t ms, MouseButton button, int32_t x = 10, int32_t y = 10) {
-        backend_->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseDown, button, x, y));
+        Backend->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseDown, button, x, y));
     }
     void ReleaseAt(uint32_t ms, MouseButton button, int32_t x = 10, int32_t y = 10) {
-        backend_->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseUp, button, x, y));
+        Backend->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseUp, button, x, y));
     }
     void ClickAt(uint32_t ms, int32_t x, int32_t y, MouseButton button = MouseButton::Left) {
         PressAt(ms, button, x, y);
         ReleaseAt(ms + 50, button, x, y);
     }
     void MoveAt(uint32_t ms, int32_t x, int32_t y) {
-        backend_->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseMove, MouseButton::Left, x, y));
+        Backend->ScheduleEvent(ms, MouseEvent(platform::InputEvent::Kind::MouseMove, MouseButton::Left, x, y));
     }
     void KeyAt(uint32_t ms, int key, bool down) {
         platform::InputEvent e;
         e.Type = down ? platform::InputEvent::Kind::KeyDown : platform::InputEvent::Kind::KeyUp;
         e.Key = key;
-        backend_->ScheduleEvent(ms, e);
+        Backend->ScheduleEvent(ms, e);
     }
     void TapAt(uint32_t ms, int key) {
         KeyAt(ms, key, true);
@@ -101,12 +101,12 @@ protected:
         return e;
     }
 
-    std::unique_ptr<TBitmapX> backBuffer_;
-    int paints_ = 0;
-    std::function<void()> onPaint_;
-    std::vector<uint32_t> frameTimes_;
-    std::function<void(int frame)> onFrame_;
-    std::unique_ptr<effects::ScopedFrameObserver> observer_;
+    std::unique_ptr<TBitmapX> BackBuffer;
+    int Paints = 0;
+    std::function<void()> StoredOnPaint;
+    std::vector<uint32_t> FrameTimes;
+    std::function<void(int frame)> OnFrame;
+    std::unique_ptr<effects::ScopedFrameObserver> Observer;
 };
 
 // Pictures for the tests.

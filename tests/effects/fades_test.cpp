@@ -22,53 +22,53 @@ class Fades : public testing::EffectWindow {
 protected:
     // The blue byte of (x, y) of the back buffer in every frame.
     std::vector<int> WatchByte(int32_t x, int32_t y) {
-        values_.clear();
-        onFrame_ = [this, x, y](int) { values_.push_back(BlueOf(backBuffer_->GetPixel(x, y))); };
+        StoredValues.clear();
+        OnFrame = [this, x, y](int) { StoredValues.push_back(BlueOf(BackBuffer->GetPixel(x, y))); };
         return {};
     }
-    std::vector<int> values_;
+    std::vector<int> StoredValues;
 };
 
 TEST_F(Fades, CrossFadeFromBlackToWhiteStepsBySixteenths) {
     const auto white = SolidSurface(32, 32, 0xFFFFFF);
     WatchByte(5, 5);
-    RevealCrossFade(*backBuffer_, 0, 0, *white, 14, 10, form_.get());
+    RevealCrossFade(*BackBuffer, 0, 0, *white, 14, 10, StoredForm.get());
     std::vector<int> expected;
     for (int level = 0; level < 15; ++level) expected.push_back(16 * level + 15);
-    EXPECT_EQ(values_, expected);
-    EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *white));
+    EXPECT_EQ(StoredValues, expected);
+    EXPECT_TRUE(Shows(*BackBuffer, 0, 0, *white));
 }
 
 TEST_F(Fades, CrossFadeClampsItsSteps) {
     const auto white = SolidSurface(16, 16, 0xFFFFFF);
     WatchByte(1, 1);
-    RevealCrossFade(*backBuffer_, 0, 0, *white, 20, 10, form_.get());
+    RevealCrossFade(*BackBuffer, 0, 0, *white, 20, 10, StoredForm.get());
     EXPECT_EQ(Frames(), 15);
-    backBuffer_->Clear(0);
+    BackBuffer->Clear(0);
     ResetCounts();
     WatchByte(1, 1);
-    RevealCrossFade(*backBuffer_, 0, 0, *white, -3, 10, form_.get());
-    EXPECT_EQ(values_, std::vector<int>{127});
-    EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *white));
+    RevealCrossFade(*BackBuffer, 0, 0, *white, -3, 10, StoredForm.get());
+    EXPECT_EQ(StoredValues, std::vector<int>{127});
+    EXPECT_TRUE(Shows(*BackBuffer, 0, 0, *white));
 }
 
 TEST_F(Fades, CrossFadeMovesTowardsThePictureRoundedTowardsTheBackground) {
     // Background 200 under a picture of 40: the step of 160 at level 4 is 50, so 150.
-    backBuffer_->Clear(RGBColor(0, 0, 200));
+    BackBuffer->Clear(RGBColor(0, 0, 200));
     const auto dark = SolidSurface(8, 8, RGBColor(0, 0, 40));
     WatchByte(2, 2);
-    RevealCrossFade(*backBuffer_, 0, 0, *dark, 2, 10, form_.get());
-    EXPECT_EQ(values_, (std::vector<int>{200 - 160 * 5 / 16, 200 - 160 * 9 / 16, 200 - 160 * 13 / 16}));
-    EXPECT_EQ(BlueOf(backBuffer_->GetPixel(2, 2)), 40);
+    RevealCrossFade(*BackBuffer, 0, 0, *dark, 2, 10, StoredForm.get());
+    EXPECT_EQ(StoredValues, (std::vector<int>{200 - 160 * 5 / 16, 200 - 160 * 9 / 16, 200 - 160 * 13 / 16}));
+    EXPECT_EQ(BlueOf(BackBuffer->GetPixel(2, 2)), 40);
 }
 
 TEST_F(Fades, FadeFromBlackShowsTheScheduleLevelsThenThePicture) {
-    backBuffer_->Clear(RGBColor(0, 0, 90));
+    BackBuffer->Clear(RGBColor(0, 0, 90));
     const auto picture = SolidSurface(8, 8, RGBColor(0, 0, 200));
     WatchByte(3, 3);
-    RunReveal(RevealKind::FadeFromBlack, *backBuffer_, 0, 0, *picture, 2, 10, form_.get());
-    EXPECT_EQ(values_, (std::vector<int>{200 * 5 / 16, 200 * 9 / 16, 200 * 13 / 16}));
-    EXPECT_EQ(BlueOf(backBuffer_->GetPixel(3, 3)), 200);
+    RunReveal(RevealKind::FadeFromBlack, *BackBuffer, 0, 0, *picture, 2, 10, StoredForm.get());
+    EXPECT_EQ(StoredValues, (std::vector<int>{200 * 5 / 16, 200 * 9 / 16, 200 * 13 / 16}));
+    EXPECT_EQ(BlueOf(BackBuffer->GetPixel(3, 3)), 200);
 }
 
 TEST_F(Fades, TranslucentOverlayByPercentage) {
@@ -89,21 +89,21 @@ TEST_F(Fades, TranslucentOverlayByPercentage) {
     const auto white = SolidSurface(8, 8, 0xFFFFFF);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "steps " << c.Steps << " wait " << c.Wait);
-        backBuffer_->Clear(0);
+        BackBuffer->Clear(0);
         ResetCounts();
         WatchByte(4, 4);
-        RunReveal(RevealKind::Translucent, *backBuffer_, 0, 0, *white, c.Steps, c.Wait, form_.get());
-        EXPECT_EQ(values_, c.Values);
-        EXPECT_EQ(BlueOf(backBuffer_->GetPixel(4, 4)), c.Final);
+        RunReveal(RevealKind::Translucent, *BackBuffer, 0, 0, *white, c.Steps, c.Wait, StoredForm.get());
+        EXPECT_EQ(StoredValues, c.Values);
+        EXPECT_EQ(BlueOf(BackBuffer->GetPixel(4, 4)), c.Final);
     }
 }
 
 TEST_F(Fades, TranslucentOverlayWithoutAControlStillMakesItsFrames) {
     const auto white = SolidSurface(8, 8, 0xFFFFFF);
-    RunReveal(RevealKind::Translucent, *backBuffer_, 0, 0, *white, 50, 20, nullptr);
+    RunReveal(RevealKind::Translucent, *BackBuffer, 0, 0, *white, 50, 20, nullptr);
     EXPECT_EQ(Frames(), 8);
-    EXPECT_EQ(BlueOf(backBuffer_->GetPixel(4, 4)), 127);
-    EXPECT_EQ(paints_, 0);
+    EXPECT_EQ(BlueOf(BackBuffer->GetPixel(4, 4)), 127);
+    EXPECT_EQ(Paints, 0);
 }
 
 TEST_F(Fades, DitherFirstFrameCopiesOneCellOfEveryFourByFour) {
@@ -122,52 +122,52 @@ TEST_F(Fades, DitherFirstFrameCopiesOneCellOfEveryFourByFour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Width);
         const auto picture = PatternSurface(c.Width, 48);
-        backBuffer_->Clear(0);
+        BackBuffer->Clear(0);
         ResetCounts();
         bool checked = false;
-        onFrame_ = [&](int frame) {
+        OnFrame = [&](int frame) {
             if (frame != 0) return;
             checked = true;
             for (int32_t y = 0; y < 48; ++y) {
                 for (int32_t x = 0; x < c.Width; ++x) {
                     bool inFrame = false;
                     for (auto [row, column] : c.Cells) inFrame |= (y % 4 == row && x % 4 == column);
-                    const bool shown = backBuffer_->GetPixel(x, y) == picture->GetPixel(x, y);
+                    const bool shown = BackBuffer->GetPixel(x, y) == picture->GetPixel(x, y);
                     ASSERT_EQ(shown, inFrame) << x << "," << y;
                 }
             }
         };
-        RunReveal(RevealKind::Dither, *backBuffer_, 0, 0, *picture, c.Steps, 10, form_.get());
+        RunReveal(RevealKind::Dither, *BackBuffer, 0, 0, *picture, c.Steps, 10, StoredForm.get());
         EXPECT_TRUE(checked);
         EXPECT_EQ(Frames(), c.Frames);
-        EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture));
+        EXPECT_TRUE(Shows(*BackBuffer, 0, 0, *picture));
     }
 }
 
 TEST_F(Fades, CanvasFadesEndWithThePicture) {
     const auto picture = PatternSurface(50, 40);
     for (RevealKind kind : {RevealKind::FadeFromBlack, RevealKind::CrossFade, RevealKind::Dither}) {
-        form_->Canvas().FillRect(TRect{0, 0, 640, 480});
+        StoredForm->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        RunCanvasReveal(kind, form_->Canvas(), 30, 20, *picture, 8, 10, nullptr);
+        RunCanvasReveal(kind, StoredForm->Canvas(), 30, 20, *picture, 8, 10, nullptr);
         EXPECT_EQ(Frames(), kind == RevealKind::Dither ? 8 : 9);
-        EXPECT_TRUE(Shows(form_->Framebuffer(), 30, 20, *picture));
+        EXPECT_TRUE(Shows(StoredForm->Framebuffer(), 30, 20, *picture));
     }
 }
 
 TEST_F(Fades, FadesOverTheEdgeOrThroughAClipDrawOnlyWhatIsVisible) {
     const auto picture = PatternSurface(40, 30);
-    RevealCrossFade(*backBuffer_, 620, 470, *picture, 8, 10, form_.get());
-    EXPECT_TRUE(testing::SameRows(*backBuffer_, 620, 470, *picture, TRect{0, 0, 20, 10}));
+    RevealCrossFade(*BackBuffer, 620, 470, *picture, 8, 10, StoredForm.get());
+    EXPECT_TRUE(testing::SameRows(*BackBuffer, 620, 470, *picture, TRect{0, 0, 20, 10}));
 
-    form_->Canvas().FillRect(TRect{0, 0, 640, 480});
-    form_->Canvas().SetClip(raster::Region::FromRect(TRect{0, 0, 20, 20}));
+    StoredForm->Canvas().FillRect(TRect{0, 0, 640, 480});
+    StoredForm->Canvas().SetClip(raster::Region::FromRect(TRect{0, 0, 20, 20}));
     for (RevealKind kind : {RevealKind::CrossFade, RevealKind::FadeFromBlack, RevealKind::Translucent}) {
-        RunCanvasReveal(kind, form_->Canvas(), 0, 0, *picture, 50, 10, nullptr);
-        EXPECT_EQ(form_->Framebuffer().GetPixel(25, 25), 0xFFFFFFu);
-        EXPECT_EQ(form_->Framebuffer().GetPixel(39, 5), 0xFFFFFFu);
+        RunCanvasReveal(kind, StoredForm->Canvas(), 0, 0, *picture, 50, 10, nullptr);
+        EXPECT_EQ(StoredForm->Framebuffer().GetPixel(25, 25), 0xFFFFFFu);
+        EXPECT_EQ(StoredForm->Framebuffer().GetPixel(39, 5), 0xFFFFFFu);
     }
-    EXPECT_TRUE(testing::SameRows(form_->Framebuffer(), 0, 0, *picture, TRect{0, 0, 20, 20}));
+    EXPECT_TRUE(testing::SameRows(StoredForm->Framebuffer(), 0, 0, *picture, TRect{0, 0, 20, 20}));
 }
 
 TEST(FadeKernels, MatchTheTablesForEveryLevelAndLength) {

@@ -32,30 +32,30 @@ TEST_F(Shapes, RingsAndShardsCoverTheWholePictureAndLeaveNoClip) {
                           Case{31, 61, 37, 16}, Case{31, 7, 300, 16}}) {
         SCOPED_TRACE(::testing::Message() << "kind " << int(c.Kind) << " " << c.Width << "x" << c.Height);
         const auto picture = PatternSurface(c.Width, c.Height);
-        backBuffer_->Clear(0);
+        BackBuffer->Clear(0);
         ResetCounts();
-        RunReveal(RevealKind(c.Kind), *backBuffer_, 0, 0, *picture, 8, 10, form_.get());
+        RunReveal(RevealKind(c.Kind), *BackBuffer, 0, 0, *picture, 8, 10, StoredForm.get());
         EXPECT_EQ(Frames(), c.Frames);
-        EXPECT_TRUE(Shows(*backBuffer_, 0, 0, *picture));
-        EXPECT_FALSE(backBuffer_->GetCanvas().Clip().has_value());
+        EXPECT_TRUE(Shows(*BackBuffer, 0, 0, *picture));
+        EXPECT_FALSE(BackBuffer->GetCanvas().Clip().has_value());
 
-        form_->Canvas().FillRect(TRect{0, 0, 640, 480});
+        StoredForm->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        RunCanvasReveal(RevealKind(c.Kind), form_->Canvas(), 0, 0, *picture, 8, 10, nullptr);
+        RunCanvasReveal(RevealKind(c.Kind), StoredForm->Canvas(), 0, 0, *picture, 8, 10, nullptr);
         EXPECT_EQ(Frames(), c.Frames);
-        EXPECT_TRUE(Shows(form_->Framebuffer(), 0, 0, *picture));
-        EXPECT_FALSE(form_->Canvas().Clip().has_value());
+        EXPECT_TRUE(Shows(StoredForm->Framebuffer(), 0, 0, *picture));
+        EXPECT_FALSE(StoredForm->Canvas().Clip().has_value());
     }
 }
 
 TEST_F(Shapes, TheRingGrowsFromTheCentre) {
     const auto picture = PatternSurface(200, 200);
     std::vector<bool> centreShown, cornerShown;
-    onFrame_ = [&](int) {
-        centreShown.push_back(backBuffer_->GetPixel(100, 100) == picture->GetPixel(100, 100));
-        cornerShown.push_back(backBuffer_->GetPixel(0, 0) == picture->GetPixel(0, 0));
+    OnFrame = [&](int) {
+        centreShown.push_back(BackBuffer->GetPixel(100, 100) == picture->GetPixel(100, 100));
+        cornerShown.push_back(BackBuffer->GetPixel(0, 0) == picture->GetPixel(0, 0));
     };
-    RunReveal(RevealKind::Ring, *backBuffer_, 0, 0, *picture, 8, 10, form_.get());
+    RunReveal(RevealKind::Ring, *BackBuffer, 0, 0, *picture, 8, 10, StoredForm.get());
     ASSERT_EQ(centreShown.size(), 19u);  // round(sqrt(12.5^2 * 2)) = 18 rings, and one more
     EXPECT_TRUE(centreShown.front());
     EXPECT_FALSE(cornerShown[10]);
@@ -64,38 +64,38 @@ TEST_F(Shapes, TheRingGrowsFromTheCentre) {
 
 TEST_F(Shapes, AClipRegionSetBeforeIsPutBack) {
     const auto picture = PatternSurface(64, 64);
-    backBuffer_->GetCanvas().SetClip(raster::Region::FromRect(TRect{0, 0, 32, 32}));
-    RunReveal(RevealKind::Ring, *backBuffer_, 0, 0, *picture, 8, 1, form_.get());
-    ASSERT_TRUE(backBuffer_->GetCanvas().Clip().has_value());
-    EXPECT_EQ(backBuffer_->GetCanvas().Clip()->BoundingBox(), (TRect{0, 0, 32, 32}));
+    BackBuffer->GetCanvas().SetClip(raster::Region::FromRect(TRect{0, 0, 32, 32}));
+    RunReveal(RevealKind::Ring, *BackBuffer, 0, 0, *picture, 8, 1, StoredForm.get());
+    ASSERT_TRUE(BackBuffer->GetCanvas().Clip().has_value());
+    EXPECT_EQ(BackBuffer->GetCanvas().Clip()->BoundingBox(), (TRect{0, 0, 32, 32}));
 }
 
 TEST_F(CanvasReveal, LinesFromTopWithStepsFourteenMakeFortyNineFrames) {
     const auto picture = PatternSurface(640, 480);
     std::vector<int> firstFrame(480, -1);
-    onFrame_ = [&](int frame) {
+    OnFrame = [&](int frame) {
         for (int32_t r = 0; r < 480; ++r) {
-            if (firstFrame[size_t(r)] < 0 && LineShown(form_->Framebuffer(), 0, 0, *picture, r)) firstFrame[size_t(r)] = frame;
+            if (firstFrame[size_t(r)] < 0 && LineShown(StoredForm->Framebuffer(), 0, 0, *picture, r)) firstFrame[size_t(r)] = frame;
         }
     };
-    RunCanvasReveal(RevealKind::LinesFromTop, form_->Canvas(), 0, 0, *picture, 14, 30, nullptr);
+    RunCanvasReveal(RevealKind::LinesFromTop, StoredForm->Canvas(), 0, 0, *picture, 14, 30, nullptr);
     EXPECT_EQ(Frames(), 49);
     EXPECT_EQ(firstFrame[0], 0);
     EXPECT_EQ(firstFrame[479], 37);
-    EXPECT_TRUE(Shows(form_->Framebuffer(), 0, 0, *picture));
-    EXPECT_EQ(paints_, 0);
+    EXPECT_TRUE(Shows(StoredForm->Framebuffer(), 0, 0, *picture));
+    EXPECT_EQ(Paints, 0);
 }
 
 TEST_F(CanvasReveal, RoutinesWithoutADefaultDrawNothingForStepsBelowOne) {
     const auto picture = PatternSurface(64, 40);
-    const raster::Bitmap before = form_->Framebuffer();
+    const raster::Bitmap before = StoredForm->Framebuffer();
     for (int kind : {5, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 28}) {
         for (int32_t steps : {0, -1}) {
             SCOPED_TRACE(::testing::Message() << "kind " << kind << " steps " << steps);
             ResetCounts();
-            RunCanvasReveal(RevealKind(kind), form_->Canvas(), 0, 0, *picture, steps, 10, nullptr);
+            RunCanvasReveal(RevealKind(kind), StoredForm->Canvas(), 0, 0, *picture, steps, 10, nullptr);
             EXPECT_EQ(Frames(), 0);
-            EXPECT_TRUE(SameBitmap(form_->Framebuffer(), before));
+            EXPECT_TRUE(SameBitmap(StoredForm->Framebuffer(), before));
         }
     }
 }
@@ -112,11 +112,11 @@ TEST_F(CanvasReveal, FrameCountsByKind) {
     const auto picture = PatternSurface(64, 40);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Kind));
-        form_->Canvas().FillRect(TRect{0, 0, 640, 480});
+        StoredForm->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        RunCanvasReveal(RevealKind(c.Kind), form_->Canvas(), 30, 20, *picture, 8, 10, nullptr);
+        RunCanvasReveal(RevealKind(c.Kind), StoredForm->Canvas(), 30, 20, *picture, 8, 10, nullptr);
         EXPECT_EQ(Frames(), c.Frames);
-        EXPECT_TRUE(Shows(form_->Framebuffer(), 30, 20, *picture));
+        EXPECT_TRUE(Shows(StoredForm->Framebuffer(), 30, 20, *picture));
     }
 }
 
@@ -124,13 +124,13 @@ TEST_F(CanvasReveal, NothingOutsideThePictureIsDrawn) {
     const auto picture = PatternSurface(37, 23);
     for (int kind : {5, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24, 25, 26, 27, 28, 4, 6, 7, 21, 31}) {
         SCOPED_TRACE(kind);
-        form_->Canvas().FillRect(TRect{0, 0, 640, 480});
-        const raster::Bitmap before = form_->Framebuffer();
-        RunCanvasReveal(RevealKind(kind), form_->Canvas(), 300, 200, *picture, 8, 1, nullptr);
+        StoredForm->Canvas().FillRect(TRect{0, 0, 640, 480});
+        const raster::Bitmap before = StoredForm->Framebuffer();
+        RunCanvasReveal(RevealKind(kind), StoredForm->Canvas(), 300, 200, *picture, 8, 1, nullptr);
         for (int32_t y = 0; y < 480; ++y) {
             for (int32_t x = 0; x < 640; ++x) {
                 if (x >= 300 && x < 337 && y >= 200 && y < 223) continue;
-                ASSERT_EQ(form_->Framebuffer().GetPixel(x, y), before.GetPixel(x, y)) << x << "," << y;
+                ASSERT_EQ(StoredForm->Framebuffer().GetPixel(x, y), before.GetPixel(x, y)) << x << "," << y;
             }
         }
     }
@@ -148,29 +148,29 @@ TEST_F(CanvasReveal, DispatchDrawsAtOnceWhereThereIsNoCanvasRoutine) {
     for (const Case& c : {Case{0, 1, 1}, Case{0, 0, 0}, Case{12, 0, 0}, Case{9, 8, 0}, Case{23, 8, 0}, Case{32, 8, 0},
                           Case{2, 8, 0}, Case{40, 8, 0}}) {
         SCOPED_TRACE(int(c.Kind));
-        form_->Canvas().FillRect(TRect{0, 0, 640, 480});
+        StoredForm->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        EXPECT_TRUE(DrawRectOnCanvasWithEffect(RevealKind(c.Kind), form_->Canvas(), 100, 100, part, *picture, c.Steps, 0, nullptr));
+        EXPECT_TRUE(DrawRectOnCanvasWithEffect(RevealKind(c.Kind), StoredForm->Canvas(), 100, 100, part, *picture, c.Steps, 0, nullptr));
         EXPECT_EQ(Frames(), c.Frames);
-        EXPECT_TRUE(testing::SameRows(form_->Framebuffer(), 100 - 10, 100 - 10, *picture, part));
+        EXPECT_TRUE(testing::SameRows(StoredForm->Framebuffer(), 100 - 10, 100 - 10, *picture, part));
     }
-    EXPECT_FALSE(DrawRectOnCanvasWithEffect(RevealKind::Copy, form_->Canvas(), 0, 0, part, raster::Bitmap(), 1, 0, nullptr));
+    EXPECT_FALSE(DrawRectOnCanvasWithEffect(RevealKind::Copy, StoredForm->Canvas(), 0, 0, part, raster::Bitmap(), 1, 0, nullptr));
 }
 
 TEST_F(CanvasReveal, SoftBlindsThroughTheDispatchAreThePlainBlinds) {
     const auto picture = PatternSurface(64, 40);
     ResetCounts();
-    DrawRectOnCanvasWithEffect(RevealKind::SoftBlindsVertical, form_->Canvas(), 0, 0, picture->BoundsRect(), *picture, 8, 10, nullptr);
+    DrawRectOnCanvasWithEffect(RevealKind::SoftBlindsVertical, StoredForm->Canvas(), 0, 0, picture->BoundsRect(), *picture, 8, 10, nullptr);
     EXPECT_EQ(Frames(), 8);
-    EXPECT_TRUE(Shows(form_->Framebuffer(), 0, 0, *picture));
+    EXPECT_TRUE(Shows(StoredForm->Framebuffer(), 0, 0, *picture));
 }
 
 TEST_F(CanvasReveal, RandomTilesWithStepsZeroDrawNothing) {
     const auto picture = PatternSurface(64, 40);
-    const raster::Bitmap before = form_->Framebuffer();
-    RunCanvasReveal(RevealKind::RandomTiles, form_->Canvas(), 0, 0, *picture, 0, 10, nullptr);
+    const raster::Bitmap before = StoredForm->Framebuffer();
+    RunCanvasReveal(RevealKind::RandomTiles, StoredForm->Canvas(), 0, 0, *picture, 0, 10, nullptr);
     EXPECT_EQ(Frames(), 0);
-    EXPECT_TRUE(SameBitmap(form_->Framebuffer(), before));
+    EXPECT_TRUE(SameBitmap(StoredForm->Framebuffer(), before));
 }
 
 }  // namespace

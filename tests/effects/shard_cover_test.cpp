@@ -35,7 +35,7 @@ protected:
         return missing;
     }
 
-    platform::Form control_{1, 1};
+    platform::Form StoredControl{1, 1};
 };
 
 TEST_F(ShardCover, EveryShardEffectCoversEverySize) {
@@ -51,7 +51,7 @@ TEST_F(ShardCover, EveryShardEffectCoversEverySize) {
         const TBitmapX picture(size.X, size.Y, New);
 
         TBitmapX surface(size.X, size.Y, Old);
-        RunReveal(RevealKind::Shards, surface, 0, 0, picture, 0, 0, &control_);
+        RunReveal(RevealKind::Shards, surface, 0, 0, picture, 0, 0, &StoredControl);
         ASSERT_EQ(Missing(surface, New), 0) << "reveal";
 
         raster::Bitmap window(size.X, size.Y);
@@ -60,7 +60,7 @@ TEST_F(ShardCover, EveryShardEffectCoversEverySize) {
         ASSERT_FALSE(window.GetCanvas().Clip().has_value());
 
         TBitmapX cleared(size.X, size.Y, New);
-        ClearWithEffect(cleared, 16, 0, 0, Old, &control_);
+        ClearWithEffect(cleared, 16, 0, 0, Old, &StoredControl);
         ASSERT_EQ(Missing(cleared, Old), 0) << "clear";
     }
 }

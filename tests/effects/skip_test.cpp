@@ -23,12 +23,12 @@ protected:
         ASSERT_TRUE(Runtime().Flags.IsOn(Flag::LeftButton));
     }
     int FramesOf(RevealKind kind, int32_t steps = 8) {
-        backBuffer_->Clear(0);
+        BackBuffer->Clear(0);
         ResetCounts();
-        RunReveal(kind, *backBuffer_, 10, 10, *picture_, steps, 10, form_.get());
+        RunReveal(kind, *BackBuffer, 10, 10, *Picture, steps, 10, StoredForm.get());
         return Frames();
     }
-    std::unique_ptr<TBitmapX> picture_ = PatternSurface(64, 40);
+    std::unique_ptr<TBitmapX> Picture = PatternSurface(64, 40);
 };
 
 TEST_F(Skip, ArmedAndHeldEndsEveryTestingKindAtItsFirstTest) {
@@ -41,7 +41,7 @@ TEST_F(Skip, ArmedAndHeldEndsEveryTestingKindAtItsFirstTest) {
         SCOPED_TRACE(number);
         ASSERT_TRUE(ArmSkip());
         EXPECT_EQ(FramesOf(kind), 0);
-        EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture_));
+        EXPECT_TRUE(Shows(*BackBuffer, 10, 10, *Picture));
         EXPECT_FALSE(SkipArmed());
     }
     EXPECT_EQ(skippable, 26);
@@ -52,7 +52,7 @@ TEST_F(Skip, EnterSkipsAsTheLeftButtonDoes) {
     Pump();
     ArmSkip();
     EXPECT_EQ(FramesOf(RevealKind::LinesFromTop), 0);
-    EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture_));
+    EXPECT_TRUE(Shows(*BackBuffer, 10, 10, *Picture));
     EXPECT_FALSE(SkipArmed());
 }
 
@@ -82,7 +82,7 @@ TEST_F(Skip, NotArmedNothingShortensAnEffect) {
     for (const Case& c : {Case{5, 16}, Case{7, 6}, Case{12, 13}, Case{17, 5}, Case{21, 9}, Case{31, 16}}) {
         SCOPED_TRACE(int(c.Kind));
         EXPECT_EQ(FramesOf(RevealKind(c.Kind)), c.Frames);
-        EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture_));
+        EXPECT_TRUE(Shows(*BackBuffer, 10, 10, *Picture));
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(Skip, APressLaterEndsACascadeButNotAFadeOrADither) {
         PressAt(Now() + 15, MouseButton::Left);
         ArmSkip();
         EXPECT_EQ(FramesOf(RevealKind(c.Kind)), c.Frames);
-        EXPECT_TRUE(Shows(*backBuffer_, 10, 10, *picture_));
+        EXPECT_TRUE(Shows(*BackBuffer, 10, 10, *Picture));
         EXPECT_FALSE(SkipArmed());
         ReleaseAt(Now(), MouseButton::Left);
         Pump();
@@ -110,11 +110,11 @@ TEST_F(Skip, CanvasRingAndShardsCanBeCutShortOnlyWithAControl) {
     for (RevealKind kind : {RevealKind::Ring, RevealKind::Shards}) {
         ArmSkip();
         ResetCounts();
-        RunCanvasReveal(kind, form_->Canvas(), 0, 0, *picture_, 8, 10, nullptr);
+        RunCanvasReveal(kind, StoredForm->Canvas(), 0, 0, *Picture, 8, 10, nullptr);
         EXPECT_GT(Frames(), 1);
         ArmSkip();
         ResetCounts();
-        RunCanvasReveal(kind, form_->Canvas(), 0, 0, *picture_, 8, 10, form_.get());
+        RunCanvasReveal(kind, StoredForm->Canvas(), 0, 0, *Picture, 8, 10, StoredForm.get());
         EXPECT_EQ(Frames(), 0);
         EXPECT_FALSE(SkipArmed());
     }

@@ -23,10 +23,10 @@ using Kernel = void (*)(TBitmapX&, int32_t, int32_t, const TRect&, const TBitmap
 class KernelSets : public testing::TestWithParam<const kernels::KernelSet*> {
 protected:
     void SetUp() override {
-        saved_ = &kernels::ActiveKernels();
+        Saved = &kernels::ActiveKernels();
         kernels::SetActiveKernels(*GetParam());
     }
-    void TearDown() override { kernels::SetActiveKernels(*saved_); }
+    void TearDown() override { kernels::SetActiveKernels(*Saved); }
 
     static constexpr int32_t W = 37;
     static constexpr int32_t H = 3;
@@ -42,7 +42,7 @@ protected:
     }
 
 private:
-    const kernels::KernelSet* saved_ = nullptr;
+    const kernels::KernelSet* Saved = nullptr;
 };
 
 std::vector<const kernels::KernelSet*> AllSets() {

@@ -68,36 +68,36 @@ inline std::vector<uint8_t> RandomPlane(int32_t w, int32_t h, std::mt19937& rng)
 class VXBytes {
 public:
     VXBytes(bool vxa, int32_t width, int32_t height, int32_t maskLength = -1) {
-        bytes_.assign(32, 0);
-        std::memcpy(bytes_.data(), vxa ? "VXA\0" : "VX/B", 4);
+        StoredBytes.assign(32, 0);
+        std::memcpy(StoredBytes.data(), vxa ? "VXA\0" : "VX/B", 4);
         Put32(20, width);
         Put32(24, height);
         Put32(28, maskLength >= 0 ? maskLength : (width * 3 + 7) / 8);
     }
     VXBytes& Add(std::initializer_list<int> values) {
-        for (int v : values) bytes_.push_back(uint8_t(v));
+        for (int v : values) StoredBytes.push_back(uint8_t(v));
         return *this;
     }
     VXBytes& Add(const std::vector<uint8_t>& values) {
-        bytes_.insert(bytes_.end(), values.begin(), values.end());
+        StoredBytes.insert(StoredBytes.end(), values.begin(), values.end());
         return *this;
     }
     // Opacity section here: plane size, then the packed rows; fills in the header fields.
     VXBytes& Opacity(int32_t planeSize, const std::vector<uint8_t>& packed) {
-        Put32(4, int32_t(bytes_.size()));
+        Put32(4, int32_t(StoredBytes.size()));
         Put32(8, int32_t(packed.size()));
-        const size_t at = bytes_.size();
-        bytes_.resize(at + 4);
+        const size_t at = StoredBytes.size();
+        StoredBytes.resize(at + 4);
         Put32(at, planeSize);
         return Add(packed);
     }
     void Put32(size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i) bytes_[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
+        for (int i = 0; i < 4; ++i) StoredBytes[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
     }
-    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    const std::vector<uint8_t>& Bytes() const { return StoredBytes; }
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> StoredBytes;
 };
 
 // Codes of one stream (a planar channel or an opacity row): runs of equal values, literal blocks

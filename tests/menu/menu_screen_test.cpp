@@ -25,12 +25,12 @@ protected:
     void SetUp() override {
         EffectWindow::SetUp();
         const auto picture = PatternSurface(640, 480);
-        backBuffer_->DrawSurface(0, 0, *picture, 0, nullptr);
-        before_ = backBuffer_->CopyOut(backBuffer_->BoundsRect());
+        BackBuffer->DrawSurface(0, 0, *picture, 0, nullptr);
+        Before = BackBuffer->CopyOut(BackBuffer->BoundsRect());
         // Every paint, with its time and the colour of the left edge of each item's frame.
-        onPaint_ = [this] {
+        StoredOnPaint = [this] {
             Paint paint{Now(), {}};
-            for (int i = 0; i < 5; ++i) paint.Edge[size_t(i)] = backBuffer_->GetPixel(OriginX + 1, ItemTop(i) + 10);
+            for (int i = 0; i < 5; ++i) paint.Edge[size_t(i)] = BackBuffer->GetPixel(OriginX + 1, ItemTop(i) + 10);
             paints.push_back(paint);
         };
     }
@@ -40,23 +40,23 @@ protected:
     static int32_t ItemY(int i) { return ItemTop(i) + 20; }
 
     int32_t Run(const TDBMenu& menu, int32_t start = 0) {
-        return RunMenuScreen(*backBuffer_, OriginX, OriginY, menu, form_.get(), start);
+        return RunMenuScreen(*BackBuffer, OriginX, OriginY, menu, StoredForm.get(), start);
     }
-    bool Framed(int i) const { return backBuffer_->GetPixel(OriginX + 1, ItemTop(i) + 10) == TitleMenuRecord().FrameColor; }
+    bool Framed(int i) const { return BackBuffer->GetPixel(OriginX + 1, ItemTop(i) + 10) == TitleMenuRecord().FrameColor; }
 
     struct Paint {
         uint32_t At;
         std::array<TColor, 5> Edge;
     };
     std::vector<Paint> paints;
-    std::unique_ptr<TBitmapX> before_;
+    std::unique_ptr<TBitmapX> Before;
 };
 
 TEST_F(Menu, TitleMenuGivesUpAfterTwelveSeconds) {
     EXPECT_EQ(Run(TitleMenuRecord()), MenuTimedOut);
     EXPECT_GE(Now(), 12000u);
     EXPECT_LT(Now(), 12100u);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *before_));
+    EXPECT_TRUE(SameBitmap(*BackBuffer, *Before));
 }
 
 TEST_F(Menu, RightButtonCancelsInMouseMode) {
@@ -90,7 +90,7 @@ TEST_F(Menu, AClickOnTheFirstButtonFlashesThreeTimesThenShowsRedAndPauses) {
     }
     const TColor light = RGBColor(254, 254, 254);
     const TColor red = RGBColor(254, 0, 50);
-    const TColor plain = before_->GetPixel(OriginX + 1, ItemTop(0) + 10);
+    const TColor plain = Before->GetPixel(OriginX + 1, ItemTop(0) + 10);
     std::vector<TColor> colours;
     for (auto [at, colour] : changes) {
         if (at >= 1000) colours.push_back(colour);
@@ -107,7 +107,7 @@ TEST_F(Menu, AClickOnTheFirstButtonFlashesThreeTimesThenShowsRedAndPauses) {
     // Red for 40 ms, then 200 ms before the runner returns.
     EXPECT_GE(Now() - redAt, 240u);
     EXPECT_LT(Now() - redAt, 260u);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *before_));
+    EXPECT_TRUE(SameBitmap(*BackBuffer, *Before));
 }
 
 TEST_F(Menu, ButtonsWithoutTheFlashPauseTwoHundredMilliseconds) {
@@ -124,7 +124,7 @@ TEST_F(Menu, ButtonsWithoutTheFlashPauseTwoHundredMilliseconds) {
             EXPECT_GE(Now() - t, 200u);
             EXPECT_LT(Now() - t, 220u);
         }
-        EXPECT_TRUE(SameBitmap(*backBuffer_, *before_));
+        EXPECT_TRUE(SameBitmap(*BackBuffer, *Before));
         ReleaseAt(Now(), MouseButton::Left, 0, 0);
         MoveAt(Now(), 0, 0);
         Pump();
@@ -169,16 +169,16 @@ TEST_F(Menu, TheHighlightFollowsTheMouseAgainAfterItMoves) {
     bool mouseFrame = false;
     MoveAt(700, ItemX(), ItemY(3));
     ClickAt(900, ItemX(), ItemY(3));
-    onFrame_ = nullptr;
+    OnFrame = nullptr;
     // The menu's own cursor in keyboard mode, the hand over an item, the default arrow after.
-    onPaint_ = [&] {
-        if (Now() >= 400 && Now() < 700 && Framed(1) && form_->Cursor() == 7) keyboardFrame = true;
-        if (Now() >= 700 && Now() < 900 && Framed(3) && !Framed(1) && form_->Cursor() == -21) mouseFrame = true;
+    StoredOnPaint = [&] {
+        if (Now() >= 400 && Now() < 700 && Framed(1) && StoredForm->Cursor() == 7) keyboardFrame = true;
+        if (Now() >= 700 && Now() < 900 && Framed(3) && !Framed(1) && StoredForm->Cursor() == -21) mouseFrame = true;
     };
     EXPECT_EQ(Run(menu), 5);
     EXPECT_TRUE(keyboardFrame);
     EXPECT_TRUE(mouseFrame);
-    EXPECT_EQ(form_->Cursor(), 0);
+    EXPECT_EQ(StoredForm->Cursor(), 0);
 }
 
 TEST_F(Menu, AClickOutsideEveryItemDoesNothing) {
@@ -209,11 +209,11 @@ TEST_F(Menu, AreasAreRestoredAndGreyedItemsStayDark) {
     const TRect greyed{OriginX, ItemTop(2), OriginX + 140, ItemTop(2) + 40};
     for (int32_t y = 0; y < 480; ++y) {
         for (int32_t x = 0; x < 640; ++x) {
-            TColor expected = before_->GetPixel(x, y);
+            TColor expected = Before->GetPixel(x, y);
             if (x >= greyed.Left && x < greyed.Right && y >= greyed.Top && y < greyed.Bottom) {
                 expected = RGBColor(RedOf(expected) >> 1, GreenOf(expected) >> 1, BlueOf(expected) >> 1);
             }
-            ASSERT_EQ(backBuffer_->GetPixel(x, y), expected) << x << "," << y;
+            ASSERT_EQ(BackBuffer->GetPixel(x, y), expected) << x << "," << y;
         }
     }
 }
@@ -231,18 +231,18 @@ TEST_F(Menu, APressedButtonAndAPictureWithItsShadowAreUndone) {
     menu.Timeout = 0;
     bool pictureShown = false;
     bool pressedEdge = false;
-    onPaint_ = [&] {
-        pictureShown |= backBuffer_->GetPixel(OriginX + 145, OriginY + 5) == RGBColor(145, 5, 77);
+    StoredOnPaint = [&] {
+        pictureShown |= BackBuffer->GetPixel(OriginX + 145, OriginY + 5) == RGBColor(145, 5, 77);
         // The pressed button's top edge takes the colour just above the item.
         // (The picture's pixel (x, y) is RGB(x, y, 77); item 1 starts at its line 50.)
-        pressedEdge |= backBuffer_->GetPixel(OriginX + 30, ItemTop(1)) == RGBColor(0, 49, 77) &&
-                       backBuffer_->GetPixel(OriginX + 31, ItemTop(1) + 1) == RGBColor(30, 50, 77);
+        pressedEdge |= BackBuffer->GetPixel(OriginX + 30, ItemTop(1)) == RGBColor(0, 49, 77) &&
+                       BackBuffer->GetPixel(OriginX + 31, ItemTop(1) + 1) == RGBColor(30, 50, 77);
     };
     ClickAt(300, ItemX(), ItemY(1));
     EXPECT_EQ(Run(menu), 1);
     EXPECT_TRUE(pictureShown);
     EXPECT_TRUE(pressedEdge);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *before_));
+    EXPECT_TRUE(SameBitmap(*BackBuffer, *Before));
 }
 
 TEST_F(Menu, TheTimerBarShrinksFromTheRight) {
@@ -254,9 +254,9 @@ TEST_F(Menu, TheTimerBarShrinksFromTheRight) {
     menu.BarColor = 0x00FF00;
     menu.BarBackColor = 0x0000FF;
     std::vector<int32_t> barEnds;
-    onPaint_ = [&] {
+    StoredOnPaint = [&] {
         int32_t end = 0;
-        while (end < 100 && backBuffer_->GetPixel(OriginX + end, OriginY + 305) == 0x00FF00) ++end;
+        while (end < 100 && BackBuffer->GetPixel(OriginX + end, OriginY + 305) == 0x00FF00) ++end;
         if (barEnds.empty() || barEnds.back() != end) barEnds.push_back(end);
     };
     EXPECT_EQ(Run(menu), MenuTimedOut);

@@ -26,7 +26,7 @@ class MusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Each song is two seconds of quarter notes, 1920 ticks at 480 a quarter.
-        for (const char* name : {"Menu", "Visual", "Play"}) module_.Entries[{"MIDI", name}] = QuarterNoteSong(name);
+        for (const char* name : {"Menu", "Visual", "Play"}) Module.Entries[{"MIDI", name}] = QuarterNoteSong(name);
         Start(1);
     }
     void TearDown() override {
@@ -38,18 +38,18 @@ protected:
         headless::HeadlessOptions options;
         options.MidiDevices = midiDevices;
         auto backend = std::make_unique<headless::HeadlessBackend>(options);
-        backend_ = backend.get();
+        Backend = backend.get();
         platform::InstallBackend(std::move(backend));
-        StartRuntime(dir_.Dir());
+        StartRuntime(StoredDir.Dir());
         ReadMidiDeviceCount();
     }
-    uint32_t Now() const { return backend_->Now(); }
-    void Advance(uint32_t ms) { backend_->AdvanceTo(Now() + ms); }
+    uint32_t Now() const { return Backend->Now(); }
+    void Advance(uint32_t ms) { Backend->AdvanceTo(Now() + ms); }
 
     // The trace's song lines as (time, what).
     std::vector<std::pair<uint32_t, std::string>> Songs() const {
         std::vector<std::pair<uint32_t, std::string>> out;
-        for (const std::string& line : backend_->TraceLines()) {
+        for (const std::string& line : Backend->TraceLines()) {
             const size_t space = line.find(' ');
             if (line.compare(space + 1, 5, "song ") == 0) out.push_back({uint32_t(std::stoul(line)), line.substr(space + 6)});
         }
@@ -61,10 +61,10 @@ protected:
         return info;
     }
 
-    testing::TempFolder dir_;
-    MemoryModule module_;
-    TSongTable table_;
-    headless::HeadlessBackend* backend_ = nullptr;
+    testing::TempFolder StoredDir;
+    MemoryModule Module;
+    TSongTable Table;
+    headless::HeadlessBackend* Backend = nullptr;
 };
 
 TEST_F(MusicTest, CreateClampsTheSlotCountAndDestroyCloses) {
@@ -88,7 +88,7 @@ TEST_F(MusicTest, WithoutAMidiDeviceNothingOpensAndNothingPlays) {
     TBGM player(10);
     EXPECT_FALSE(player.Opened);
     EXPECT_EQ(platform::MidiLibrarySlots(), 0);
-    EXPECT_FALSE(PlaySong(player, table_, Song::Menu, &module_));
+    EXPECT_FALSE(PlaySong(player, Table, Song::Menu, &Module));
     EXPECT_FALSE(player.SendReset(1, 5));
     const uint32_t before = Now();
     StopSong(player);
@@ -106,16 +106,16 @@ TEST_F(MusicTest, APlayerThatNeverOpenedDoesNotCloseTheLibrary) {
         EXPECT_FALSE(second.Opened);
     }
     EXPECT_EQ(platform::MidiLibrarySlots(), 10);
-    EXPECT_TRUE(PlaySong(first, table_, Song::Menu, &module_));
+    EXPECT_TRUE(PlaySong(first, Table, Song::Menu, &Module));
 }
 
 TEST_F(MusicTest, TheSongPlayingIsNotRestartedAndStartsAgainAfterAStop) {
     TBGM player(10);
     const uint32_t start = Now();
-    ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
     EXPECT_EQ(player.CurrentSong, "Menu");
     Advance(700);
-    EXPECT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+    EXPECT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
     // 700 ms in, still: 672 ticks at 480 a half second.
     EXPECT_EQ(Info(player).PositionTicks, 672);
     EXPECT_EQ(Songs(), (std::vector<std::pair<uint32_t, std::string>>{{start, "Menu"}}));
@@ -123,7 +123,7 @@ TEST_F(MusicTest, TheSongPlayingIsNotRestartedAndStartsAgainAfterAStop) {
     StopSong(player);
     EXPECT_TRUE(player.CurrentSong.empty());
     const uint32_t again = Now();
-    ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
     EXPECT_EQ(Info(player).PositionTicks, 0);
     const auto songs = Songs();
     ASSERT_EQ(songs.size(), 4u);
@@ -135,34 +135,34 @@ TEST_F(MusicTest, TheSongPlayingIsNotRestartedAndStartsAgainAfterAStop) {
 TEST_F(MusicTest, AnotherSongStopsTheFirstAtOnce) {
     TBGM player(10);
     const uint32_t start = Now();
-    ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
     Advance(300);
     const uint32_t switchAt = Now();
-    ASSERT_TRUE(PlaySong(player, table_, Song::Play, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Play, &Module));
     // The stop without a fade, then the sixteen note messages and their pauses.
     EXPECT_EQ(Songs(), (std::vector<std::pair<uint32_t, std::string>>{
                            {start, "Menu"}, {switchAt, "stop"}, {switchAt + 400, "Play"}}));
     EXPECT_EQ(player.CurrentSong, "Play");
     // The empty entry stops the song and plays nothing.
-    EXPECT_FALSE(PlaySong(player, table_, Song::None, &module_));
+    EXPECT_FALSE(PlaySong(player, Table, Song::None, &Module));
     EXPECT_TRUE(player.CurrentSong.empty());
     EXPECT_EQ(Info(player).Playing, 0);
 }
 
 TEST_F(MusicTest, WithTheMusicSwitchedOffNothingPlays) {
     TBGM player(10);
-    ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
     Runtime().Flags.SetOn(Flag::MusicOff);
     // The switch refuses every song but does not stop the one playing.
-    EXPECT_FALSE(PlaySong(player, table_, Song::Play, &module_));
-    EXPECT_FALSE(PlaySong(player, table_, Song::Menu, &module_));
+    EXPECT_FALSE(PlaySong(player, Table, Song::Play, &Module));
+    EXPECT_FALSE(PlaySong(player, Table, Song::Menu, &Module));
     EXPECT_EQ(player.CurrentSong, "Menu");
     EXPECT_EQ(Info(player).Playing, 1);
     StopSong(player);
-    EXPECT_FALSE(PlaySong(player, table_, Song::Visual, &module_));
+    EXPECT_FALSE(PlaySong(player, Table, Song::Visual, &Module));
     EXPECT_EQ(Info(player).Playing, 0);
     Runtime().Flags.SetOff(Flag::MusicOff);
-    EXPECT_TRUE(PlaySong(player, table_, Song::Play, &module_));
+    EXPECT_TRUE(PlaySong(player, Table, Song::Play, &Module));
     const auto songs = Songs();
     ASSERT_FALSE(songs.empty());
     EXPECT_EQ(songs.front().second, "Menu");
@@ -179,7 +179,7 @@ TEST_F(MusicTest, StopFadesOnlyFromOneSecondOnOverWholeSeconds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Ms);
         TBGM player(10);
-        ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+        ASSERT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
         Advance(100);
         const size_t before = Songs().size();
         const uint32_t called = Now();
@@ -201,9 +201,9 @@ TEST_F(MusicTest, StopFadesOnlyFromOneSecondOnOverWholeSeconds) {
 }
 
 TEST_F(MusicTest, ARepeatingSongLoopsToItsRepeatPosition) {
-    table_.SetRepeatValue(Song::Menu, 960);
+    Table.SetRepeatValue(Song::Menu, 960);
     TBGM player(10);
-    ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
     Advance(2000 + 250);
     platform::KBGMInfo info = Info(player);
     EXPECT_EQ(info.Playing, 1);
@@ -212,24 +212,24 @@ TEST_F(MusicTest, ARepeatingSongLoopsToItsRepeatPosition) {
     EXPECT_EQ(Info(player).PositionTicks, 960 + 240);
 
     // -1 plays once: the song ends, and asking for it again starts it anew.
-    table_.SetRepeatValue(Song::Play, -1);
-    ASSERT_TRUE(PlaySong(player, table_, Song::Play, &module_));
+    Table.SetRepeatValue(Song::Play, -1);
+    ASSERT_TRUE(PlaySong(player, Table, Song::Play, &Module));
     Advance(2000);
     EXPECT_EQ(Info(player).Playing, 0);
     EXPECT_EQ(player.CurrentSong, "Play");
     const size_t before = Songs().size();
-    ASSERT_TRUE(PlaySong(player, table_, Song::Play, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Play, &Module));
     EXPECT_EQ(Songs().size(), before + 1);
     EXPECT_EQ(Songs().back().second, "Play");
 }
 
 TEST_F(MusicTest, WithoutTheModuleTheSongsAreFilesInTheProgramFolder) {
-    dir_.Write("Visual", QuarterNoteSong("Visual file"));
+    StoredDir.Write("Visual", QuarterNoteSong("Visual file"));
     TBGM player(10);
-    EXPECT_TRUE(PlaySong(player, table_, Song::Visual, nullptr));
+    EXPECT_TRUE(PlaySong(player, Table, Song::Visual, nullptr));
     EXPECT_STREQ(Info(player).Title, "Visual file");
     // A song that cannot be loaded: false, and the name is kept.
-    EXPECT_FALSE(PlaySong(player, table_, Song::Play, nullptr));
+    EXPECT_FALSE(PlaySong(player, Table, Song::Play, nullptr));
     EXPECT_EQ(player.CurrentSong, "Play");
     EXPECT_EQ(Songs().back().second, "stop");
 }
@@ -238,11 +238,11 @@ TEST_F(MusicTest, VolumeAboveOneHundredReadsAsZero) {
     TBGM player(10);
     player.SetVolume(150);
     EXPECT_EQ(player.Volume(), 0);
-    ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
     EXPECT_EQ(Info(player).Volume, 0);
     player.SetVolume(60);
     StopSong(player);
-    ASSERT_TRUE(PlaySong(player, table_, Song::Menu, &module_));
+    ASSERT_TRUE(PlaySong(player, Table, Song::Menu, &Module));
     EXPECT_EQ(Info(player).Volume, 60);
 }
 

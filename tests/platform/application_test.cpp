@@ -17,11 +17,11 @@ using Application_ = testing::PlatformTest;
 TEST_F(Application_, IdleWithDoneFalseRunsAgainAtOnceAndWithDoneTrueWaitsForTheNextEvent) {
     std::vector<uint32_t> calls;
     App().OnIdle = [&](bool& done) {
-        calls.push_back(backend_->Now());
+        calls.push_back(Backend->Now());
         if (calls.size() == 1) done = false;  // call me again at once
         if (calls.size() == 3) App().Terminate();
     };
-    backend_->ScheduleEvent(500, Of(Kind::MouseMove));
+    Backend->ScheduleEvent(500, Of(Kind::MouseMove));
     App().Run();
     // A busy idle pass costs one virtual millisecond; a waiting one sleeps until the event.
     EXPECT_EQ(calls, (std::vector<uint32_t>{0, 1, 500}));
@@ -30,18 +30,18 @@ TEST_F(Application_, IdleWithDoneFalseRunsAgainAtOnceAndWithDoneTrueWaitsForTheN
 TEST_F(Application_, WaitingWithNothingLeftToHappenEndsTheHeadlessRun) {
     App().OnIdle = [](bool&) {};
     EXPECT_THROW(App().Run(), headless::HeadlessEnded);
-    EXPECT_EQ(backend_->TraceLines().back(), "0 exit 0");
+    EXPECT_EQ(Backend->TraceLines().back(), "0 exit 0");
 }
 
 TEST_F(Application_, PostedMessagesRunInOrderBeforeInputAndLatePostsInTheSamePump) {
     std::vector<std::string> seen;
-    form_->OnMessage = [&](Message& m) {
+    StoredForm->OnMessage = [&](Message& m) {
         seen.push_back("msg " + std::to_string(m.Msg));
         if (m.Msg == 3024) App().PostMessage(3026, 0, 0);
         return true;
     };
-    form_->OnKeyDown = [&](int key, TShiftState) { seen.push_back("key " + std::to_string(key)); };
-    backend_->ScheduleEvent(0, Key(Vk::Space, true));
+    StoredForm->OnKeyDown = [&](int key, TShiftState) { seen.push_back("key " + std::to_string(key)); };
+    Backend->ScheduleEvent(0, Key(Vk::Space, true));
     App().PostMessage(3024, 1, 2);
     App().PostMessage(3025, -1, 0);
     App().ProcessMessages();
@@ -51,7 +51,7 @@ TEST_F(Application_, PostedMessagesRunInOrderBeforeInputAndLatePostsInTheSamePum
 
 TEST_F(Application_, SendRunsTheHandlerNowAndAnswersItsResult) {
     int handled = 0;
-    form_->OnMessage = [&](Message& m) {
+    StoredForm->OnMessage = [&](Message& m) {
         ++handled;
         if (m.Msg != Wm::QueryEndSession) return false;
         m.Result = 1;
@@ -67,7 +67,7 @@ TEST_F(Application_, SendRunsTheHandlerNowAndAnswersItsResult) {
 TEST_F(Application_, TimerTicksThroughWaitsAtItsInterval) {
     Timer timer;
     std::vector<uint32_t> ticks;
-    timer.OnTimer = [&] { ticks.push_back(backend_->Now()); };
+    timer.OnTimer = [&] { ticks.push_back(Backend->Now()); };
     timer.SetInterval(110);
     timer.SetEnabled(true);
     App().ProcessMessages();  // the opening paint
@@ -79,7 +79,7 @@ TEST_F(Application_, TimerTicksThroughWaitsAtItsInterval) {
 
     timer.SetEnabled(false);
     App().WaitAndProcess(1000);
-    EXPECT_EQ(backend_->Now(), 1000u);
+    EXPECT_EQ(Backend->Now(), 1000u);
     EXPECT_EQ(ticks.size(), 3u);
 }
 
@@ -93,19 +93,19 @@ TEST_F(Application_, ATimerTicksAtMostOncePerPumpAndNeverCatchesUp) {
         SleepMs(50);
     };
     timer.SetEnabled(true);
-    backend_->AdvanceTo(10);
+    Backend->AdvanceTo(10);
     App().ProcessMessages();
     EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(backend_->Now(), 60u);
+    EXPECT_EQ(Backend->Now(), 60u);
 
     // After a long sleep without pumping, one tick, then the interval counts from then.
     timer.OnTimer = [&] { ++ticks; };
-    backend_->AdvanceTo(1000);
+    Backend->AdvanceTo(1000);
     App().ProcessMessages();
     EXPECT_EQ(ticks, 2);
     App().WaitAndProcess(std::nullopt);
     EXPECT_EQ(ticks, 3);
-    EXPECT_EQ(backend_->Now(), 1010u);
+    EXPECT_EQ(Backend->Now(), 1010u);
 }
 
 TEST_F(Application_, ATimerMayDisableOrDestroyItselfInItsHandler) {
@@ -117,7 +117,7 @@ TEST_F(Application_, ATimerMayDisableOrDestroyItselfInItsHandler) {
         timer.reset();
     };
     timer->SetEnabled(true);
-    backend_->AdvanceTo(5);
+    Backend->AdvanceTo(5);
     App().ProcessMessages();
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(timer, nullptr);
@@ -125,31 +125,31 @@ TEST_F(Application_, ATimerMayDisableOrDestroyItselfInItsHandler) {
 
 TEST_F(Application_, PaintRunsOnceAfterInvalidateAndOnlyChangedFramesArePresented) {
     int paints = 0;
-    form_->OnPaint = [&] { ++paints; };
+    StoredForm->OnPaint = [&] { ++paints; };
     App().ProcessMessages();  // the paint the window asked for when it opened
     EXPECT_EQ(paints, 1);
-    const int presents = backend_->PresentCount();
+    const int presents = Backend->PresentCount();
     EXPECT_EQ(presents, 1);
 
-    form_->Invalidate();
-    form_->Invalidate();
+    StoredForm->Invalidate();
+    StoredForm->Invalidate();
     App().ProcessMessages();
     EXPECT_EQ(paints, 2);
-    EXPECT_EQ(backend_->PresentCount(), presents);  // the picture did not change
+    EXPECT_EQ(Backend->PresentCount(), presents);  // the picture did not change
 
-    form_->Framebuffer().SetPixel(3, 4, RGBColor(1, 2, 3));
+    StoredForm->Framebuffer().SetPixel(3, 4, RGBColor(1, 2, 3));
     App().ProcessMessages();
-    EXPECT_EQ(backend_->PresentCount(), presents + 1);
-    EXPECT_EQ(backend_->LastFrame().GetPixel(3, 4), RGBColor(1, 2, 3));
+    EXPECT_EQ(Backend->PresentCount(), presents + 1);
+    EXPECT_EQ(Backend->LastFrame().GetPixel(3, 4), RGBColor(1, 2, 3));
 
     // Repaint paints and shows at once; so does a sleep without pumping.
-    form_->OnPaint = [&] { form_->Framebuffer().SetPixel(0, 0, RGBColor(9, 9, 9)); };
-    form_->Repaint();
-    EXPECT_EQ(backend_->LastFrame().GetPixel(0, 0), RGBColor(9, 9, 9));
-    form_->Framebuffer().SetPixel(1, 0, RGBColor(7, 7, 7));
+    StoredForm->OnPaint = [&] { StoredForm->Framebuffer().SetPixel(0, 0, RGBColor(9, 9, 9)); };
+    StoredForm->Repaint();
+    EXPECT_EQ(Backend->LastFrame().GetPixel(0, 0), RGBColor(9, 9, 9));
+    StoredForm->Framebuffer().SetPixel(1, 0, RGBColor(7, 7, 7));
     SleepMs(100);
-    EXPECT_EQ(backend_->LastFrame().GetPixel(1, 0), RGBColor(7, 7, 7));
-    EXPECT_EQ(backend_->PresentCount(), presents + 3);
+    EXPECT_EQ(Backend->LastFrame().GetPixel(1, 0), RGBColor(7, 7, 7));
+    EXPECT_EQ(Backend->PresentCount(), presents + 3);
 }
 
 TEST_F(Application_, ClickIsALeftPressAndReleaseOnTheClientAreaAfterTheMouseUp) {
@@ -170,9 +170,9 @@ TEST_F(Application_, ClickIsALeftPressAndReleaseOnTheClientAreaAfterTheMouseUp) 
         SCOPED_TRACE(c.Name);
         Start(headless::HeadlessOptions{});
         std::vector<std::string> seen;
-        form_->OnMouseUp = [&](MouseButton, TShiftState, int32_t, int32_t) { seen.push_back("up"); };
-        form_->OnClick = [&] { seen.push_back("click"); };
-        for (const InputEvent& e : c.Events) backend_->ScheduleEvent(0, e);
+        StoredForm->OnMouseUp = [&](MouseButton, TShiftState, int32_t, int32_t) { seen.push_back("up"); };
+        StoredForm->OnClick = [&] { seen.push_back("click"); };
+        for (const InputEvent& e : c.Events) Backend->ScheduleEvent(0, e);
         App().ProcessMessages();
         EXPECT_EQ(std::count(seen.begin(), seen.end(), "click"), c.Clicks);
         const auto click = std::find(seen.begin(), seen.end(), "click");
@@ -185,15 +185,15 @@ TEST_F(Application_, ClickIsALeftPressAndReleaseOnTheClientAreaAfterTheMouseUp) 
 
 TEST_F(Application_, KeyStateIsSetBeforeTheHandlerRunsAndClearedOnDeactivation) {
     std::vector<int16_t> states;
-    form_->OnKeyDown = [&](int key, TShiftState) { states.push_back(GetKeyState(key)); };
-    form_->OnKeyUp = [&](int key, TShiftState) { states.push_back(GetKeyState(key)); };
+    StoredForm->OnKeyDown = [&](int key, TShiftState) { states.push_back(GetKeyState(key)); };
+    StoredForm->OnKeyUp = [&](int key, TShiftState) { states.push_back(GetKeyState(key)); };
     bool active = false;
     App().OnActivate = [&] { active = true; };
     App().OnDeactivate = [&] { active = false; };
 
-    backend_->ScheduleEvent(0, Key(Vk::Control, true));
-    backend_->ScheduleEvent(0, Key(Vk::Control, false));
-    backend_->ScheduleEvent(0, Key(Vk::Delete, true));
+    Backend->ScheduleEvent(0, Key(Vk::Control, true));
+    Backend->ScheduleEvent(0, Key(Vk::Control, false));
+    Backend->ScheduleEvent(0, Key(Vk::Delete, true));
     App().ProcessMessages();
     ASSERT_EQ(states.size(), 3u);
     EXPECT_LT(states[0], 0);
@@ -201,7 +201,7 @@ TEST_F(Application_, KeyStateIsSetBeforeTheHandlerRunsAndClearedOnDeactivation) 
     EXPECT_LT(GetKeyState(Vk::Delete), 0);
     EXPECT_TRUE(active);  // a window that opens is activated
 
-    backend_->ScheduleEvent(0, Of(Kind::Deactivate));
+    Backend->ScheduleEvent(0, Of(Kind::Deactivate));
     App().ProcessMessages();
     EXPECT_FALSE(active);
     EXPECT_EQ(GetKeyState(Vk::Delete), 0);
@@ -211,15 +211,15 @@ TEST_F(Application_, KeyStateIsSetBeforeTheHandlerRunsAndClearedOnDeactivation) 
 
 TEST_F(Application_, EventsCarryTheHeldButtonsAndModifiers) {
     std::vector<TShiftState> shifts;
-    form_->OnMouseDown = [&](MouseButton, TShiftState s, int32_t, int32_t) { shifts.push_back(s); };
-    form_->OnMouseUp = [&](MouseButton, TShiftState s, int32_t, int32_t) { shifts.push_back(s); };
-    form_->OnMouseMove = [&](TShiftState s, int32_t, int32_t) { shifts.push_back(s); };
-    form_->OnKeyDown = [&](int, TShiftState s) { shifts.push_back(s); };
-    backend_->ScheduleEvent(0, Key(Vk::Shift, true));
-    backend_->ScheduleEvent(0, Mouse(Kind::MouseDown, MouseButton::Left, 1, 1));
-    backend_->ScheduleEvent(0, Mouse(Kind::MouseDown, MouseButton::Right, 1, 1));
-    backend_->ScheduleEvent(0, Mouse(Kind::MouseUp, MouseButton::Left, 1, 1));
-    backend_->ScheduleEvent(0, Mouse(Kind::MouseMove, MouseButton::Left, 2, 2));
+    StoredForm->OnMouseDown = [&](MouseButton, TShiftState s, int32_t, int32_t) { shifts.push_back(s); };
+    StoredForm->OnMouseUp = [&](MouseButton, TShiftState s, int32_t, int32_t) { shifts.push_back(s); };
+    StoredForm->OnMouseMove = [&](TShiftState s, int32_t, int32_t) { shifts.push_back(s); };
+    StoredForm->OnKeyDown = [&](int, TShiftState s) { shifts.push_back(s); };
+    Backend->ScheduleEvent(0, Key(Vk::Shift, true));
+    Backend->ScheduleEvent(0, Mouse(Kind::MouseDown, MouseButton::Left, 1, 1));
+    Backend->ScheduleEvent(0, Mouse(Kind::MouseDown, MouseButton::Right, 1, 1));
+    Backend->ScheduleEvent(0, Mouse(Kind::MouseUp, MouseButton::Left, 1, 1));
+    Backend->ScheduleEvent(0, Mouse(Kind::MouseMove, MouseButton::Left, 2, 2));
     App().ProcessMessages();
     using namespace Shift;
     EXPECT_EQ(shifts, (std::vector<TShiftState>{ShiftKey, ShiftKey | Left, ShiftKey | Left | Right, ShiftKey | Right,
@@ -228,13 +228,13 @@ TEST_F(Application_, EventsCarryTheHeldButtonsAndModifiers) {
 
 TEST_F(Application_, CloseRequestClosesTheMainFormAndEndsTheLoop) {
     bool closed = false;
-    form_->OnClose = [&] { closed = true; };
+    StoredForm->OnClose = [&] { closed = true; };
     App().OnIdle = [](bool&) {};
-    backend_->ScheduleEvent(2000, Of(Kind::CloseRequest));
+    Backend->ScheduleEvent(2000, Of(Kind::CloseRequest));
     App().Run();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(App().Terminated());
-    EXPECT_EQ(backend_->Now(), 2000u);
+    EXPECT_EQ(Backend->Now(), 2000u);
 }
 
 TEST_F(Application_, CursorChangesReachTheBackendAndTheTraceOnce) {
@@ -242,12 +242,12 @@ TEST_F(Application_, CursorChangesReachTheBackendAndTheTraceOnce) {
     picture.Width = picture.Height = 1;
     picture.Argb = {0xFF000000};
     SetScreenCursor(2, picture);
-    form_->SetCursor(2);
-    form_->SetCursor(2);
-    EXPECT_EQ(backend_->CursorNumber(), 2);
-    form_->SetCursor(0);
+    StoredForm->SetCursor(2);
+    StoredForm->SetCursor(2);
+    EXPECT_EQ(Backend->CursorNumber(), 2);
+    StoredForm->SetCursor(0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"cursor 2", "cursor 0"}));
-    EXPECT_EQ(backend_->CursorNumber(), 0);
+    EXPECT_EQ(Backend->CursorNumber(), 0);
 }
 
 TEST_F(Application_, DisplayChangeReachesTheWindowAsAMessageWithTheNewMode) {
@@ -255,7 +255,7 @@ TEST_F(Application_, DisplayChangeReachesTheWindowAsAMessageWithTheNewMode) {
     options.Modes = {{640, 480, 16}, {640, 480, 32}};
     Start(options);
     std::vector<Message> changes;
-    form_->OnMessage = [&](Message& m) {
+    StoredForm->OnMessage = [&](Message& m) {
         if (m.Msg == Wm::DisplayChange) changes.push_back(m);
         return true;
     };
@@ -275,51 +275,51 @@ TEST_F(Application_, DisplayChangeReachesTheWindowAsAMessageWithTheNewMode) {
 }
 
 TEST_F(Application_, DraggingMovesTheWindowWithThePointerAndTheReleaseMakesNoClick) {
-    form_->SetPosition(639, 299);
+    StoredForm->SetPosition(639, 299);
     int clicks = 0;
     int ups = 0;
-    form_->OnClick = [&] { ++clicks; };
-    form_->OnMouseUp = [&](MouseButton, TShiftState, int32_t, int32_t) { ++ups; };
-    form_->OnMouseMove = [&](TShiftState shift, int32_t, int32_t) {
-        if (shift & Shift::Left) form_->BeginWindowDrag();
+    StoredForm->OnClick = [&] { ++clicks; };
+    StoredForm->OnMouseUp = [&](MouseButton, TShiftState, int32_t, int32_t) { ++ups; };
+    StoredForm->OnMouseMove = [&](TShiftState shift, int32_t, int32_t) {
+        if (shift & Shift::Left) StoredForm->BeginWindowDrag();
     };
-    backend_->ScheduleEvent(0, Mouse(Kind::MouseDown, MouseButton::Left, 100, 100));
-    backend_->ScheduleEvent(10, Mouse(Kind::MouseMove, MouseButton::Left, 130, 100));
-    backend_->ScheduleEvent(20, Mouse(Kind::MouseMove, MouseButton::Left, 150, 130));
-    backend_->ScheduleEvent(30, Mouse(Kind::MouseUp, MouseButton::Left, 160, 90));
+    Backend->ScheduleEvent(0, Mouse(Kind::MouseDown, MouseButton::Left, 100, 100));
+    Backend->ScheduleEvent(10, Mouse(Kind::MouseMove, MouseButton::Left, 130, 100));
+    Backend->ScheduleEvent(20, Mouse(Kind::MouseMove, MouseButton::Left, 150, 130));
+    Backend->ScheduleEvent(30, Mouse(Kind::MouseUp, MouseButton::Left, 160, 90));
     for (uint32_t t : {0u, 10u, 20u}) {
-        backend_->AdvanceTo(t);
+        Backend->AdvanceTo(t);
         App().ProcessMessages();
     }
-    EXPECT_TRUE(backend_->Dragging());
+    EXPECT_TRUE(Backend->Dragging());
     // The drag starts where the pointer is when it begins: at the first move.
-    EXPECT_EQ(backend_->WindowPosition(), (TPoint{639 + 20, 299 + 30}));
-    backend_->AdvanceTo(30);
+    EXPECT_EQ(Backend->WindowPosition(), (TPoint{639 + 20, 299 + 30}));
+    Backend->AdvanceTo(30);
     App().ProcessMessages();
-    EXPECT_FALSE(backend_->Dragging());
-    EXPECT_EQ(form_->Left(), 639 + 30);
-    EXPECT_EQ(form_->Top(), 299 - 10);
+    EXPECT_FALSE(Backend->Dragging());
+    EXPECT_EQ(StoredForm->Left(), 639 + 30);
+    EXPECT_EQ(StoredForm->Top(), 299 - 10);
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(ups, 0);
-    EXPECT_EQ(form_->ClientToScreen({0, 0}), (TPoint{670, 290}));
+    EXPECT_EQ(StoredForm->ClientToScreen({0, 0}), (TPoint{670, 290}));
 }
 
 TEST_F(Application_, MovingThePointerIsAMouseMoveOnlyWhenItMoves) {
-    form_->SetPosition(100, 50);
+    StoredForm->SetPosition(100, 50);
     std::vector<TPoint> moves;
-    form_->OnMouseMove = [&](TShiftState, int32_t x, int32_t y) { moves.push_back({x, y}); };
+    StoredForm->OnMouseMove = [&](TShiftState, int32_t x, int32_t y) { moves.push_back({x, y}); };
     SetCursorPos(100 + 1 + 20, 50 + 1 + 30);
     App().ProcessMessages();
     SetCursorPos(100 + 1 + 20, 50 + 1 + 30);
     App().ProcessMessages();
     EXPECT_EQ(moves, (std::vector<TPoint>{{20, 30}}));
-    EXPECT_EQ(backend_->PointerPos(), (TPoint{20, 30}));
+    EXPECT_EQ(Backend->PointerPos(), (TPoint{20, 30}));
 }
 
 TEST_F(Application_, TraceLinesCarryTheVirtualTime) {
-    backend_->AdvanceTo(1234);
+    Backend->AdvanceTo(1234);
     Trace("stage", 3, "play");
-    EXPECT_EQ(backend_->TraceLines().back(), "1234 stage 3 play");
+    EXPECT_EQ(Backend->TraceLines().back(), "1234 stage 3 play");
 }
 
 }  // namespace

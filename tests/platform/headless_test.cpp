@@ -224,17 +224,17 @@ TEST_F(VirtualClock, TimeMovesOnlyInSleepsAndWaitsWithNothingPending) {
     EXPECT_EQ(NowMs(), 10250u);
 
     // A wait ends early at the next scripted event, and not at all while one is pending.
-    backend_->ScheduleEvent(10300, Of(Kind::MouseMove));
-    backend_->ScheduleEvent(10300, Of(Kind::MouseMove));
-    backend_->WaitForEvent(20000);
+    Backend->ScheduleEvent(10300, Of(Kind::MouseMove));
+    Backend->ScheduleEvent(10300, Of(Kind::MouseMove));
+    Backend->WaitForEvent(20000);
     EXPECT_EQ(NowMs(), 10300u);
-    backend_->WaitForEvent(20000);
+    Backend->WaitForEvent(20000);
     EXPECT_EQ(NowMs(), 10300u);
     // A deadline already passed returns at once.
     App().ProcessMessages();
-    backend_->WaitForEvent(10000);
+    Backend->WaitForEvent(10000);
     EXPECT_EQ(NowMs(), 10300u);
-    EXPECT_EQ(backend_->EventsLeft(), 0u);
+    EXPECT_EQ(Backend->EventsLeft(), 0u);
 }
 
 TEST_F(VirtualClock, UntilEndsTheRunThereAfterTheDueShots) {
@@ -247,20 +247,20 @@ TEST_F(VirtualClock, UntilEndsTheRunThereAfterTheDueShots) {
     Start(options);
     App().ProcessMessages();
 
-    form_->Framebuffer().SetPixel(0, 0, RGBColor(255, 0, 0));
+    StoredForm->Framebuffer().SetPixel(0, 0, RGBColor(255, 0, 0));
     SleepMs(1000);  // a shot at 1000 shows what was done at 1000: it waits for the clock to pass
     EXPECT_FALSE(fs::exists(dir / "one.png"));
     App().WaitAndProcess(1500);
     EXPECT_TRUE(fs::exists(dir / "one.png"));
-    form_->Framebuffer().SetPixel(0, 0, RGBColor(0, 0, 255));
+    StoredForm->Framebuffer().SetPixel(0, 0, RGBColor(0, 0, 255));
     try {
         SleepMs(5000);
         ADD_FAILURE() << "the run went on past --until";
     } catch (const HeadlessEnded& end) {
         EXPECT_EQ(end.Status, 0);
     }
-    EXPECT_EQ(backend_->Now(), 3000u);
-    EXPECT_EQ(backend_->TraceLines().back(), "3000 exit 0");
+    EXPECT_EQ(Backend->Now(), 3000u);
+    EXPECT_EQ(Backend->TraceLines().back(), "3000 exit 0");
     EXPECT_TRUE(fs::exists(dir / "three.png"));
     EXPECT_FALSE(fs::exists(dir / "late.png"));
 
@@ -286,17 +286,17 @@ TEST_F(VirtualClock, AWaitWithoutDeadlineAndNoScriptLeftRunsToUntilThenEnds) {
     options.UntilMs = 60000;
     Start(options);
     App().ProcessMessages();
-    backend_->ScheduleEvent(500, Of(Kind::MouseMove));
+    Backend->ScheduleEvent(500, Of(Kind::MouseMove));
     App().WaitAndProcess(std::nullopt);
     EXPECT_EQ(NowMs(), 500u);
     EXPECT_THROW(App().WaitAndProcess(std::nullopt), HeadlessEnded);
-    EXPECT_EQ(backend_->TraceLines().back(), "60000 exit 0");
+    EXPECT_EQ(Backend->TraceLines().back(), "60000 exit 0");
 }
 
 TEST_F(VirtualClock, BusyIdlePassesLetTimeReachTheScript) {
     int idles = 0;
     bool moved = false;
-    form_->OnMouseMove = [&](TShiftState, int32_t, int32_t) {
+    StoredForm->OnMouseMove = [&](TShiftState, int32_t, int32_t) {
         moved = true;
         App().Terminate();
     };
@@ -304,7 +304,7 @@ TEST_F(VirtualClock, BusyIdlePassesLetTimeReachTheScript) {
         ++idles;
         done = false;  // a polling loop that never asks to wait
     };
-    backend_->ScheduleEvent(40, Of(Kind::MouseMove));
+    Backend->ScheduleEvent(40, Of(Kind::MouseMove));
     App().Run();
     EXPECT_TRUE(moved);
     EXPECT_EQ(NowMs(), 40u);
@@ -346,7 +346,7 @@ TEST_F(VirtualClock, ScriptFileAndTraceFileThroughTheProgramsBackend) {
     options.ScriptPath.clear();
     options.TracePath = (dir / "no" / "such" / "trace.txt").string();
     EXPECT_EQ(CreateHeadlessBackend(options), nullptr);
-    form_.reset();
+    StoredForm.reset();
     fs::remove_all(dir);
 }
 
@@ -359,10 +359,10 @@ TEST_F(VirtualClock, TheSimulatedDesktopAndItsModes) {
     EXPECT_EQ(ScreenBitsPerPixel(), 16);
     EXPECT_EQ(ListDisplayModes(), (std::vector<DisplayMode>{{800, 600, 16}}));
     EXPECT_FALSE(TestDisplayMode({640, 480, 16}));
-    EXPECT_EQ(backend_->RandomSeed(), 0u);
+    EXPECT_EQ(Backend->RandomSeed(), 0u);
     options.Seed = 99;
     Start(options);
-    EXPECT_EQ(backend_->RandomSeed(), 99u);
+    EXPECT_EQ(Backend->RandomSeed(), 99u);
 }
 
 }  // namespace

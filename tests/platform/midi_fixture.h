@@ -36,7 +36,7 @@ class TrackBytes {
 public:
     TrackBytes& Raw(uint32_t delta, std::initializer_list<uint8_t> bytes) {
         Number(delta);
-        data_.insert(data_.end(), bytes);
+        StoredData.insert(StoredData.end(), bytes);
         return *this;
     }
     TrackBytes& Tempo(uint32_t delta, uint32_t microsPerQuarter) {
@@ -45,10 +45,10 @@ public:
     }
     TrackBytes& Name(uint32_t delta, const std::string& name) {
         Number(delta);
-        data_.push_back(0xFF);
-        data_.push_back(0x03);
+        StoredData.push_back(0xFF);
+        StoredData.push_back(0x03);
         Number(uint32_t(name.size()));
-        data_.insert(data_.end(), name.begin(), name.end());
+        StoredData.insert(StoredData.end(), name.begin(), name.end());
         return *this;
     }
     TrackBytes& On(uint32_t delta, int ch, int key, int velocity = 100) {
@@ -59,7 +59,7 @@ public:
         return Raw(delta, {uint8_t(0xC0 | ch), uint8_t(program)});
     }
     TrackBytes& End(uint32_t delta) { return Raw(delta, {0xFF, 0x2F, 0x00}); }
-    const std::vector<uint8_t>& Bytes() const { return data_; }
+    const std::vector<uint8_t>& Bytes() const { return StoredData; }
 
     void Number(uint32_t value) {
         uint8_t groups[5];
@@ -68,12 +68,12 @@ public:
             groups[n++] = uint8_t(value & 0x7F);
             value >>= 7;
         } while (value && n < 5);
-        while (n > 1) data_.push_back(uint8_t(groups[--n] | 0x80));
-        data_.push_back(groups[0]);
+        while (n > 1) StoredData.push_back(uint8_t(groups[--n] | 0x80));
+        StoredData.push_back(groups[0]);
     }
 
 private:
-    std::vector<uint8_t> data_;
+    std::vector<uint8_t> StoredData;
 };
 
 inline void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
@@ -135,22 +135,22 @@ class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kibbo-midi-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        if (mkdtemp(pattern.data())) StoredPath = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        if (!StoredPath.empty()) std::filesystem::remove_all(StoredPath, ignored);
     }
     // With a trailing '/'.
-    std::string Dir() const { return path_ + "/"; }
-    std::string Path(const std::string& name) const { return path_ + "/" + name; }
+    std::string Dir() const { return StoredPath + "/"; }
+    std::string Path(const std::string& name) const { return StoredPath + "/" + name; }
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
         std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     void WriteText(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
 
 private:
-    std::string path_;
+    std::string StoredPath;
 };
 
 inline bool CommandWorks(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }

@@ -30,9 +30,9 @@ protected:
         headless::HeadlessOptions options;
         options.MidiDevices = midiDevices;
         auto backend = std::make_unique<headless::HeadlessBackend>(options);
-        backend_ = backend.get();
+        Backend = backend.get();
         InstallBackend(std::move(backend));
-        SetProgramDir(dir_.Dir());
+        SetProgramDir(StoredDir.Dir());
     }
     KBGMInfo Info(int32_t handle, int32_t expect = R::Ok) {
         KBGMInfo info;
@@ -47,8 +47,8 @@ protected:
         return handle;
     }
 
-    TempFolder dir_;
-    headless::HeadlessBackend* backend_ = nullptr;
+    TempFolder StoredDir;
+    headless::HeadlessBackend* Backend = nullptr;
 };
 
 TEST_F(MidiLibraryTest, OpensOnceWithFiveToTenSlotsOnTheDefaultDevice) {
@@ -84,8 +84,8 @@ TEST_F(MidiLibraryTest, OpensOnceWithFiveToTenSlotsOnTheDefaultDevice) {
 
 TEST_F(MidiLibraryTest, LoadsFromModuleResourcesAndFilesIntoSlots) {
     ASSERT_EQ(KBGMOpen(5, -1), R::Ok);
-    dir_.Write("Menu", QuarterNoteSong("from a file"));
-    dir_.WriteText("Broken", "not a song");
+    StoredDir.Write("Menu", QuarterNoteSong("from a file"));
+    StoredDir.WriteText("Broken", "not a song");
     MemoryModule module;
     module.Entries[{"MIDI", "Visual"}] = QuarterNoteSong("from the module");
 
@@ -97,7 +97,7 @@ TEST_F(MidiLibraryTest, LoadsFromModuleResourcesAndFilesIntoSlots) {
     EXPECT_EQ(KBGMLoadRes(&handle, &module, "Visual", "MIDI"), R::Ok);
     EXPECT_EQ(handle, 1);
     EXPECT_STREQ(Info(handle).Title, "from the module");
-    EXPECT_EQ(KBGMLoadFile(&handle, dir_.Path("Menu")), R::Ok);
+    EXPECT_EQ(KBGMLoadFile(&handle, StoredDir.Path("Menu")), R::Ok);
     EXPECT_EQ(handle, 1);
 
     struct Refusal {
@@ -135,38 +135,38 @@ TEST_F(MidiLibraryTest, PlayingFadingAndPositionAreExactByTheVirtualClock) {
     EXPECT_EQ(loaded.LengthTicks, 1920);
     EXPECT_EQ(loaded.LengthMs, 2000);
 
-    backend_->AdvanceTo(1000);
+    Backend->AdvanceTo(1000);
     ASSERT_EQ(KBGMPlay(handle, 0), R::Ok);
-    backend_->AdvanceTo(2999);
+    Backend->AdvanceTo(2999);
     KBGMInfo info = Info(handle);
     EXPECT_EQ(info.Playing, 1);
     EXPECT_EQ(info.PositionTicks, 1919);
     EXPECT_EQ(info.PositionMs, 1999);
-    backend_->AdvanceTo(3000);
+    Backend->AdvanceTo(3000);
     EXPECT_EQ(Info(handle).Playing, 0);  // played once, it ends by itself
 
     // Repeating from tick 960 (one second in): a pass of one second after the first.
     ASSERT_EQ(KBGMPlay(handle, 1), R::Ok);
     ASSERT_EQ(KBGMSetRepeat(handle, 0, 960), R::Ok);
-    backend_->AdvanceTo(3000 + 2000 + 250);
+    Backend->AdvanceTo(3000 + 2000 + 250);
     info = Info(handle);
     EXPECT_EQ(info.Playing, 1);
     EXPECT_EQ(info.Repeating, 1);
     EXPECT_EQ(info.PositionTicks, 960 + 240);
-    backend_->AdvanceTo(3000 + 2000 + 1000 + 250);
+    Backend->AdvanceTo(3000 + 2000 + 1000 + 250);
     EXPECT_EQ(Info(handle).PositionTicks, 960 + 240);
 
     // A fade of two whole seconds.
     ASSERT_EQ(KBGMSetVolume(handle, 80), R::Ok);
-    const uint32_t fadeAt = backend_->Now();
+    const uint32_t fadeAt = Backend->Now();
     ASSERT_EQ(KBGMFadeOut(handle, 2), R::Ok);
-    backend_->AdvanceTo(fadeAt + 1000);
+    Backend->AdvanceTo(fadeAt + 1000);
     info = Info(handle);
     EXPECT_EQ(info.Fading, 1);
     EXPECT_EQ(info.Volume, 40);
-    backend_->AdvanceTo(fadeAt + 1999);
+    Backend->AdvanceTo(fadeAt + 1999);
     EXPECT_EQ(Info(handle).Fading, 1);
-    backend_->AdvanceTo(fadeAt + 2000);
+    Backend->AdvanceTo(fadeAt + 2000);
     info = Info(handle);
     EXPECT_EQ(info.Fading, 0);
     EXPECT_EQ(info.Playing, 0);
@@ -180,7 +180,7 @@ TEST_F(MidiLibraryTest, CloseAsksForAnotherAttemptWhileASongPlaysOrFades) {
     EXPECT_EQ(KBGMClose(), R::StillPlaying);
     ASSERT_EQ(KBGMFadeOut(handle, 1), R::Ok);
     EXPECT_EQ(KBGMClose(), R::StillFading);
-    backend_->AdvanceTo(backend_->Now() + 1000);
+    Backend->AdvanceTo(Backend->Now() + 1000);
     EXPECT_EQ(KBGMClose(), R::Ok);
 }
 

@@ -49,47 +49,47 @@ protected:
             !CommandWorks(std::string("command -v ") + tools.Linker) || !CommandWorks("test -x /usr/bin/cpp")) {
             GTEST_SKIP() << tools.Windres << " or " << tools.Linker << " is not installed";
         }
-        built_.Menu = Pattern(MenuSize, 1);
-        built_.Visual = Pattern(2048, 2);
-        built_.Play = Pattern(3, 3);
-        built_.Seven = Pattern(40, 4);
-        built_.MenuWave = Pattern(77, 5);
-        dir_.Write("menu.mid", built_.Menu);
-        dir_.Write("visual.mid", built_.Visual);
-        dir_.Write("play.mid", built_.Play);
-        dir_.Write("seven.bin", built_.Seven);
-        dir_.Write("menu.wav", built_.MenuWave);
-        dir_.WriteText("songs.rc",
+        Built.Menu = Pattern(MenuSize, 1);
+        Built.Visual = Pattern(2048, 2);
+        Built.Play = Pattern(3, 3);
+        Built.Seven = Pattern(40, 4);
+        Built.MenuWave = Pattern(77, 5);
+        StoredDir.Write("menu.mid", Built.Menu);
+        StoredDir.Write("visual.mid", Built.Visual);
+        StoredDir.Write("play.mid", Built.Play);
+        StoredDir.Write("seven.bin", Built.Seven);
+        StoredDir.Write("menu.wav", Built.MenuWave);
+        StoredDir.WriteText("songs.rc",
                        "Menu MIDI \"menu.mid\"\n"
                        "Visual MIDI \"visual.mid\"\n"
                        "Play MIDI \"play.mid\"\n"
                        "7 MIDI \"seven.bin\"\n"
                        "Menu WAVE \"menu.wav\"\n");
-        const std::string in = dir_.Dir();
+        const std::string in = StoredDir.Dir();
         const std::string compile = std::string("cd ") + in + " && " + tools.Windres +
                                     " --preprocessor=/usr/bin/cpp -i songs.rc -o songs.o";
         const std::string link = std::string("cd ") + in + " && " + tools.Linker + " --dll -e 0 songs.o -o MDAT.DLL";
         ASSERT_TRUE(CommandWorks(compile)) << compile;
         ASSERT_TRUE(CommandWorks(link)) << link;
-        built_.File = FileBytes(dir_.Path("MDAT.DLL"));
-        ASSERT_FALSE(built_.File.empty());
+        Built.File = FileBytes(StoredDir.Path("MDAT.DLL"));
+        ASSERT_FALSE(Built.File.empty());
     }
 
-    TempFolder dir_;
-    BuiltModule built_;
+    TempFolder StoredDir;
+    BuiltModule Built;
 };
 
 TEST_P(ModuleFromResourceCompiler, FindsResourcesByTypeAndNameInAnyCase) {
-    auto module = LoadModule(dir_.Path("MDAT.DLL"));
+    auto module = LoadModule(StoredDir.Path("MDAT.DLL"));
     ASSERT_NE(module, nullptr);
     struct Case {
         const char* Type;
         const char* Name;
         const std::vector<uint8_t>* Want;  // nullptr: missing
     } cases[] = {
-        {"MIDI", "Menu", &built_.Menu},     {"midi", "MENU", &built_.Menu},   {"Midi", "menu", &built_.Menu},
-        {"MIDI", "Visual", &built_.Visual}, {"MIDI", "Play", &built_.Play},   {"MIDI", "#7", &built_.Seven},
-        {"WAVE", "Menu", &built_.MenuWave}, {"MIDI", "Menus", nullptr},       {"MIDI", "Men", nullptr},
+        {"MIDI", "Menu", &Built.Menu},     {"midi", "MENU", &Built.Menu},   {"Midi", "menu", &Built.Menu},
+        {"MIDI", "Visual", &Built.Visual}, {"MIDI", "Play", &Built.Play},   {"MIDI", "#7", &Built.Seven},
+        {"WAVE", "Menu", &Built.MenuWave}, {"MIDI", "Menus", nullptr},       {"MIDI", "Men", nullptr},
         {"MIDI", "#8", nullptr},            {"MIDI", "7", nullptr},           {"#10", "Menu", nullptr},
         {"MIDI", "", nullptr},              {"", "Menu", nullptr},            {"MIDI", "#", nullptr},
     };
@@ -108,7 +108,7 @@ TEST_P(ModuleFromResourceCompiler, FindsResourcesByTypeAndNameInAnyCase) {
 // A data entry whose size runs past its section is a missing resource, not a short or wild
 // read; the other songs stay readable.
 TEST_P(ModuleFromResourceCompiler, SizePastTheSectionIsAMissingResource) {
-    std::vector<uint8_t> file = built_.File;
+    std::vector<uint8_t> file = Built.File;
     const uint8_t size[4] = {uint8_t(MenuSize), uint8_t(MenuSize >> 8), 0, 0};
     auto at = std::search(file.begin(), file.end(), std::begin(size), std::end(size));
     ASSERT_NE(at, file.end());
@@ -117,7 +117,7 @@ TEST_P(ModuleFromResourceCompiler, SizePastTheSectionIsAMissingResource) {
         auto module = LoadModuleFromBytes(file);
         ASSERT_NE(module, nullptr);
         EXPECT_FALSE(module->FindResource("MIDI", "Menu").has_value()) << damaged;
-        EXPECT_EQ(module->FindResource("MIDI", "Visual"), built_.Visual);
+        EXPECT_EQ(module->FindResource("MIDI", "Visual"), Built.Visual);
     }
 }
 
@@ -132,13 +132,13 @@ TEST_P(ModuleFromResourceCompiler, DamagedFilesNeverCrash) {
             }
         }
     };
-    for (size_t cut = 0; cut < built_.File.size(); ++cut) {
-        auto module = LoadModuleFromBytes(std::vector<uint8_t>(built_.File.begin(), built_.File.begin() + cut));
+    for (size_t cut = 0; cut < Built.File.size(); ++cut) {
+        auto module = LoadModuleFromBytes(std::vector<uint8_t>(Built.File.begin(), Built.File.begin() + cut));
         if (module) lookups(*module, cut);
     }
     std::mt19937 random(20261222);
     for (int round = 0; round < 3000; ++round) {
-        std::vector<uint8_t> file = built_.File;
+        std::vector<uint8_t> file = Built.File;
         const int flips = 1 + int(random() % 16);
         for (int i = 0; i < flips; ++i) file[random() % file.size()] ^= uint8_t(1 + random() % 255);
         auto module = LoadModuleFromBytes(file);

@@ -19,19 +19,19 @@ protected:
     void SetUp() override { Start(headless::HeadlessOptions{}); }
 
     void Start(const headless::HeadlessOptions& options) {
-        form_.reset();
+        StoredForm.reset();
         Application::Instance().Reset();
         ReleaseAllKeys();
         auto backend = std::make_unique<headless::HeadlessBackend>(options);
-        backend_ = backend.get();
+        Backend = backend.get();
         InstallBackend(std::move(backend));
-        form_ = std::make_unique<Form>(640, 480);
-        Application::Instance().SetMainForm(form_.get());
-        form_->Show("test");
+        StoredForm = std::make_unique<Form>(640, 480);
+        Application::Instance().SetMainForm(StoredForm.get());
+        StoredForm->Show("test");
     }
 
     void TearDown() override {
-        form_.reset();
+        StoredForm.reset();
         Application::Instance().Reset();
     }
 
@@ -60,12 +60,12 @@ protected:
     // Trace lines after the time stamp, e.g. "post 3024 1 2".
     std::vector<std::string> Events() const {
         std::vector<std::string> out;
-        for (const std::string& line : backend_->TraceLines()) out.push_back(line.substr(line.find(' ') + 1));
+        for (const std::string& line : Backend->TraceLines()) out.push_back(line.substr(line.find(' ') + 1));
         return out;
     }
 
-    headless::HeadlessBackend* backend_ = nullptr;
-    std::unique_ptr<Form> form_;
+    headless::HeadlessBackend* Backend = nullptr;
+    std::unique_ptr<Form> StoredForm;
 };
 
 }  // namespace kibbo::platform::testing

@@ -74,38 +74,38 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         for (const Row& row : SystemMenu) {
-            MenuItem& item = menu_.Add(row.Name, row.Caption);
+            MenuItem& item = Menu.Add(row.Name, row.Caption);
             item.Enabled = row.Enabled;
             item.Checked = row.Checked;
             const std::string name = row.Name;
             item.OnClick = [this, name] {
                 Command c;
                 c.Name = name;
-                c.MenuOpen = menu_.IsOpen();
+                c.MenuOpen = Menu.IsOpen();
                 c.LastTrace = Events().back();
-                c.ShownIsFramebuffer = SamePixels(backend_->LastFrame(), form_->Framebuffer());
-                commands_.push_back(c);
+                c.ShownIsFramebuffer = SamePixels(Backend->LastFrame(), StoredForm->Framebuffer());
+                StoredCommands.push_back(c);
             };
         }
-        form_->Popup = &menu_;
+        StoredForm->Popup = &Menu;
         // A picture under the menu, different at every pixel, so that a restore must be exact.
-        raster::Bitmap& fb = form_->Framebuffer();
+        raster::Bitmap& fb = StoredForm->Framebuffer();
         for (int32_t y = 0; y < fb.Height(); ++y) {
             for (int32_t x = 0; x < fb.Width(); ++x) fb.SetPixel(x, y, RGBColor(uint8_t(x), uint8_t(y), uint8_t(x ^ y)));
         }
-        form_->PresentIfChanged();
-        before_ = fb;
+        StoredForm->PresentIfChanged();
+        Before = fb;
     }
 
     void Script(const std::string& text) {
         std::vector<headless::ScriptEvent> events;
         std::string error;
         ASSERT_TRUE(headless::ParseScript(text, events, error)) << error;
-        backend_->ScheduleScript(events);
+        Backend->ScheduleScript(events);
     }
     // Runs until every scheduled event has been handled.
     void Run() {
-        while (backend_->EventsLeft() > 0) App().WaitAndProcess(std::nullopt);
+        while (Backend->EventsLeft() > 0) App().WaitAndProcess(std::nullopt);
     }
     // Trace lines of the menu only.
     std::vector<std::string> MenuTrace() const {
@@ -117,26 +117,26 @@ protected:
     }
     std::vector<std::string> CommandNames() const {
         std::vector<std::string> out;
-        for (const Command& c : commands_) out.push_back(c.Name);
+        for (const Command& c : StoredCommands) out.push_back(c.Name);
         return out;
     }
     // The rectangle of the item, relative to the client area; the menu must have been shown.
     TRect Item(const char* name) const {
         for (size_t i = 0; i < std::size(SystemMenu); ++i) {
-            if (std::string(SystemMenu[i].Name) == name) return menu_.ItemBounds(i);
+            if (std::string(SystemMenu[i].Name) == name) return Menu.ItemBounds(i);
         }
         return {};
     }
     // Records the presented picture at the virtual time atMs, while the menu is open, through a
     // timer that ticks inside the menu's loop.
     void ProbeAt(uint32_t atMs) {
-        probe_.SetInterval(atMs - backend_->Now());
-        probe_.SetEnabled(true);
-        probe_.OnTimer = [this] {
-            probe_.SetEnabled(false);
-            ASSERT_TRUE(menu_.IsOpen());
-            seenOpen_ = backend_->LastFrame();
-            highlightedThen_ = menu_.Highlighted();
+        Probe.SetInterval(atMs - Backend->Now());
+        Probe.SetEnabled(true);
+        Probe.OnTimer = [this] {
+            Probe.SetEnabled(false);
+            ASSERT_TRUE(Menu.IsOpen());
+            SeenOpen = Backend->LastFrame();
+            HighlightedThen = Menu.Highlighted();
         };
     }
 
@@ -146,19 +146,19 @@ protected:
         std::string LastTrace;
         bool ShownIsFramebuffer = false;
     };
-    PopupMenu menu_;
-    std::vector<Command> commands_;
-    raster::Bitmap before_;
-    Timer probe_;
-    raster::Bitmap seenOpen_;
-    int highlightedThen_ = -2;
+    PopupMenu Menu;
+    std::vector<Command> StoredCommands;
+    raster::Bitmap Before;
+    Timer Probe;
+    raster::Bitmap SeenOpen;
+    int HighlightedThen = -2;
 };
 
 const std::vector<std::string> OpenAndClose{"menu open", "menu close"};
 
 TEST_F(PopupMenuTest, ARightClickOpensItAtThePointerOnlyWhileAutoPopupIsOn) {
     std::vector<std::string> mouse;
-    form_->OnMouseUp = [&](MouseButton b, TShiftState shift, int32_t, int32_t) {
+    StoredForm->OnMouseUp = [&](MouseButton b, TShiftState shift, int32_t, int32_t) {
         mouse.push_back(std::string(b == MouseButton::Right ? "right" : "left") + " up" +
                         ((shift & Shift::Right) ? " held" : ""));
     };
@@ -168,16 +168,16 @@ TEST_F(PopupMenuTest, ARightClickOpensItAtThePointerOnlyWhileAutoPopupIsOn) {
     EXPECT_TRUE(MenuTrace().empty());
 
     // On: opens at the release; a left click never does; the menu closes on Esc.
-    menu_.AutoPopup = true;
+    Menu.AutoPopup = true;
     mouse.clear();
     Script("100 click 50 50\n200 press right 100 80\n200 release right 100 80\n300 tap Esc\n");
     Run();
     EXPECT_EQ(MenuTrace(), OpenAndClose);
-    EXPECT_EQ(menu_.Bounds().Left, 100);
-    EXPECT_EQ(menu_.Bounds().Top, 80);
+    EXPECT_EQ(Menu.Bounds().Left, 100);
+    EXPECT_EQ(Menu.Bounds().Top, 80);
     // The window's mouse-up handler saw the right button go before the menu took the input.
     EXPECT_EQ(mouse, (std::vector<std::string>{"left up", "right up"}));
-    EXPECT_TRUE(commands_.empty());
+    EXPECT_TRUE(StoredCommands.empty());
 }
 
 TEST_F(PopupMenuTest, AScriptedChoiceRunsTheCommandAfterTheMenuHasClosedAndTheWindowIsRestored) {
@@ -192,11 +192,11 @@ TEST_F(PopupMenuTest, AScriptedChoiceRunsTheCommandAfterTheMenuHasClosedAndTheWi
         {"N5", {}},              // a separator
         {"NoSuchItem", {}},
     };
-    menu_.AutoPopup = true;
+    Menu.AutoPopup = true;
     uint32_t at = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Choice);
-        commands_.clear();
+        StoredCommands.clear();
         const size_t traceFrom = MenuTrace().size();
         Script(std::to_string(at) + " press right 300 200\n" + std::to_string(at) + " release right 300 200\n" +
                std::to_string(at + 100) + " menu " + c.Choice + "\n");
@@ -208,13 +208,13 @@ TEST_F(PopupMenuTest, AScriptedChoiceRunsTheCommandAfterTheMenuHasClosedAndTheWi
         expected.push_back("menu close");
         const auto trace = MenuTrace();
         EXPECT_EQ(std::vector<std::string>(trace.begin() + traceFrom, trace.end()), expected);
-        for (const Command& command : commands_) {
+        for (const Command& command : StoredCommands) {
             EXPECT_FALSE(command.MenuOpen);
             EXPECT_EQ(command.LastTrace, "menu close");
             EXPECT_TRUE(command.ShownIsFramebuffer) << "the command ran while the menu still showed";
         }
-        EXPECT_TRUE(SamePixels(form_->Framebuffer(), before_));
-        EXPECT_TRUE(SamePixels(backend_->LastFrame(), before_));
+        EXPECT_TRUE(SamePixels(StoredForm->Framebuffer(), Before));
+        EXPECT_TRUE(SamePixels(Backend->LastFrame(), Before));
     }
 }
 
@@ -232,33 +232,33 @@ TEST_F(PopupMenuTest, EscOtherKeysAndPressesOutsideCloseItWithoutACommandAndGoNo
         {"a right press outside", "press right 630 470"},
     };
     int seenByWindow = 0;
-    form_->OnKeyDown = [&](int, TShiftState) { ++seenByWindow; };
-    form_->OnMouseDown = [&](MouseButton, TShiftState, int32_t, int32_t) { ++seenByWindow; };
+    StoredForm->OnKeyDown = [&](int, TShiftState) { ++seenByWindow; };
+    StoredForm->OnMouseDown = [&](MouseButton, TShiftState, int32_t, int32_t) { ++seenByWindow; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const size_t traceFrom = MenuTrace().size();
-        const uint32_t due = backend_->Now() + 100;
+        const uint32_t due = Backend->Now() + 100;
         App().PostMessage(1, 0, 0);
-        form_->OnMessage = [&](Message&) {
-            menu_.Popup(form_->ClientToScreen({200, 100}));
+        StoredForm->OnMessage = [&](Message&) {
+            Menu.Popup(StoredForm->ClientToScreen({200, 100}));
             return true;
         };
         Script(std::to_string(due) + " " + c.Event + "\n");
         Run();
-        EXPECT_FALSE(menu_.IsOpen());
+        EXPECT_FALSE(Menu.IsOpen());
         const auto trace = MenuTrace();
         EXPECT_EQ(std::vector<std::string>(trace.begin() + traceFrom, trace.end()), OpenAndClose);
-        EXPECT_EQ(backend_->TraceLines().back(), std::to_string(due) + " menu close");
-        EXPECT_TRUE(commands_.empty());
+        EXPECT_EQ(Backend->TraceLines().back(), std::to_string(due) + " menu close");
+        EXPECT_TRUE(StoredCommands.empty());
         EXPECT_EQ(seenByWindow, 0);
-        form_->OnMessage = nullptr;
+        StoredForm->OnMessage = nullptr;
     }
 }
 
 TEST_F(PopupMenuTest, ModifiersSideArrowsAndKeyReleasesLeaveItOpen) {
-    menu_.AutoPopup = true;
-    form_->OnKeyDown = [&](int key, TShiftState) {
-        if (key == Vk::Shift && menu_.AutoPopup) menu_.Popup(form_->ClientToScreen({1, 1}));
+    Menu.AutoPopup = true;
+    StoredForm->OnKeyDown = [&](int key, TShiftState) {
+        if (key == Vk::Shift && Menu.AutoPopup) Menu.Popup(StoredForm->ClientToScreen({1, 1}));
     };
     // Shift opens it; its own release and repeats, Ctrl and the side arrows do nothing; Down
     // then Enter chooses the first item.
@@ -267,8 +267,8 @@ TEST_F(PopupMenuTest, ModifiersSideArrowsAndKeyReleasesLeaveItOpen) {
     Run();
     EXPECT_EQ(MenuTrace(), (std::vector<std::string>{"menu open", "menu Close1", "menu close"}));
     EXPECT_EQ(CommandNames(), (std::vector<std::string>{"Close1"}));
-    EXPECT_EQ(menu_.Bounds().Left, 1);
-    EXPECT_EQ(menu_.Bounds().Top, 1);
+    EXPECT_EQ(Menu.Bounds().Left, 1);
+    EXPECT_EQ(Menu.Bounds().Top, 1);
 }
 
 TEST_F(PopupMenuTest, ArrowKeysSkipSeparatorsAndDisabledItemsAndWrap) {
@@ -291,10 +291,10 @@ TEST_F(PopupMenuTest, ArrowKeysSkipSeparatorsAndDisabledItemsAndWrap) {
         std::string keys;
         for (const char* k : c.Keys) keys += std::string(k) + " ";
         SCOPED_TRACE(keys);
-        commands_.clear();
+        StoredCommands.clear();
         App().PostMessage(1, 0, 0);
-        form_->OnMessage = [&](Message&) {
-            menu_.Popup(form_->ClientToScreen({10, 10}));
+        StoredForm->OnMessage = [&](Message&) {
+            Menu.Popup(StoredForm->ClientToScreen({10, 10}));
             return true;
         };
         std::string script;
@@ -308,7 +308,7 @@ TEST_F(PopupMenuTest, ArrowKeysSkipSeparatorsAndDisabledItemsAndWrap) {
 }
 
 TEST_F(PopupMenuTest, ThePointerHighlightsEnabledItemsAndAClickOnOneChoosesIt) {
-    menu_.AutoPopup = true;
+    Menu.AutoPopup = true;
     Script("0 press right 40 30\n0 release right 40 30\n");
     // Open once to learn where the rows lie, then close.
     Script("50 tap Esc\n");
@@ -326,7 +326,7 @@ TEST_F(PopupMenuTest, ThePointerHighlightsEnabledItemsAndAClickOnOneChoosesIt) {
     Script("1000 press right 40 30\n1000 release right 40 30\n1100 move " + centre(retry) + "\n1200 click " +
            centre(backOne) + "\n1300 click " + centre(separator) + "\n1400 click " + centre(retry) + "\n");
     Run();
-    EXPECT_EQ(highlightedThen_, 6);
+    EXPECT_EQ(HighlightedThen, 6);
     EXPECT_EQ(CommandNames(), (std::vector<std::string>{"ReTry"}));
     const auto trace = MenuTrace();
     EXPECT_EQ(trace.back(), "menu close");
@@ -334,7 +334,7 @@ TEST_F(PopupMenuTest, ThePointerHighlightsEnabledItemsAndAClickOnOneChoosesIt) {
 }
 
 TEST_F(PopupMenuTest, PlacementFlipsAtTheRightAndBottomEdgesAndStaysInsideTheClientArea) {
-    form_->SetPosition(100, 50);
+    StoredForm->SetPosition(100, 50);
     struct Case {
         TPoint Client;
         bool FlipLeft;
@@ -348,19 +348,19 @@ TEST_F(PopupMenuTest, PlacementFlipsAtTheRightAndBottomEdgesAndStaysInsideTheCli
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Client.X) + "," + std::to_string(c.Client.Y));
-        Script(std::to_string(backend_->Now() + 10) + " tap Esc\n");
-        menu_.Popup(form_->ClientToScreen(c.Client));
-        const TRect b = menu_.Bounds();
+        Script(std::to_string(Backend->Now() + 10) + " tap Esc\n");
+        Menu.Popup(StoredForm->ClientToScreen(c.Client));
+        const TRect b = Menu.Bounds();
         EXPECT_EQ(c.FlipLeft ? b.Right : b.Left, c.Client.X);
         EXPECT_EQ(c.FlipUp ? b.Bottom : b.Top, c.Client.Y);
         EXPECT_TRUE(b.Left >= 0 && b.Top >= 0 && b.Right <= 640 && b.Bottom <= 480);
         Run();
     }
     // A menu taller than the client area starts at its top.
-    for (int i = 0; i < 30; ++i) menu_.Add("Extra" + std::to_string(i), "x");
-    Script(std::to_string(backend_->Now() + 10) + " tap Esc\n");
-    menu_.Popup(form_->ClientToScreen({100, 300}));
-    EXPECT_EQ(menu_.Bounds().Top, 0);
+    for (int i = 0; i < 30; ++i) Menu.Add("Extra" + std::to_string(i), "x");
+    Script(std::to_string(Backend->Now() + 10) + " tap Esc\n");
+    Menu.Popup(StoredForm->ClientToScreen({100, 300}));
+    EXPECT_EQ(Menu.Bounds().Top, 0);
     Run();
 }
 
@@ -368,20 +368,20 @@ TEST_F(PopupMenuTest, TheDrawingHasRowsSeparatorsCheckMarksGreyedItemsAndTheHigh
     if (!raster::CanvasFont::Default().Loaded()) GTEST_SKIP() << "no canvas font on this machine";
     ProbeAt(100);
     App().PostMessage(1, 0, 0);
-    form_->OnMessage = [&](Message&) {
-        menu_.Popup(form_->ClientToScreen({1, 1}));
+    StoredForm->OnMessage = [&](Message&) {
+        Menu.Popup(StoredForm->ClientToScreen({1, 1}));
         return true;
     };
     Script("50 tap Down\n200 tap Esc\n");
     Run();
-    ASSERT_FALSE(seenOpen_.Empty());
-    const raster::Bitmap& shot = seenOpen_;
-    const TRect b = menu_.Bounds();
+    ASSERT_FALSE(SeenOpen.Empty());
+    const raster::Bitmap& shot = SeenOpen;
+    const TRect b = Menu.Bounds();
     EXPECT_EQ(b.Height(), 3 + 10 * 20 + 5 * 9 + 3);
 
     // Outside the menu the window is untouched.
     for (const TPoint p : {TPoint{0, 0}, TPoint{b.Right, b.Top}, TPoint{b.Left, b.Bottom}, TPoint{639, 479}}) {
-        EXPECT_EQ(shot.GetPixel(p.X, p.Y), before_.GetPixel(p.X, p.Y)) << p.X << "," << p.Y;
+        EXPECT_EQ(shot.GetPixel(p.X, p.Y), Before.GetPixel(p.X, p.Y)) << p.X << "," << p.Y;
     }
     // The raised edge: white inside the top-left, dark grey at the bottom-right corner.
     EXPECT_EQ(shot.GetPixel(b.Left + 1, b.Top + 10), White);
@@ -422,14 +422,14 @@ TEST_F(PopupMenuTest, TheDrawingHasRowsSeparatorsCheckMarksGreyedItemsAndTheHigh
     }
 
     // Down highlighted the first item: a navy bar with white text across its row.
-    EXPECT_EQ(highlightedThen_, 0);
+    EXPECT_EQ(HighlightedThen, 0);
     const Colours lit = ColoursIn(shot, Item("Close1"));
     EXPECT_TRUE(lit.Has(Navy) && lit.Has(White));
     EXPECT_FALSE(lit.Has(Face) || lit.Has(Black));
     EXPECT_FALSE(ColoursIn(shot, Item("ReTry")).Has(Navy));
 
     // Closed: the window as it was.
-    EXPECT_TRUE(SamePixels(backend_->LastFrame(), before_));
+    EXPECT_TRUE(SamePixels(Backend->LastFrame(), Before));
 }
 
 TEST_F(PopupMenuTest, TimersPostedMessagesAndPaintRunUnderTheOpenMenuAndWhatTheyDrewStays) {
@@ -438,29 +438,29 @@ TEST_F(PopupMenuTest, TimersPostedMessagesAndPaintRunUnderTheOpenMenuAndWhatThey
     std::vector<uint32_t> ticks;
     anim.SetInterval(110);
     anim.OnTimer = [&] {
-        ticks.push_back(backend_->Now());
-        form_->Canvas().GetBrush() = raster::Brush{RGBColor(0, uint8_t(ticks.size() * 40), 0)};
-        form_->Canvas().FillRect({20, 20, 80, 80});
+        ticks.push_back(Backend->Now());
+        StoredForm->Canvas().GetBrush() = raster::Brush{RGBColor(0, uint8_t(ticks.size() * 40), 0)};
+        StoredForm->Canvas().FillRect({20, 20, 80, 80});
         // A second popup while one is open does nothing.
-        menu_.Popup(0, 0);
+        Menu.Popup(0, 0);
         if (ticks.size() == 2) App().PostMessage(2, 0, 0);
     };
     anim.SetEnabled(true);
     std::vector<uint32_t> messages;
-    form_->OnMessage = [&](Message& m) {
+    StoredForm->OnMessage = [&](Message& m) {
         messages.push_back(m.Msg);
-        if (m.Msg == 1) menu_.Popup(form_->ClientToScreen({10, 10}));
+        if (m.Msg == 1) Menu.Popup(StoredForm->ClientToScreen({10, 10}));
         return true;
     };
     int cursorWhileOpen = -1;
-    form_->SetCursor(3);
+    StoredForm->SetCursor(3);
     App().PostMessage(1, 0, 0);
     Script("500 tap Esc\n");
     ProbeAt(300);
-    probe_.OnTimer = [&] {
-        probe_.SetEnabled(false);
-        cursorWhileOpen = backend_->CursorNumber();
-        seenOpen_ = backend_->LastFrame();
+    Probe.OnTimer = [&] {
+        Probe.SetEnabled(false);
+        cursorWhileOpen = Backend->CursorNumber();
+        SeenOpen = Backend->LastFrame();
     };
     Run();
     anim.SetEnabled(false);
@@ -470,38 +470,38 @@ TEST_F(PopupMenuTest, TimersPostedMessagesAndPaintRunUnderTheOpenMenuAndWhatThey
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "menu open"), 1);
     // The arrow over the menu, the window's own cursor after it.
     EXPECT_EQ(cursorWhileOpen, 0);
-    EXPECT_EQ(backend_->CursorNumber(), 3);
+    EXPECT_EQ(Backend->CursorNumber(), 3);
     // While open the menu covered the drawing (the square lies under it)...
-    EXPECT_EQ(seenOpen_.GetPixel(25, 50), Face);
+    EXPECT_EQ(SeenOpen.GetPixel(25, 50), Face);
     // ...and once closed the last tick's square shows, with the rest of the picture intact.
     const TColor lastSquare = RGBColor(0, 160, 0);
-    EXPECT_EQ(backend_->LastFrame().GetPixel(25, 50), lastSquare);
-    EXPECT_TRUE(SamePixels(backend_->LastFrame(), form_->Framebuffer()));
-    EXPECT_EQ(form_->Framebuffer().GetPixel(200, 300), before_.GetPixel(200, 300));
+    EXPECT_EQ(Backend->LastFrame().GetPixel(25, 50), lastSquare);
+    EXPECT_TRUE(SamePixels(Backend->LastFrame(), StoredForm->Framebuffer()));
+    EXPECT_EQ(StoredForm->Framebuffer().GetPixel(200, 300), Before.GetPixel(200, 300));
 }
 
 TEST_F(PopupMenuTest, LosingTheActivationOrClosingTheWindowClosesTheMenuAndReachesTheWindow) {
     int deactivated = 0;
     App().OnDeactivate = [&] { ++deactivated; };
     App().PostMessage(1, 0, 0);
-    form_->OnMessage = [&](Message&) {
-        menu_.Popup(form_->ClientToScreen({10, 10}));
+    StoredForm->OnMessage = [&](Message&) {
+        Menu.Popup(StoredForm->ClientToScreen({10, 10}));
         return true;
     };
-    backend_->ScheduleEvent(100, Of(Kind::Deactivate));
+    Backend->ScheduleEvent(100, Of(Kind::Deactivate));
     Run();
     EXPECT_EQ(deactivated, 1);
     EXPECT_EQ(MenuTrace(), OpenAndClose);
 
     bool closed = false;
-    form_->OnClose = [&] { closed = true; };
+    StoredForm->OnClose = [&] { closed = true; };
     App().PostMessage(1, 0, 0);
-    backend_->ScheduleEvent(200, Of(Kind::CloseRequest));
+    Backend->ScheduleEvent(200, Of(Kind::CloseRequest));
     Run();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(App().Terminated());
-    EXPECT_FALSE(menu_.IsOpen());
-    EXPECT_TRUE(commands_.empty());
+    EXPECT_FALSE(Menu.IsOpen());
+    EXPECT_TRUE(StoredCommands.empty());
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ public:
 class LockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
-        ::setenv("XDG_RUNTIME_DIR", runtime_.Path.c_str(), 1);
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) Saved = old;
+        ::setenv("XDG_RUNTIME_DIR", Runtime.Path.c_str(), 1);
     }
     void TearDown() override {
-        if (saved_) {
-            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        if (Saved) {
+            ::setenv("XDG_RUNTIME_DIR", Saved->c_str(), 1);
         } else {
             ::unsetenv("XDG_RUNTIME_DIR");
         }
@@ -54,8 +54,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    Folder runtime_;
-    std::optional<std::string> saved_;
+    Folder Runtime;
+    std::optional<std::string> Saved;
 };
 
 TEST_F(LockTest, OneHolderAtATimeInThisProcessAndOthers) {
@@ -84,11 +84,11 @@ TEST_F(LockTest, TheLockFileStaysInsideTheRuntimeFolder) {
     auto lock = InstanceLock::TryAcquire("../escape/x");
     ASSERT_NE(lock, nullptr);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(runtime_.Path)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(Runtime.Path)) names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].find('/'), std::string::npos);
     EXPECT_NE(names[0][0], '.');
-    EXPECT_FALSE(fs::exists(fs::path(runtime_.Path).parent_path() / "escape"));
+    EXPECT_FALSE(fs::exists(fs::path(Runtime.Path).parent_path() / "escape"));
 }
 
 TEST_F(LockTest, ASecondStartIsHeardAndAnsweredByTheHolder) {
@@ -101,7 +101,7 @@ TEST_F(LockTest, ASecondStartIsHeardAndAnsweredByTheHolder) {
     EXPECT_EQ(raised, 1);  // answered only once the window was asked for
     lock.reset();
     // The socket goes with the game.
-    EXPECT_FALSE(fs::exists(runtime_.Path + "/KIBBO_TEST.sock"));
+    EXPECT_FALSE(fs::exists(Runtime.Path + "/KIBBO_TEST.sock"));
     EXPECT_FALSE(InstanceLock::AskHolderToRaise("KIBBO_TEST"));
 }
 
@@ -140,28 +140,28 @@ TEST(LockName, OneNameForEachDisplay) {
 class SharedLockFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) Saved = old;
         ::unsetenv("XDG_RUNTIME_DIR");
-        ::chmod(shared_.Path.c_str(), 01777);
+        ::chmod(Shared.Path.c_str(), 01777);
     }
     void TearDown() override {
-        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        if (Saved) ::setenv("XDG_RUNTIME_DIR", Saved->c_str(), 1);
     }
-    std::string Own() const { return shared_.Path + "/kibbo-" + std::to_string(::getuid()); }
-    Folder shared_;
-    std::optional<std::string> saved_;
+    std::string Own() const { return Shared.Path + "/kibbo-" + std::to_string(::getuid()); }
+    Folder Shared;
+    std::optional<std::string> Saved;
 };
 
 TEST_F(SharedLockFolder, IsMadePrivateAndMustBeOursAndNoLink) {
     std::string problem;
-    EXPECT_EQ(LockFolder(problem, shared_.Path), Own()) << problem;
+    EXPECT_EQ(LockFolder(problem, Shared.Path), Own()) << problem;
     struct stat info {};
     ASSERT_EQ(::lstat(Own().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     // A folder of ours that others could enter is closed first.
     ::chmod(Own().c_str(), 0755);
-    EXPECT_EQ(LockFolder(problem, shared_.Path), Own());
+    EXPECT_EQ(LockFolder(problem, Shared.Path), Own());
     ASSERT_EQ(::lstat(Own().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
@@ -169,7 +169,7 @@ TEST_F(SharedLockFolder, IsMadePrivateAndMustBeOursAndNoLink) {
     fs::remove(Own());
     Folder elsewhere;
     fs::create_directory_symlink(elsewhere.Path, Own());
-    EXPECT_EQ(LockFolder(problem, shared_.Path), "");
+    EXPECT_EQ(LockFolder(problem, Shared.Path), "");
     EXPECT_NE(problem.find("is not a folder"), std::string::npos) << problem;
     fs::remove(Own());
 
@@ -177,14 +177,14 @@ TEST_F(SharedLockFolder, IsMadePrivateAndMustBeOursAndNoLink) {
     if (::getuid() == 0) {
         ASSERT_EQ(::mkdir(Own().c_str(), 0777), 0);
         ASSERT_EQ(::chown(Own().c_str(), 65534, 65534), 0);
-        EXPECT_EQ(LockFolder(problem, shared_.Path), "");
+        EXPECT_EQ(LockFolder(problem, Shared.Path), "");
         EXPECT_NE(problem.find("belongs to another user"), std::string::npos) << problem;
     }
 }
 
 TEST_F(LockTest, ALockFileOfAnotherUserIsNeverUsed) {
     if (::getuid() != 0) GTEST_SKIP() << "only root can make a file of another user here";
-    const std::string path = runtime_.Path + "/KIBBO_TEST.lock";
+    const std::string path = Runtime.Path + "/KIBBO_TEST.lock";
     { std::ofstream(path).put('x'); }
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     // Not taken, and no proof of another game either: the game runs without a lock.
@@ -247,7 +247,7 @@ using MessageBoxTest = testing::PlatformTest;
 TEST_F(MessageBoxTest, TracedOnOneLineAndReturnsAtOnce) {
     MessageBox("one\rtwo\nthree\r\nfour", "Kibbo");
     EXPECT_EQ(Events(), (std::vector<std::string>{"msgbox one\\rtwo\\rthree\\rfour"}));
-    EXPECT_EQ(backend_->Now(), 0u);
+    EXPECT_EQ(Backend->Now(), 0u);
 }
 
 TEST(ProgramDirTest, AlwaysEndsWithADelimiter) {

@@ -39,17 +39,17 @@ protected:
 // Adds the same value to every sample; counts its calls.
 class Constant final : public AudioSource {
 public:
-    explicit Constant(int32_t value) : value_(value) {}
+    explicit Constant(int32_t value) : Value(value) {}
     void MixInto(int32_t* accum, int frames, int sampleRate) override {
         ++Calls;
         LastRate = sampleRate;
-        for (int i = 0; i < 2 * frames; ++i) accum[i] += value_;
+        for (int i = 0; i < 2 * frames; ++i) accum[i] += Value;
     }
     int Calls = 0;
     int LastRate = 0;
 
 private:
-    int32_t value_;
+    int32_t Value;
 };
 
 TEST_F(Sound, MixerSumsItsSourcesAndClampsTo16Bits) {
@@ -104,18 +104,18 @@ TEST_F(Sound, TheDeviceHearsTheWavesSamplesAtItsOwnRate) {
 TEST_F(Sound, OneWaveAtATimeWithDoNotStop) {
     const std::vector<uint8_t> long100 = Pcm8Wave(8000, 1, 800);   // 100 ms
     const std::vector<uint8_t> short10 = Pcm8Wave(8000, 2, 80);    // 10 ms
-    backend_->AdvanceTo(500);
+    Backend->AdvanceTo(500);
     ASSERT_TRUE(Player().Play(long100, false, false));
     EXPECT_EQ(Player().StartedAtMs(), 500u);
-    backend_->AdvanceTo(550);
+    Backend->AdvanceTo(550);
     EXPECT_FALSE(Player().Play(short10, false, true));
     EXPECT_EQ(Player().Current()->Channels, 1) << "do-not-stop leaves the wave playing";
     // A plain request cuts in: the new wave's clock starts now.
     ASSERT_TRUE(Player().Play(short10, false, false));
     EXPECT_EQ(Player().Current()->Channels, 2);
-    backend_->AdvanceTo(559);
+    Backend->AdvanceTo(559);
     EXPECT_TRUE(Player().IsPlaying());
-    backend_->AdvanceTo(560);
+    Backend->AdvanceTo(560);
     EXPECT_FALSE(Player().IsPlaying());
 
     // A request the player cannot play still ends what played, and nothing plays.
@@ -127,7 +127,7 @@ TEST_F(Sound, OneWaveAtATimeWithDoNotStop) {
 
     // A looping wave plays until it is stopped.
     ASSERT_TRUE(Player().Play(short10, true, false));
-    backend_->AdvanceTo(100000);
+    Backend->AdvanceTo(100000);
     EXPECT_TRUE(Player().IsPlaying());
     EXPECT_FALSE(Player().Play(long100, false, true));
     Player().Stop();
@@ -141,11 +141,11 @@ TEST_F(Sound, OneWaveAtATimeWithDoNotStop) {
 TEST_F(Sound, TimeIsTheClocksEvenWhenTheDeviceNeverPulls) {
     // The headless device answers a rate and never asks for a sample: time alone ends a wave.
     ASSERT_TRUE(AudioMixer::Instance().Open());
-    backend_->AdvanceTo(10);
+    Backend->AdvanceTo(10);
     ASSERT_TRUE(Player().Play(Pcm16Wave(11025, 1, std::vector<int16_t>(1103, 7)), false, false));  // 100.04 ms
-    backend_->AdvanceTo(110);
+    Backend->AdvanceTo(110);
     EXPECT_TRUE(Player().IsPlaying());
-    backend_->AdvanceTo(111);
+    Backend->AdvanceTo(111);
     EXPECT_FALSE(Player().IsPlaying());
 }
 

@@ -57,32 +57,32 @@ protected:
         ASSERT_TRUE(RunTool(std::string(Sox) + " -n -r " + std::to_string(c.Rate) + " -c " + std::to_string(c.Channels) +
                         " " + c.Options + " " + wave + " synth 0.2 " + tones + " vol 0.7"));
         ASSERT_TRUE(RunTool(std::string(Sox) + " -D " + wave + " -t raw -e signed-integer -b 16 -L " + raw));
-        file_ = FileBytes(wave);
+        StoredFile = FileBytes(wave);
         const std::vector<uint8_t> rawBytes = FileBytes(raw);
-        reference_.clear();
-        for (size_t i = 0; i + 1 < rawBytes.size(); i += 2) reference_.push_back(int16_t(rawBytes[i] | (rawBytes[i + 1] << 8)));
+        Reference.clear();
+        for (size_t i = 0; i + 1 < rawBytes.size(); i += 2) Reference.push_back(int16_t(rawBytes[i] | (rawBytes[i + 1] << 8)));
     }
 
-    std::vector<uint8_t> file_;
-    std::vector<int16_t> reference_;
+    std::vector<uint8_t> StoredFile;
+    std::vector<int16_t> Reference;
 };
 
 TEST_P(SoxWaves, DecodeToTheToolsOwnSamples) {
     const SoxCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Make(c));
     DecodedWave w;
-    ASSERT_TRUE(DecodeWave(file_, w));
+    ASSERT_TRUE(DecodeWave(StoredFile, w));
     EXPECT_EQ(w.Encoding, c.Encoding);
     EXPECT_EQ(w.Channels, c.Channels);
     EXPECT_EQ(w.SampleRate, c.Rate);
     // Exactly the fifth of a second: ADPCM blocks pad the end, the fact chunk does not.
     EXPECT_EQ(w.Frames(), c.Rate / 5);
-    ASSERT_GE(reference_.size(), w.Samples.size());
+    ASSERT_GE(Reference.size(), w.Samples.size());
     // The same decoder arithmetic gives the same samples, not merely close ones.
     size_t differ = 0;
     size_t firstAt = 0;
     for (size_t i = 0; i < w.Samples.size(); ++i) {
-        if (w.Samples[i] != reference_[i] && differ++ == 0) firstAt = i;
+        if (w.Samples[i] != Reference[i] && differ++ == 0) firstAt = i;
     }
     EXPECT_EQ(differ, 0u) << "first at sample " << firstAt;
     // Not silence: the tones are there.
@@ -94,14 +94,14 @@ TEST_P(SoxWaves, DecodeToTheToolsOwnSamples) {
 TEST_P(SoxWaves, PlaysForItsLengthOnTheClock) {
     const SoxCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Make(c));
-    backend_->AdvanceTo(1000);
-    ASSERT_TRUE(WaveOutput::Instance().Play(file_, false, false));
-    backend_->AdvanceTo(1199);
+    Backend->AdvanceTo(1000);
+    ASSERT_TRUE(WaveOutput::Instance().Play(StoredFile, false, false));
+    Backend->AdvanceTo(1199);
     EXPECT_TRUE(WaveOutput::Instance().IsPlaying());
-    EXPECT_FALSE(WaveOutput::Instance().Play(file_, false, true)) << "do-not-stop while it plays";
-    backend_->AdvanceTo(1200);
+    EXPECT_FALSE(WaveOutput::Instance().Play(StoredFile, false, true)) << "do-not-stop while it plays";
+    Backend->AdvanceTo(1200);
     EXPECT_FALSE(WaveOutput::Instance().IsPlaying());
-    EXPECT_TRUE(WaveOutput::Instance().Play(file_, false, true)) << "do-not-stop once it ended";
+    EXPECT_TRUE(WaveOutput::Instance().Play(StoredFile, false, true)) << "do-not-stop once it ended";
 }
 
 const SoxCase SoxCases[] = {

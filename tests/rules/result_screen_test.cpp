@@ -39,7 +39,7 @@ protected:
     }
     // A cleared stage in normal play, as the move leaves it.
     TStage& Cleared(int32_t stageNo, int32_t steps, int32_t score, int32_t total, bool allBombsCleared) {
-        TStage& s = *stage_;
+        TStage& s = *StoredStage;
         s.PlayMode = PlayModeKind::Normal;
         s.StageNo = stageNo;
         s.State.Steps = steps;
@@ -54,7 +54,7 @@ protected:
     // The times of the DANG sounds from `since` on, counted from it.
     std::vector<uint32_t> Dangs(uint32_t since) const {
         std::vector<uint32_t> out;
-        for (const std::string& line : backend_->TraceLines()) {
+        for (const std::string& line : Backend->TraceLines()) {
             const size_t at = line.find(' ');
             if (at == std::string::npos || line.substr(at) != " sound DANG") continue;
             const uint32_t t = uint32_t(std::stoul(line.substr(0, at)));
@@ -78,14 +78,14 @@ TEST_F(ResultScreen, LinesFlagWaitingPlayerAndTheNextStage) {
     // its deadline, not after it).
     EXPECT_GE(Now() - start, waiting + 51 * 200);
     EXPECT_EQ(Trace("result"), std::vector<std::string>{"1 37 1234 2999"});
-    EXPECT_EQ(stage_->StageRecords[1].BestScore, 1234);
-    EXPECT_EQ(stage_->StageRecords[1].BestSteps, 37);
+    EXPECT_EQ(StoredStage->StageRecords[1].BestScore, 1234);
+    EXPECT_EQ(StoredStage->StageRecords[1].BestSteps, 37);
     EXPECT_EQ(Trace("save").size(), 2u);  // the new player's file, then this result's
     ASSERT_EQ(Scenes.size(), 1u);
     EXPECT_EQ(Scenes[0].Stage, 1);
     EXPECT_EQ(Scenes[0].Bits, 0x13);
     EXPECT_TRUE(Scenes[0].After);
-    EXPECT_EQ(stage_->StageNo, 2);
+    EXPECT_EQ(StoredStage->StageNo, 2);
     EXPECT_EQ(Posts, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}}));
     EXPECT_EQ(Mode, GameModeKind::Busy);
     EXPECT_FALSE(Popup);
@@ -93,7 +93,7 @@ TEST_F(ResultScreen, LinesFlagWaitingPlayerAndTheNextStage) {
 
     // The second run, with screenshots of the waiting player's frames and a click that ends it.
     start = Now() + 1;
-    backend_->AdvanceTo(start);
+    Backend->AdvanceTo(start);
     for (uint32_t k : {0u, 3u, 4u}) ShotAt(start + waiting + 200 * k + 100);
     ClickAt(start + waiting + 200 * 5 + 50);
     Cleared(1, 37, 1234, 2999, true).ShowResult(false);
@@ -112,7 +112,7 @@ TEST_F(ResultScreen, LinesFlagWaitingPlayerAndTheNextStage) {
 
     // Without every bomb gone there is no FLAG and no line for it.
     start = Now() + 1;
-    backend_->AdvanceTo(start);
+    Backend->AdvanceTo(start);
     ShotAt(start + waiting);
     Cleared(0, 5, 100, 2999, false).ShowResult(false);
     EXPECT_EQ(Dangs(start).size(), 4u);
@@ -131,7 +131,7 @@ TEST_F(ResultScreen, TheTotalCountsUpFromThreeThousand) {
     uint32_t scoreLine = 0;  // the score line's sound, counted from the start
     for (const Case& c : cases) {
         const uint32_t start = Now() + 1;
-        backend_->AdvanceTo(start);
+        Backend->AdvanceTo(start);
         const uint32_t countFrom = start + scoreLine + 501;
         if (c.total == 3000) {
             for (uint32_t i = 0; i <= 4; ++i) ShotAt(countFrom + (c.frameMs + 1) * i + 10);
@@ -156,7 +156,7 @@ TEST_F(ResultScreen, TheTotalCountsUpFromThreeThousand) {
 }
 
 TEST_F(ResultScreen, TheClearIsRecordedInHistDat) {
-    for (int32_t i = 1; i < MoveLogSize; ++i) stage_->State.MoveLog[size_t(i)] = uint8_t(i % 4);
+    for (int32_t i = 1; i < MoveLogSize; ++i) StoredStage->State.MoveLog[size_t(i)] = uint8_t(i % 4);
     struct Case {
         int32_t steps, score, bestSteps, bestScore;
         size_t endMarker;
@@ -196,7 +196,7 @@ TEST_F(ResultScreen, AfterTheLastStageTheTotalFillsTheScreen) {
     const uint32_t waiting = Dangs(start).at(3);
     for (int32_t stageNo : {2, 5}) {  // the stage numbered StageCount, and one beyond
         start = Now() + 1;
-        backend_->AdvanceTo(start);
+        Backend->AdvanceTo(start);
         const uint32_t click = start + waiting + 300;  // ends the waiting player
         ClickAt(click);
         ShotAt(click + 800);

@@ -73,7 +73,7 @@ TEST_F(SaveData, FirstStartWritesTheFileAndAcceptsIt) {
     s.LastStage = 2;
     s.HighScores[0] = 1234;
     Effect = false;
-    stage_.reset();
+    StoredStage.reset();
     EXPECT_EQ(FileBytes(HistPath()), Saved(2, 0, 1234));
 }
 
@@ -103,7 +103,7 @@ TEST_F(SaveData, RefusedFilesGiveTheirMessageAndStayAsTheyAre) {
         } else {
             EXPECT_EQ(s.HighScores[0], 500) << c.what;
         }
-        stage_.reset();
+        StoredStage.reset();
         // A refused file is not written again, so the player can delete it.
         if (c.refused) {
             EXPECT_EQ(FileBytes(HistPath()), bytes) << c.what;
@@ -129,7 +129,7 @@ TEST_F(SaveData, EffectSwitch) {
         Effect = !c.on;
         EXPECT_TRUE(MakeStage().HistoryLoaded) << c.stored;
         EXPECT_EQ(Effect, c.on) << c.stored;
-        stage_.reset();
+        StoredStage.reset();
         // What is written back is the option as it stands: 1 or 0.
         EXPECT_EQ(FileBytes(HistPath()), Saved(1, c.on ? 1 : 0, 0)) << c.stored;
     }
@@ -150,20 +150,20 @@ TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
             // The old file, whole, whatever the save left beside it.
             EXPECT_EQ(FileBytes(HistPath()), Saved(1, 1, 0)) << what;
             platform::SetSaveFaultHook({});
-            stage_.reset();  // the destructor's save goes through
+            StoredStage.reset();  // the destructor's save goes through
             EXPECT_EQ(FileBytes(HistPath()), Saved(2, 1, 0)) << what;
             // What a dead writer leaves is removed by the next start; a failed one leaves nothing.
             const std::vector<std::string> left = Leftovers();
             EXPECT_EQ(left.size(), fault == platform::SaveFault::Abandon && step != platform::SaveStep::Create ? 1u : 0u) << what;
             for (const std::string& name : left) {
                 EXPECT_TRUE(platform::IsTempFileName(name, platform::ReplacementPrefix)) << name;
-                AgeFile(dir_->File(name));
+                AgeFile(StoredDir->File(name));
             }
             // And the next start accepts it.
             EXPECT_TRUE(MakeStage().HistoryLoaded) << what;
             EXPECT_TRUE(Leftovers().empty()) << what;
-            EXPECT_EQ(stage_->LastStage, 2) << what;
-            stage_.reset();
+            EXPECT_EQ(StoredStage->LastStage, 2) << what;
+            StoredStage.reset();
         }
     }
 }
@@ -182,7 +182,7 @@ TEST_F(SaveData, FirstStartWhereNothingCanBeWritten) {
     EXPECT_EQ(Trace("msgbox"), std::vector<std::string>{AsTraced(MessageAboutFile(SaveFailedMessage("Input/output error", false), HistPath()))});
     // Once the folder takes files again, the save of the end is written and accepted later.
     platform::SetSaveFaultHook({});
-    stage_.reset();
+    StoredStage.reset();
     EXPECT_TRUE(MakeStage().HistoryLoaded);
 }
 

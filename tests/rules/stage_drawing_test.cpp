@@ -22,14 +22,14 @@ protected:
         StageWindowTest::SetUp();
         UseContent({test::MapFromText({"P_"}), test::MapFromText({"_P"})});
         MakeStage();
-        back_->Clear(Old);
+        StoredBack->Clear(Old);
         FillAll(Old);
     }
     void FillAll(TColor colour) {
         for (int32_t y = 0; y < 480; ++y)
-            for (int32_t x = 0; x < 640; ++x) back_->SetPixel(x, y, colour);
+            for (int32_t x = 0; x < 640; ++x) StoredBack->SetPixel(x, y, colour);
     }
-    TStage& S() { return *stage_; }
+    TStage& S() { return *StoredStage; }
 };
 
 TEST_F(StageDrawing, CellsAndTheirBands) {
@@ -120,9 +120,9 @@ TEST_F(StageDrawing, PanelFigures) {
     S().State.Steps = 12345;
     S().DrawScores(false);
     S().DrawSteps();
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 2, 448, 8), "99999999");
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric2, 184, 448, 7), "0004321");
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 290, 448, 4), "9999");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 2, 448, 8), "99999999");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric2, 184, 448, 7), "0004321");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 290, 448, 4), "9999");
 
     struct Case {
         int32_t stageNo;
@@ -133,24 +133,24 @@ TEST_F(StageDrawing, PanelFigures) {
         FillAll(0);
         S().DrawPanelStageNo();
         S().DrawBigStageNo(286, 220);
-        EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 424, 448, 3), c.panel) << c.stageNo;
-        EXPECT_EQ(ReadFigure(*back_, test::Numeric, 286, 220, 3), c.panel) << c.stageNo;
+        EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 424, 448, 3), c.panel) << c.stageNo;
+        EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric, 286, 220, 3), c.panel) << c.stageNo;
     }
 
     // The best line: the record in normal play, dashes without one or outside normal play.
     S().StageNo = 1;
     S().PlayMode = PlayModeKind::Normal;
     S().DrawBestLine();
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric2, 184, 464, 7), "-------");
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric2, 372, 464, 4), "----");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric2, 184, 464, 7), "-------");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric2, 372, 464, 4), "----");
     S().StageRecords[1].BestScore = 250;
     S().StageRecords[1].BestSteps = 37;
     S().DrawBestLine();
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric2, 184, 464, 7), "0000250");
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric2, 372, 464, 4), "0037");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric2, 184, 464, 7), "0000250");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric2, 372, 464, 4), "0037");
     S().PlayMode = PlayModeKind::TestRecord;
     S().DrawBestLine();
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric2, 184, 464, 7), "-------");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric2, 184, 464, 7), "-------");
 
     // The key icon, and its erase from the panel picture.
     S().DrawKeyIcon();
@@ -165,12 +165,12 @@ TEST_F(StageDrawing, RollNumberSlidesDigitsIntoPlace) {
     const uint32_t t0 = Now();
     EXPECT_EQ(S().RollNumber(320, 180, 1000), 4);
     // Four digits from x = 280, left to right, each sliding in over 15 steps of 6 ms.
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 280, 180, 4), "1000");
-    EXPECT_EQ(ReadFigure(form_->Framebuffer(), test::Numeric3, 280, 180, 4), "1000");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 280, 180, 4), "1000");
+    EXPECT_EQ(ReadFigure(StoredForm->Framebuffer(), test::Numeric3, 280, 180, 4), "1000");
     EXPECT_GE(Now() - t0, 4u * 15u * 6u);
     // Figures are capped at seven digits.
     EXPECT_EQ(S().RollNumber(320, 260, 123456789), 7);
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 250, 260, 7), "9999999");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 250, 260, 7), "9999999");
 }
 
 TEST_F(StageDrawing, WaitingAnimation) {
@@ -178,7 +178,7 @@ TEST_F(StageDrawing, WaitingAnimation) {
     S().State.Facing = PlayerFacing::Left;
     S().ScrollX = 0;
     FillAll(0);
-    form_->Repaint();
+    StoredForm->Repaint();
     const int32_t px = 4 * 36 - 40, py = 4 * 36 - 36;
     for (int32_t tick = 1; tick <= 200; ++tick) S().IdleTick();
     EXPECT_EQ(S().State.Facing, PlayerFacing::Left);

@@ -44,10 +44,10 @@ protected:
         for (const char* name : {"Move", "BOMB", "DROP", "GETKEY", "clear", "DANG"}) extra.push_back({name, "", Wave(200)});
         UseContent({test::MapFromText({"P_"}), test::MapFromText({"P_"}), test::MapFromText({"P_"})}, extra);
         MakeStage();
-        stage_->StageNo = 0;
+        StoredStage->StageNo = 0;
     }
     TStage& Play(std::initializer_list<std::string_view> rows, int32_t x0 = 2, int32_t y0 = 2) {
-        TStage& s = *stage_;
+        TStage& s = *StoredStage;
         s.State = BoardFromText(rows, x0, y0);
         s.ScrollX = 0;
         s.RedrawBoard(true);
@@ -58,7 +58,7 @@ protected:
     uint32_t TraceTime(std::string_view event, std::string_view args) const {
         const std::string tail = " " + std::string(event) + (args.empty() ? "" : " " + std::string(args));
         uint32_t found = 0;
-        for (const std::string& line : backend_->TraceLines()) {
+        for (const std::string& line : Backend->TraceLines()) {
             const size_t at = line.find(' ');
             if (at != std::string::npos && line.substr(at) == tail) found = uint32_t(std::stoul(line.substr(0, at)));
         }
@@ -108,8 +108,8 @@ TEST_F(StageEvents, ExplosionFramesPopUpScoresAndThePanel) {
     for (int32_t y : {2, 3, 4}) EXPECT_EQ(at(12, chain + 18, Py(y) + 20), PieceSquare(4)) << y;
 
     EXPECT_EQ(s.State.TotalScore, 1000);
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 2, 448, 8), "00001000");
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric2, 184, 448, 7), "0001000");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 2, 448, 8), "00001000");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric2, 184, 448, 7), "0001000");
     EXPECT_EQ(LayerAt(s.BlastMarks, 5, 2), 3);
     EXPECT_TRUE(Popup);
     EXPECT_EQ(Mode, GameModeKind::Play);

@@ -28,7 +28,7 @@ protected:
     }
     // A board already on screen, in play.
     TStage& Play(std::initializer_list<std::string_view> rows, int32_t x0 = 2, int32_t y0 = 2) {
-        TStage& s = *stage_;
+        TStage& s = *StoredStage;
         s.State = BoardFromText(rows, x0, y0);
         s.ScrollX = 0;
         s.RedrawBoard(true);
@@ -65,8 +65,8 @@ TEST_F(StagePlay, WalkRunsSixFramesAndBooksTheStep) {
     EXPECT_TRUE(Items[UnDo]);
     EXPECT_TRUE(Items[BackOne]);
     EXPECT_EQ(Trace("score"), std::vector<std::string>{"1 0 1"});
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 290, 448, 4), "0001");
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 2, 448, 8), "00000001");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 290, 448, 4), "0001");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 2, 448, 8), "00000001");
     // The board is repainted with the player standing on its new cell.
     EXPECT_EQ(WindowAt(px + 36 + 18, py + 20), FrameColour(115 + int32_t(PlayerFacing::Right)));
     EXPECT_EQ(WindowAt(px + 18, py + 20), PieceSquare(4));
@@ -128,7 +128,7 @@ TEST_F(StagePlay, UndoTakesBackThePushAtItsCost) {
     EXPECT_EQ(Trace("score").back(), "50 0 0");
     // The key went back with the snapshot: its icon is erased from the panel.
     EXPECT_EQ(BackAt(490, 450), TColor(0x102030));
-    EXPECT_EQ(ReadFigure(*back_, test::Numeric3, 2, 448, 8), "00000050");
+    EXPECT_EQ(ReadFigure(*StoredBack, test::Numeric3, 2, 448, 8), "00000050");
     EXPECT_EQ(WindowAt(2 * 36 - 40 + 18, 3 * 36 - 36 + 20), PieceSquare(28));
     // A second undo does nothing until another push.
     const size_t lines = Trace("score").size();

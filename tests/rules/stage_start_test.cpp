@@ -31,10 +31,10 @@ protected:
                    {{"VISUALMAP", "", {0x00, 0x13, 0x00}}});
         MakeStage();
     }
-    TStage& S() { return *stage_; }
+    TStage& S() { return *StoredStage; }
     // A new rules object on other content, for a new player.
     void Remake(const std::vector<std::vector<uint8_t>>& maps, std::vector<content::FixtureEntry> extra) {
-        stage_.reset();
+        StoredStage.reset();
         std::filesystem::remove(HistPath());
         UseContent(maps, std::move(extra));
         MakeStage();
@@ -79,9 +79,9 @@ TEST_F(StageStart, NormalStageFromCardToPlay) {
     // The board in the window: the player facing down on the start cell, the panel's figures.
     const int32_t scroll = S().ScrollX;
     EXPECT_EQ(WindowAt(5 * 36 + scroll - 40 + 18, 6 * 36 - 36 + 20), FrameColour(115));
-    EXPECT_EQ(ReadFigure(form_->Framebuffer(), test::Numeric3, 424, 448, 3), "  1");
-    EXPECT_EQ(ReadFigure(form_->Framebuffer(), test::Numeric3, 2, 448, 8), "00000500");
-    EXPECT_EQ(ReadFigure(form_->Framebuffer(), test::Numeric2, 184, 464, 7), "-------");
+    EXPECT_EQ(ReadFigure(StoredForm->Framebuffer(), test::Numeric3, 424, 448, 3), "  1");
+    EXPECT_EQ(ReadFigure(StoredForm->Framebuffer(), test::Numeric3, 2, 448, 8), "00000500");
+    EXPECT_EQ(ReadFigure(StoredForm->Framebuffer(), test::Numeric2, 184, 464, 7), "-------");
 }
 
 TEST_F(StageStart, TotalsScenesSongsAndRetry) {
@@ -110,7 +110,7 @@ TEST_F(StageStart, TotalsScenesSongsAndRetry) {
     S().StartStage(DemonstrationStageNo, PlayModeKind::Demonstration, false);
     EXPECT_TRUE(Songs.empty());
     EXPECT_FALSE(Popup);
-    EXPECT_EQ(form_->Cursor(), 1);
+    EXPECT_EQ(StoredForm->Cursor(), 1);
     EXPECT_EQ(S().State.PlayerX, 3);
     // The demonstration's number lies beyond the content: continue keeps the player's stage.
     EXPECT_EQ(S().LastStage, 0);
@@ -153,7 +153,7 @@ TEST_F(StageStart, AuthorLineAndDrop) {
 }
 
 TEST_F(StageStart, TestPlayReadsTheStageFileAndRecords) {
-    const std::string stageFile = dir_->File("MYSTAGE.STG");
+    const std::string stageFile = StoredDir->File("MYSTAGE.STG");
     {
         std::ofstream out(stageFile, std::ios::binary);
         const std::vector<uint8_t> map = test::MapFromText({"P_E"}, 3, 3, "me");
@@ -168,7 +168,7 @@ TEST_F(StageStart, TestPlayReadsTheStageFileAndRecords) {
     EXPECT_FALSE(Items[MapBack]);
     EXPECT_TRUE(Popup);
     ASSERT_TRUE(S().RecordFile.Open);
-    EXPECT_EQ(std::filesystem::path(S().RecordFile.FileName).parent_path(), std::filesystem::path(dir_->Path()));
+    EXPECT_EQ(std::filesystem::path(S().RecordFile.FileName).parent_path(), std::filesystem::path(StoredDir->Path()));
     EXPECT_EQ(LayerAt(S().VisitedLayer, 3, 3), 1);
 
     // Two steps: the second enters the exit; the recording becomes MYSTAGE.DID and the program ends.
@@ -181,7 +181,7 @@ TEST_F(StageStart, TestPlayReadsTheStageFileAndRecords) {
     EXPECT_EQ(EndGames, 1);
     EXPECT_FALSE(std::filesystem::exists(temp));
     const std::vector<uint8_t> expected = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 0xE8, 0x03, 0, 0};
-    EXPECT_EQ(FileBytes(dir_->File("MYSTAGE.DID")), expected);
+    EXPECT_EQ(FileBytes(StoredDir->File("MYSTAGE.DID")), expected);
     EXPECT_TRUE(Posts.empty());
 
     // A retry in recorded test play starts the recording again from its start.
@@ -196,7 +196,7 @@ TEST_F(StageStart, TestPlayReadsTheStageFileAndRecords) {
 }
 
 TEST_F(StageStart, TestPlayStageFileTooShortOrMissing) {
-    const std::string shortFile = dir_->File("OLD.STG");
+    const std::string shortFile = StoredDir->File("OLD.STG");
     {
         std::ofstream out(shortFile, std::ios::binary);
         out << std::string(299, '\0');
@@ -206,7 +206,7 @@ TEST_F(StageStart, TestPlayStageFileTooShortOrMissing) {
         std::string message;
     } cases[] = {
         {shortFile, OldStageFileMessage("OLD.STG")},
-        {dir_->File("GONE.STG"), UnreadableStageFileMessage("GONE.STG")},
+        {StoredDir->File("GONE.STG"), UnreadableStageFileMessage("GONE.STG")},
     };
     for (const Case& c : cases) {
         platform::SetParams({c.path});

@@ -114,26 +114,26 @@ protected:
         InstallHeadless();
         platform::SetParams({});
         MakeGameForm();
-        back_ = std::make_unique<TBitmapX>(640, 480, TColor(0));
-        form_->OnPaint = [this] {
-            auto to = form_->Framebuffer().Pixels();
-            auto from = back_->Pixels();
+        StoredBack = std::make_unique<TBitmapX>(640, 480, TColor(0));
+        StoredForm->OnPaint = [this] {
+            auto to = StoredForm->Framebuffer().Pixels();
+            auto from = StoredBack->Pixels();
             if (to.size() == from.size()) std::memcpy(to.data(), from.data(), to.size());
         };
         ShowMainForm("stage test");
-        dir_ = std::make_unique<content::TempDir>("kibbo-stage");
-        StartRuntime(dir_->Path() + "/");
+        StoredDir = std::make_unique<content::TempDir>("kibbo-stage");
+        StartRuntime(StoredDir->Path() + "/");
         OpenSound();
         platform::Application::Instance().ProcessMessages();
     }
 
     void TearDown() override {
-        stage_.reset();
+        StoredStage.reset();
         CloseSound();
         EndRuntime();
         CloseWindow();
-        archive_.reset();
-        archiveFile_.reset();
+        StoredArchive.reset();
+        ArchiveFile.reset();
     }
 
     // The archive: the sheets and these maps and entries.
@@ -148,22 +148,22 @@ protected:
             e.push_back({name, "", maps[i]});
         }
         for (auto& x : extra) e.push_back(std::move(x));
-        archiveFile_ = std::make_unique<content::TempArchive>(e);
-        archive_ = std::make_unique<TQAF>(archiveFile_->Path());
-        ASSERT_TRUE(archive_->IsOpen());
+        ArchiveFile = std::make_unique<content::TempArchive>(e);
+        StoredArchive = std::make_unique<TQAF>(ArchiveFile->Path());
+        ASSERT_TRUE(StoredArchive->IsOpen());
     }
 
     // Creates the rules object (which reads or writes HIST.DAT).
     TStage& MakeStage() {
-        stage_ = std::make_unique<TStage>(*this, archive_.get());
-        return *stage_;
+        StoredStage = std::make_unique<TStage>(*this, StoredArchive.get());
+        return *StoredStage;
     }
 
-    std::string HistPath() const { return dir_->File("HIST.DAT"); }
+    std::string HistPath() const { return StoredDir->File("HIST.DAT"); }
     std::vector<std::string> Trace(std::string_view event) const {
         std::vector<std::string> out;
         const std::string key = " " + std::string(event);
-        for (const std::string& line : backend_->TraceLines()) {
+        for (const std::string& line : Backend->TraceLines()) {
             const size_t at = line.find(' ');
             if (at == std::string::npos) continue;
             const std::string rest = line.substr(at);
@@ -185,23 +185,23 @@ protected:
         press.Button = MouseButton::Left;
         press.X = x;
         press.Y = y;
-        backend_->ScheduleEvent(at, press);
+        Backend->ScheduleEvent(at, press);
         platform::InputEvent release = press;
         release.Type = platform::InputEvent::Kind::MouseUp;
-        backend_->ScheduleEvent(at + 30, release);
+        Backend->ScheduleEvent(at + 30, release);
     }
     // The window at a virtual time, through a shot taken as the clock passes it: scheduled under a
     // name, or under the time itself, and read back after the run.
     void ScheduleShot(uint32_t at, const std::string& name) {
         platform::InputEvent shot;
         shot.Type = platform::InputEvent::Kind::Shot;
-        shot.Name = dir_->File(name);
-        backend_->ScheduleEvent(at, shot);
+        shot.Name = StoredDir->File(name);
+        Backend->ScheduleEvent(at, shot);
     }
     content::RgbaImage Shot(const std::string& name) {
         content::RgbaImage image;
         std::string error;
-        EXPECT_TRUE(content::ReadPngFile(dir_->File(name), image, error)) << error;
+        EXPECT_TRUE(content::ReadPngFile(StoredDir->File(name), image, error)) << error;
         return image;
     }
     void ShotAt(uint32_t at) { ScheduleShot(at, ShotName(at)); }
@@ -227,8 +227,8 @@ protected:
         }
         return text;
     }
-    TColor BackAt(int32_t x, int32_t y) const { return back_->GetPixel(x, y); }
-    TColor WindowAt(int32_t x, int32_t y) { return form_->Framebuffer().GetPixel(x, y); }
+    TColor BackAt(int32_t x, int32_t y) const { return StoredBack->GetPixel(x, y); }
+    TColor WindowAt(int32_t x, int32_t y) { return StoredForm->Framebuffer().GetPixel(x, y); }
 
     // --- IGameWindow ---
     GameModeKind GetGameMode() const override { return Mode; }
@@ -237,7 +237,7 @@ protected:
         Modes.push_back(mode);
     }
     void SetWaitCursor(int32_t cursor, bool show) override {
-        form_->SetCursor(show ? cursor : 0);
+        StoredForm->SetCursor(show ? cursor : 0);
         platform::Application::Instance().ProcessMessages();
     }
     bool PopupEnabled() const override { return Popup; }
@@ -256,8 +256,8 @@ protected:
     void ShowScene(int32_t stage, uint8_t bits, bool after) override { Scenes.push_back({stage, bits, after}); }
     void PlaySong(int32_t index) override { Songs.push_back(index); }
     void StopSong() override {}
-    TBitmapX& Back() override { return *back_; }
-    platform::Form& Window() override { return *form_; }
+    TBitmapX& Back() override { return *StoredBack; }
+    platform::Form& Window() override { return *StoredForm; }
 
     GameModeKind Mode = GameModeKind::Busy;
     std::vector<GameModeKind> Modes;
@@ -275,11 +275,11 @@ protected:
     std::vector<SceneCall> Scenes;
     std::vector<int32_t> Songs;
 
-    std::unique_ptr<TBitmapX> back_;
-    std::unique_ptr<content::TempDir> dir_;
-    std::unique_ptr<content::TempArchive> archiveFile_;
-    std::unique_ptr<TQAF> archive_;
-    std::unique_ptr<TStage> stage_;
+    std::unique_ptr<TBitmapX> StoredBack;
+    std::unique_ptr<content::TempDir> StoredDir;
+    std::unique_ptr<content::TempArchive> ArchiveFile;
+    std::unique_ptr<TQAF> StoredArchive;
+    std::unique_ptr<TStage> StoredStage;
 };
 
 }  // namespace kibbo::test

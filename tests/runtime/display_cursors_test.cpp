@@ -50,9 +50,9 @@ TEST_F(Display, SwitchPicksTheFirstUsableDepthClass) {
         EXPECT_FALSE(Runtime().Flags.IsOn(Flag::SwitchUnavailable));
         EXPECT_EQ(SwitchTo640x480(), c.Expected != 0);
         EXPECT_EQ(Runtime().Flags.IsOn(Flag::DisplaySwitched), c.Expected != 0);
-        EXPECT_EQ(backend_->ModeSwitched(), c.Expected != 0);
+        EXPECT_EQ(Backend->ModeSwitched(), c.Expected != 0);
         if (c.Expected) {
-            EXPECT_EQ(backend_->CurrentMode(), Vga(c.Expected));
+            EXPECT_EQ(Backend->CurrentMode(), Vga(c.Expected));
         }
     }
 }
@@ -62,10 +62,10 @@ TEST_F(Display, SwitchOnceThenRestoreOnce) {
     EXPECT_FALSE(RestoreDisplayMode());
     ASSERT_TRUE(SwitchTo640x480());
     EXPECT_FALSE(SwitchTo640x480());
-    EXPECT_EQ(backend_->CurrentMode(), Vga(16));
+    EXPECT_EQ(Backend->CurrentMode(), Vga(16));
     EXPECT_TRUE(RestoreDisplayMode());
     EXPECT_FALSE(Runtime().Flags.IsOn(Flag::DisplaySwitched));
-    EXPECT_EQ(backend_->CurrentMode(), (platform::DisplayMode{1920, 1080, 32}));
+    EXPECT_EQ(Backend->CurrentMode(), (platform::DisplayMode{1920, 1080, 32}));
     EXPECT_FALSE(RestoreDisplayMode());
 }
 
@@ -74,7 +74,7 @@ TEST_F(Display, ASmallDesktopMakesSwitchingUnavailableForGood) {
     EXPECT_TRUE(Runtime().Flags.IsOn(Flag::SwitchUnavailable));
     EXPECT_FALSE(Runtime().Flags.SetOff(Flag::SwitchUnavailable));
     EXPECT_FALSE(SwitchTo640x480());
-    EXPECT_FALSE(backend_->ModeSwitched());
+    EXPECT_FALSE(Backend->ModeSwitched());
     EXPECT_EQ(Runtime().DisplayInfo.Modes[0], (TDisplayRecord{640, 480, 32}));
 }
 

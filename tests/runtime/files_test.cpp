@@ -16,36 +16,36 @@ namespace {
 class FileHelpers : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "kibbo_files_test/";
-        ::mkdir(dir_.c_str(), 0755);
-        path_ = dir_ + "ten.bin";
-        std::ofstream(path_, std::ios::binary) << "0123456789";
+        StoredDir = ::testing::TempDir() + "kibbo_files_test/";
+        ::mkdir(StoredDir.c_str(), 0755);
+        StoredPath = StoredDir + "ten.bin";
+        std::ofstream(StoredPath, std::ios::binary) << "0123456789";
     }
-    void TearDown() override { std::remove(path_.c_str()); }
-    std::string dir_, path_;
+    void TearDown() override { std::remove(StoredPath.c_str()); }
+    std::string StoredDir, StoredPath;
 };
 
 TEST_F(FileHelpers, ReadFileAtReadsWhatIsThere) {
     std::array<uint8_t, 4> buf{};
-    EXPECT_EQ(ReadFileAt(path_, buf, 3), 4);
+    EXPECT_EQ(ReadFileAt(StoredPath, buf, 3), 4);
     EXPECT_EQ(std::string(buf.begin(), buf.end()), "3456");
     buf.fill('x');
-    EXPECT_EQ(ReadFileAt(path_, buf, 8), 2);
+    EXPECT_EQ(ReadFileAt(StoredPath, buf, 8), 2);
     EXPECT_EQ(std::string(buf.begin(), buf.end()), "89xx");
-    EXPECT_EQ(ReadFileAt(path_, buf, 10), 0);
-    EXPECT_EQ(ReadFileAt(path_, buf, 1 << 30), 0);
-    EXPECT_EQ(ReadFileAt(path_, buf, -1), 0);
-    EXPECT_EQ(ReadFileAt(dir_ + "missing", buf, 0), 0);
-    EXPECT_EQ(ReadFileAt(dir_, buf, 0), 0);
+    EXPECT_EQ(ReadFileAt(StoredPath, buf, 10), 0);
+    EXPECT_EQ(ReadFileAt(StoredPath, buf, 1 << 30), 0);
+    EXPECT_EQ(ReadFileAt(StoredPath, buf, -1), 0);
+    EXPECT_EQ(ReadFileAt(StoredDir + "missing", buf, 0), 0);
+    EXPECT_EQ(ReadFileAt(StoredDir, buf, 0), 0);
 }
 
 TEST_F(FileHelpers, LengthAndPlainness) {
-    EXPECT_EQ(FileLength(path_), 10);
-    EXPECT_EQ(FileLength(dir_ + "missing"), -1);
-    EXPECT_EQ(FileLength(dir_), -1);
-    EXPECT_TRUE(IsPlainFile(path_));
-    EXPECT_FALSE(IsPlainFile(dir_));
-    EXPECT_FALSE(IsPlainFile(dir_ + "missing"));
+    EXPECT_EQ(FileLength(StoredPath), 10);
+    EXPECT_EQ(FileLength(StoredDir + "missing"), -1);
+    EXPECT_EQ(FileLength(StoredDir), -1);
+    EXPECT_TRUE(IsPlainFile(StoredPath));
+    EXPECT_FALSE(IsPlainFile(StoredDir));
+    EXPECT_FALSE(IsPlainFile(StoredDir + "missing"));
 }
 
 }  // namespace

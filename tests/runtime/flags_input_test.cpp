@@ -108,25 +108,25 @@ TEST_F(ReadKeysTest, SkipLatchArmsAndDisarmsOnce) {
 using PollConfirmTest = testing::HeadlessWindow;
 
 TEST_F(PollConfirmTest, PumpsPendingInputBeforeAnswering) {
-    backend_->ScheduleEvent(0, Press(MouseButton::Left, 30, 40));
+    Backend->ScheduleEvent(0, Press(MouseButton::Left, 30, 40));
     EXPECT_TRUE(PollConfirm(false));
     EXPECT_EQ(Runtime().MousePos, (TPoint{30, 40}));
     EXPECT_TRUE(Runtime().MouseShift & Shift::Left);
 
-    backend_->ScheduleEvent(0, Release(MouseButton::Left));
+    Backend->ScheduleEvent(0, Release(MouseButton::Left));
     EXPECT_FALSE(PollConfirm(true));
 }
 
 TEST_F(PollConfirmTest, CancelInputCountsOnlyWhenAsked) {
-    backend_->ScheduleEvent(0, Key(Vk::Escape, true));
+    Backend->ScheduleEvent(0, Key(Vk::Escape, true));
     EXPECT_FALSE(PollConfirm(false));
     EXPECT_TRUE(PollConfirm(true));
-    backend_->ScheduleEvent(0, Key(Vk::Escape, false));
-    backend_->ScheduleEvent(0, Press(MouseButton::Right));
+    Backend->ScheduleEvent(0, Key(Vk::Escape, false));
+    Backend->ScheduleEvent(0, Press(MouseButton::Right));
     EXPECT_FALSE(PollConfirm(false));
     EXPECT_TRUE(PollConfirm(true));
-    backend_->ScheduleEvent(0, Release(MouseButton::Right));
-    backend_->ScheduleEvent(0, Key(Vk::Return, true));
+    Backend->ScheduleEvent(0, Release(MouseButton::Right));
+    Backend->ScheduleEvent(0, Key(Vk::Return, true));
     EXPECT_TRUE(PollConfirm(false));
 }
 

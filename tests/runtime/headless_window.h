@@ -22,7 +22,7 @@ protected:
     }
 
     void Stop() {
-        if (!form_) return;
+        if (!StoredForm) return;
         EndRuntime();
         CloseWindow();
     }

@@ -31,9 +31,9 @@ TEST_F(Waits, NineSlotsThenMinusOneOnWhichEveryWaitReturnsAtOnce) {
 TEST_F(Waits, TimerRunningFreesTheSlotOnceItsDeadlinePassed) {
     const int32_t slot = StartTimer(50);
     ASSERT_EQ(slot, 0);
-    backend_->AdvanceTo(49);
+    Backend->AdvanceTo(49);
     EXPECT_TRUE(TimerRunning(slot));
-    backend_->AdvanceTo(50);
+    Backend->AdvanceTo(50);
     EXPECT_FALSE(TimerRunning(slot));
     EXPECT_FALSE(TimerSlot(slot)->Busy);
     EXPECT_FALSE(TimerRunning(slot));
@@ -41,7 +41,7 @@ TEST_F(Waits, TimerRunningFreesTheSlotOnceItsDeadlinePassed) {
 }
 
 TEST_F(Waits, ShortWaitsBelowTheClockGrainAreZero) {
-    backend_->AdvanceTo(1000);
+    Backend->AdvanceTo(1000);
     struct Case {
         int32_t Period;
         int32_t Ms;
@@ -61,7 +61,7 @@ TEST_F(Waits, ShortWaitsBelowTheClockGrainAreZero) {
 }
 
 TEST_F(Waits, AWaitTooLongForTheClockEndsAtOnce) {
-    backend_->AdvanceTo(1000);
+    Backend->AdvanceTo(1000);
     const int32_t limit = std::numeric_limits<int32_t>::max() - 1000;
     const int32_t huge = StartTimer(limit);
     EXPECT_EQ(TimerSlot(huge)->Deadline, EndsAtOnceDeadline);
@@ -77,7 +77,7 @@ TEST_F(Waits, AWaitTooLongForTheClockEndsAtOnce) {
 
 TEST_F(Waits, SlotsWorkWhileTheClockReadsNegative) {
     // Past 2^31 ms the signed clock is negative; waits there must last as long as anywhere.
-    backend_->AdvanceTo(0xFFFFF000u);
+    Backend->AdvanceTo(0xFFFFF000u);
     const int32_t start = NowMs();
     ASSERT_LT(start, 0);
     const int32_t slot = StartTimer(1000);
@@ -88,12 +88,12 @@ TEST_F(Waits, SlotsWorkWhileTheClockReadsNegative) {
 }
 
 TEST_F(Waits, PumpingWaitHandlesInputOnTheWaySleepingWaitDoesNot) {
-    backend_->ScheduleEvent(100, Press(MouseButton::Left));
+    Backend->ScheduleEvent(100, Press(MouseButton::Left));
     EXPECT_TRUE(Pause(250, true));
     EXPECT_EQ(Now(), 251u);  // ends once the clock is past the deadline
     EXPECT_TRUE(Runtime().Flags.IsOn(Flag::LeftButton));
 
-    backend_->ScheduleEvent(300, Release(MouseButton::Left));
+    Backend->ScheduleEvent(300, Release(MouseButton::Left));
     EXPECT_TRUE(Pause(250, false));
     EXPECT_EQ(Now(), 502u);
     EXPECT_TRUE(Runtime().Flags.IsOn(Flag::LeftButton));  // the release is still queued
@@ -117,7 +117,7 @@ TEST_F(Waits, WaitTimerOrClickEndsAtAPressOrWithAnyKeyAtAGameKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Start(platform::headless::HeadlessOptions{});
-        backend_->ScheduleEvent(300, c.Event);
+        Backend->ScheduleEvent(300, c.Event);
         EXPECT_EQ(WaitTimerOrClick(StartTimer(1000), c.AnyKey), c.Answer);
         EXPECT_EQ(Now(), c.EndsAt);
         EXPECT_FALSE(TimerSlot(0)->Busy);
@@ -126,8 +126,8 @@ TEST_F(Waits, WaitTimerOrClickEndsAtAPressOrWithAnyKeyAtAGameKey) {
 
 TEST_F(Waits, WaitTimerOrClickAnswersTrueForAClickTooQuickToEndIt) {
     Runtime().Flags.SetOn(Flag::ClickLatch);  // an old click does not count
-    backend_->ScheduleEvent(300, Press(MouseButton::Left));
-    backend_->ScheduleEvent(300, Release(MouseButton::Left));
+    Backend->ScheduleEvent(300, Press(MouseButton::Left));
+    Backend->ScheduleEvent(300, Release(MouseButton::Left));
     EXPECT_TRUE(WaitTimerOrClick(StartTimer(1000), false));
     EXPECT_EQ(Now(), 1000u);
 
@@ -141,13 +141,13 @@ TEST_F(Waits, WaitForInputEndsAtItsLimitOrAtInput) {
     EXPECT_EQ(Now(), 10000u);
     EXPECT_FALSE(TimerSlot(0)->Busy);
 
-    backend_->ScheduleEvent(13000, Key(Vk::Z, true));
+    Backend->ScheduleEvent(13000, Key(Vk::Z, true));
     EXPECT_TRUE(WaitForInput(10000));
     EXPECT_EQ(Now(), 13000u);
 
     // Z is still held: the next wait ends at once, unless the player is first made to let go.
-    backend_->ScheduleEvent(13500, Key(Vk::Z, false));
-    backend_->ScheduleEvent(14000, Press(MouseButton::Left));
+    Backend->ScheduleEvent(13500, Key(Vk::Z, false));
+    Backend->ScheduleEvent(14000, Press(MouseButton::Left));
     EXPECT_TRUE(WaitForInput(10000));
     EXPECT_EQ(Now(), 13000u);
     EXPECT_EQ(WaitRelease(false, false, true), 500);
@@ -156,27 +156,27 @@ TEST_F(Waits, WaitForInputEndsAtItsLimitOrAtInput) {
 }
 
 TEST_F(Waits, WaitForInputWithoutLimitWaitsForAClick) {
-    backend_->ScheduleEvent(50000, Press(MouseButton::Left));
+    Backend->ScheduleEvent(50000, Press(MouseButton::Left));
     EXPECT_TRUE(WaitForInput(0));
     EXPECT_EQ(Now(), 50000u);
 }
 
 TEST_F(Waits, WaitForClickTellsARightPressFromALeftOne) {
-    backend_->ScheduleEvent(700, Press(MouseButton::Right));
+    Backend->ScheduleEvent(700, Press(MouseButton::Right));
     EXPECT_TRUE(WaitForClick(true));
     EXPECT_EQ(Now(), 700u);
 
     // Let go first: a right button still held would answer the next wait at once.
-    backend_->ScheduleEvent(800, Release(MouseButton::Right));
-    backend_->ScheduleEvent(900, Press(MouseButton::Left));
+    Backend->ScheduleEvent(800, Release(MouseButton::Right));
+    Backend->ScheduleEvent(900, Press(MouseButton::Left));
     EXPECT_EQ(WaitRelease(false, true, false), 100);
     EXPECT_FALSE(WaitForClick(true));
     EXPECT_EQ(Now(), 900u);
 
     // Without allowRight a right press is not an answer; the key that follows is.
-    backend_->ScheduleEvent(1000, Release(MouseButton::Left));
-    backend_->ScheduleEvent(1100, Press(MouseButton::Right));
-    backend_->ScheduleEvent(1200, Key(Vk::Left, true));
+    Backend->ScheduleEvent(1000, Release(MouseButton::Left));
+    Backend->ScheduleEvent(1100, Press(MouseButton::Right));
+    Backend->ScheduleEvent(1200, Key(Vk::Left, true));
     EXPECT_FALSE(WaitForClick(false));
     EXPECT_EQ(Now(), 1200u);
 }
@@ -184,11 +184,11 @@ TEST_F(Waits, WaitForClickTellsARightPressFromALeftOne) {
 TEST_F(Waits, WaitForClickAnswersARightButtonAlreadyHeldAtOnce) {
     // The right button is still down from before the wait: it answers on the first pass, not
     // after the next event (whose release would hide it).
-    backend_->ScheduleEvent(0, Press(MouseButton::Right));
+    Backend->ScheduleEvent(0, Press(MouseButton::Right));
     platform::Application::Instance().ProcessMessages();
     ASSERT_TRUE(Runtime().Flags.IsOn(Flag::RightButton));
-    backend_->ScheduleEvent(400, Release(MouseButton::Right));
-    backend_->ScheduleEvent(900, Press(MouseButton::Left));
+    Backend->ScheduleEvent(400, Release(MouseButton::Right));
+    Backend->ScheduleEvent(900, Press(MouseButton::Left));
     EXPECT_TRUE(WaitForClick(true));
     EXPECT_EQ(Now(), 0u);
 }
@@ -196,7 +196,7 @@ TEST_F(Waits, WaitForClickAnswersARightButtonAlreadyHeldAtOnce) {
 TEST_F(Waits, AWaitWithoutLimitEndsWhenTheWindowCloses) {
     platform::InputEvent close;
     close.Type = platform::InputEvent::Kind::CloseRequest;
-    backend_->ScheduleEvent(500, close);
+    Backend->ScheduleEvent(500, close);
     EXPECT_FALSE(WaitForClick(true));
     EXPECT_EQ(Now(), 500u);
     EXPECT_TRUE(WaitForInput(0));
@@ -206,15 +206,15 @@ TEST_F(Waits, AWaitWithoutLimitEndsWhenTheWindowCloses) {
 TEST_F(Waits, ATimedWaitForThePlayerEndsWhenTheWindowCloses) {
     platform::InputEvent close;
     close.Type = platform::InputEvent::Kind::CloseRequest;
-    backend_->ScheduleEvent(500, close);
+    Backend->ScheduleEvent(500, close);
     EXPECT_FALSE(WaitForInput(10000));
     EXPECT_EQ(Now(), 500u);
 }
 
 TEST_F(Waits, WaitReleaseGivesUpAfterFiveSeconds) {
-    backend_->ScheduleEvent(0, Press(MouseButton::Left));
-    backend_->ScheduleEvent(6000, Release(MouseButton::Left));
-    backend_->AdvanceTo(0);
+    Backend->ScheduleEvent(0, Press(MouseButton::Left));
+    Backend->ScheduleEvent(6000, Release(MouseButton::Left));
+    Backend->AdvanceTo(0);
     platform::Application::Instance().ProcessMessages();
     ASSERT_TRUE(Runtime().Flags.IsOn(Flag::LeftButton));
     EXPECT_EQ(WaitRelease(true, false, false), 5001);
@@ -222,17 +222,17 @@ TEST_F(Waits, WaitReleaseGivesUpAfterFiveSeconds) {
 }
 
 TEST_F(Waits, WaitReleaseEndsWhenLetGo) {
-    backend_->ScheduleEvent(0, Press(MouseButton::Right));
-    backend_->ScheduleEvent(0, Key(Vk::Space, true));
-    backend_->ScheduleEvent(1200, Release(MouseButton::Right));
-    backend_->ScheduleEvent(2000, Key(Vk::Space, false));
+    Backend->ScheduleEvent(0, Press(MouseButton::Right));
+    Backend->ScheduleEvent(0, Key(Vk::Space, true));
+    Backend->ScheduleEvent(1200, Release(MouseButton::Right));
+    Backend->ScheduleEvent(2000, Key(Vk::Space, false));
     EXPECT_EQ(WaitRelease(true, true, true), 2000);
     EXPECT_FALSE(Runtime().Flags.IsOn(Flag::RightButton));
     EXPECT_FALSE(Runtime().Flags.IsOn(Flag::AnyGameKey));
 }
 
 TEST_F(Waits, WaitReleasePutsAHeldKeyOffAtTheLimit) {
-    backend_->ScheduleEvent(0, Key(Vk::Up, true));
+    Backend->ScheduleEvent(0, Key(Vk::Up, true));
     platform::Application::Instance().ProcessMessages();
     EXPECT_EQ(WaitRelease(false, false, true), 5001);
     EXPECT_FALSE(Runtime().Flags.IsOn(Flag::AnyGameKey));
@@ -254,8 +254,8 @@ protected:
     void RunSteps(int32_t stepMs) {
         for (int i = 0; i < Count; ++i) {
             const int32_t slot = StartTimer(stepMs);
-            form_->Framebuffer().SetPixel(i, 0, 0xFFFFFF);
-            form_->Repaint();
+            StoredForm->Framebuffer().SetPixel(i, 0, 0xFFFFFF);
+            StoredForm->Repaint();
             WaitTimer(slot, true);
         }
     }
@@ -274,14 +274,14 @@ TEST_F(Timeline, StepsKeepTheirPaceWhateverAPresentCosts) {
         options.PresentMs = c.PresentMs;
         Start(options);
         const uint32_t start = Now();
-        const int before = backend_->PresentCount();
+        const int before = Backend->PresentCount();
         RunSteps(c.StepMs);
         // A wait ends once the clock is past its deadline: a step lasts its time and 1 ms. At most
         // the last present can still run over.
         const uint32_t nominal = uint32_t(Count * (c.StepMs + 1));
         EXPECT_GE(Now() - start, nominal);
         EXPECT_LE(Now() - start, nominal + c.PresentMs);
-        const int presents = backend_->PresentCount() - before;
+        const int presents = Backend->PresentCount() - before;
         if (c.EveryStepShown) {
             EXPECT_EQ(presents, Count);
         } else {
@@ -290,13 +290,13 @@ TEST_F(Timeline, StepsKeepTheirPaceWhateverAPresentCosts) {
         }
         // Whatever was held back shows at the next pump: the last picture is never lost.
         platform::Application::Instance().ProcessMessages();
-        EXPECT_EQ(backend_->LastFrame().GetPixel(Count - 1, 0), 0xFFFFFFu);
+        EXPECT_EQ(Backend->LastFrame().GetPixel(Count - 1, 0), 0xFFFFFFu);
     }
 }
 
 TEST_F(Timeline, AStepLongAfterTheLastWaitStartsAfresh) {
     WaitTimer(StartTimer(10), true);
-    backend_->AdvanceTo(Now() + 500);
+    Backend->AdvanceTo(Now() + 500);
     const int32_t slot = StartTimer(10);
     EXPECT_EQ(TimerSlot(slot)->Start, int32_t(Now()));
     CancelTimer(slot);

@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
         OpenSound();
-        archive_ = std::make_unique<TQAF>(WriteArchive("waves.qaf", {
+        StoredArchive = std::make_unique<TQAF>(WriteArchive("waves.qaf", {
                                                                          {"BOMB", Bomb},
                                                                          {"DROP", Drop},
                                                                          {"MOVE", Move},
@@ -66,7 +66,7 @@ protected:
                                                                          {"CLEAR", Clear},
                                                                          {"DANG", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'}},
                                                                      }));
-        ASSERT_TRUE(archive_->IsOpen());
+        ASSERT_TRUE(StoredArchive->IsOpen());
     }
     void TearDown() override {
         CloseSound();
@@ -74,12 +74,12 @@ protected:
     }
 
     void Play(std::string_view name, bool force, bool wait = false, bool loop = false) {
-        PlayArchiveWave(*archive_, name, loop, wait, force);
+        PlayArchiveWave(*StoredArchive, name, loop, wait, force);
     }
     // "sound NAME" lines of the trace, without their times.
     std::vector<std::string> Sounds() const {
         std::vector<std::string> out;
-        for (const std::string& line : backend_->TraceLines()) {
+        for (const std::string& line : Backend->TraceLines()) {
             const std::string event = line.substr(line.find(' ') + 1);
             if (event.rfind("sound ", 0) == 0) out.push_back(event.substr(6));
         }
@@ -96,7 +96,7 @@ protected:
     const std::vector<uint8_t> Move = WaveOf(100, 0xA0);
     const std::vector<uint8_t> GetKey = WaveOf(300, 0x60);
     const std::vector<uint8_t> Clear = WaveOf(50, 0xB0);
-    std::unique_ptr<TQAF> archive_;
+    std::unique_ptr<TQAF> StoredArchive;
 };
 
 TEST_F(WaveSounds, TheHeadlessDeviceCountsAndTheProbeIsThere) {
@@ -111,36 +111,36 @@ TEST_F(WaveSounds, TheHeadlessDeviceCountsAndTheProbeIsThere) {
 
 TEST_F(WaveSounds, ASecondForcedSoundStopsTheFirst) {
     Play("BOMB", true);
-    backend_->AdvanceTo(10);
+    Backend->AdvanceTo(10);
     Play("DROP", true);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"BOMB", "DROP"}));
     EXPECT_EQ(Held(), Drop);
     EXPECT_EQ(platform::WaveOutput::Instance().StartedAtMs(), 10u);
     // The drop's 200 ms, not what was left of the bomb's second.
-    backend_->AdvanceTo(209);
+    Backend->AdvanceTo(209);
     EXPECT_TRUE(Playing());
     EXPECT_FALSE(SoundChannelFree());
-    backend_->AdvanceTo(210);
+    Backend->AdvanceTo(210);
     EXPECT_FALSE(Playing());
     EXPECT_TRUE(SoundChannelFree());
 }
 
 TEST_F(WaveSounds, AnUnforcedSoundNeverCutsIn) {
     Play("BOMB", true);
-    backend_->AdvanceTo(500);
+    Backend->AdvanceTo(500);
     Play("Move", false);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"BOMB"}));
     EXPECT_EQ(Held(), Bomb) << "the bomb's buffer is still held";
-    backend_->AdvanceTo(999);
+    Backend->AdvanceTo(999);
     EXPECT_TRUE(Playing());
-    backend_->AdvanceTo(1000);
+    Backend->AdvanceTo(1000);
     // Free again: the probe starts, is stopped at once, and the push is heard.
     Play("Move", false);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"BOMB", "Move"}));
     EXPECT_EQ(Held(), Move);
-    backend_->AdvanceTo(1099);
+    Backend->AdvanceTo(1099);
     EXPECT_TRUE(Playing());
-    backend_->AdvanceTo(1100);
+    Backend->AdvanceTo(1100);
     EXPECT_FALSE(Playing());
 }
 
@@ -150,9 +150,9 @@ TEST_F(WaveSounds, PlainEntriesPlayAsStoredScrambledOnesRestored) {
     Play("GETKEY", true);
     EXPECT_EQ(Held(), GetKey);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"clear", "GETKEY"}));
-    backend_->AdvanceTo(299);
+    Backend->AdvanceTo(299);
     EXPECT_TRUE(Playing());
-    backend_->AdvanceTo(300);
+    Backend->AdvanceTo(300);
     EXPECT_FALSE(Playing());
 }
 
@@ -213,7 +213,7 @@ TEST_F(WaveSounds, WaitingForTheEstimateOrAClick) {
     EXPECT_FALSE(Playing());
 
     // A click cuts the wait short.
-    backend_->ScheduleEvent(500, Press(MouseButton::Left));
+    Backend->ScheduleEvent(500, Press(MouseButton::Left));
     Play("BOMB", true, true);
     EXPECT_EQ(Now(), 500u);
     EXPECT_FALSE(Playing());
@@ -232,7 +232,7 @@ TEST_F(WaveSounds, WithoutADeviceNothingIsHeard) {
 
 TEST_F(WaveSounds, ReleaseWaveStopsAndFrees) {
     Play("BOMB", true, false, true);
-    backend_->AdvanceTo(5000);
+    Backend->AdvanceTo(5000);
     EXPECT_TRUE(Playing()) << "looping";
     ReleaseWave();
     EXPECT_FALSE(Playing());

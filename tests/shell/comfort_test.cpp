@@ -27,17 +27,17 @@ constexpr uint32_t PlayFrom = 11000;
 class Comfort : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::make_unique<content::TempDir>("kibbo-comfort");
+        StoredDir = std::make_unique<content::TempDir>("kibbo-comfort");
         // A long corridor: the player starts on its left end.
-        content_.Stages.push_back(WalledMap(1, 1, 18, 3, {"P"}));
+        Content.Stages.push_back(WalledMap(1, 1, 18, 3, {"P"}));
     }
     GameRun Run(const std::string& script, uint32_t quitAt, const std::string& settings = "") {
-        testing::WriteContent(dir_->Path(), content_);
+        testing::WriteContent(StoredDir->Path(), Content);
         GameRunOptions options;
         options.Script = script + std::to_string(quitAt) + " quit\n";
         options.UntilMs = quitAt + 60000;
         options.Settings = settings;
-        return testing::RunGame(dir_->Path() + "/", options);
+        return testing::RunGame(StoredDir->Path() + "/", options);
     }
     // Taps of one key, `gap` ms apart from `from` on.
     static std::string Taps(const std::string& key, int count, uint32_t from, uint32_t gap) {
@@ -46,8 +46,8 @@ protected:
         return script;
     }
 
-    std::unique_ptr<content::TempDir> dir_;
-    TestContent content_;
+    std::unique_ptr<content::TempDir> StoredDir;
+    TestContent Content;
 };
 
 TEST_F(Comfort, TapsDuringAWalkAreKeptForTheNextStep) {
@@ -96,7 +96,7 @@ TEST_F(Comfort, ShoulderButtonsAndKeysRunTheMenusCommandsOnlyWhenOffered) {
 }
 
 TEST_F(Comfort, F1ShowsTheControlsOverTheGameAndAnyKeyClosesIt) {
-    const std::string shot = dir_->File("help.png");
+    const std::string shot = StoredDir->File("help.png");
     std::string script = std::string(ClickNewGame) + Taps("F1", 1, PlayFrom, 0);
     script += std::to_string(PlayFrom + 500) + " shot " + shot + "\n";
     script += Taps("Right", 1, PlayFrom + 1000, 0);  // closes the help, moves nothing
@@ -109,7 +109,7 @@ TEST_F(Comfort, F1ShowsTheControlsOverTheGameAndAnyKeyClosesIt) {
 }
 
 TEST_F(Comfort, F12SavesTheScreenInTheScreenshotFolder) {
-    const std::string folder = dir_->File("pictures");
+    const std::string folder = StoredDir->File("pictures");
     const std::string script = std::string(ClickNewGame) + Taps("F12", 2, PlayFrom, 200);
     const GameRun run = Run(script, PlayFrom + 1000, "screenshot_folder = " + folder + "\n");
     const std::vector<std::string> shots = run.Args("screenshot");
@@ -157,13 +157,13 @@ TEST_F(Comfort, ACommandKeyEndsTheDemonstrationAsAnyKeyDoes) {
 TEST_F(Comfort, TheEnginesMessagesInEnglishAndAsTheyStand) {
     // Save data the game refuses: its message in the language of the settings, traced as shown.
     auto refused = [&](const std::string& settings) {
-        testing::WriteContent(dir_->Path(), content_);
+        testing::WriteContent(StoredDir->Path(), Content);
         std::string error;
-        EXPECT_TRUE(content::WriteWholeFile(dir_->File("HIST.DAT"), std::vector<uint8_t>(64, 0x5A), error)) << error;
+        EXPECT_TRUE(content::WriteWholeFile(StoredDir->File("HIST.DAT"), std::vector<uint8_t>(64, 0x5A), error)) << error;
         GameRunOptions options;
         options.UntilMs = 20000;
         options.Settings = settings;
-        const GameRun run = testing::RunGame(dir_->Path() + "/", options);
+        const GameRun run = testing::RunGame(StoredDir->Path() + "/", options);
         const std::vector<std::string> boxes = run.Args("msgbox");
         return boxes.empty() ? std::string() : boxes.front();
     };

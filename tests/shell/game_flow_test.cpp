@@ -44,12 +44,12 @@ TestContent ThreeRooms() {
 
 class GameFlow : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = std::make_unique<content::TempDir>("kibbo-flow"); }
-    std::string Dir() const { return dir_->Path() + "/"; }
-    std::string File(const std::string& name) const { return dir_->File(name); }
+    void SetUp() override { StoredDir = std::make_unique<content::TempDir>("kibbo-flow"); }
+    std::string Dir() const { return StoredDir->Path() + "/"; }
+    std::string File(const std::string& name) const { return StoredDir->File(name); }
     GameRun Run(const TestContent& content, const std::string& script, uint32_t until,
                 std::vector<std::string> params = {}, bool playerPresent = false) {
-        testing::WriteContent(dir_->Path(), content);
+        testing::WriteContent(StoredDir->Path(), content);
         GameRunOptions options;
         options.Script = script;
         options.UntilMs = until;
@@ -60,7 +60,7 @@ protected:
     // The stage starts of a run, "N MODE" each.
     static std::vector<std::string> Starts(const GameRun& run) { return run.Args("stage"); }
 
-    std::unique_ptr<content::TempDir> dir_;
+    std::unique_ptr<content::TempDir> StoredDir;
 };
 
 TEST_F(GameFlow, FirstStartTitleAndNewGame) {
@@ -81,7 +81,7 @@ TEST_F(GameFlow, FirstStartTitleAndNewGame) {
 }
 
 TEST_F(GameFlow, OpeningLogoThenTitle) {
-    testing::WriteContent(dir_->Path(), ThreeRooms());
+    testing::WriteContent(StoredDir->Path(), ThreeRooms());
     GameRunOptions options;
     options.UntilMs = 5000;
     options.Shots = {{2200, File("logo.png")}, {4900, File("title.png")}};
@@ -341,7 +341,7 @@ TEST_F(GameFlow, DemonstrationShowsItsCaptionsOverTheBoardAndAClickEndsIt) {
                                         const bool text = x >= 100 && x < 200 && y >= 100 && y < 150;
                                         return text ? CaptionColour : TColor(0xFF00FF);
                                     })});
-    testing::WriteContent(dir_->Path(), content);
+    testing::WriteContent(StoredDir->Path(), content);
     GameRunOptions options;
     // The title menu gives up at 16.3 s, the demonstration is in play from 20.5 s.
     options.Script = testing::ClickToGoOn("27000") + "29000 quit\n";

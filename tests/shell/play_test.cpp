@@ -34,20 +34,20 @@ TPoint PlayerCentre(int32_t x, int32_t y, int32_t scrollX) { return {x * 36 + sc
 
 class Play : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = std::make_unique<content::TempDir>("kibbo-play"); }
+    void SetUp() override { StoredDir = std::make_unique<content::TempDir>("kibbo-play"); }
     GameRun Run(const TestContent& content, const std::string& script, uint32_t quitAt) {
-        testing::WriteContent(dir_->Path(), content);
+        testing::WriteContent(StoredDir->Path(), content);
         GameRunOptions options;
         options.Script = script + std::to_string(quitAt) + " quit\n";
         options.UntilMs = quitAt + 60000;
-        options.Shots = shots_;
-        return testing::RunGame(dir_->Path() + "/", options);
+        options.Shots = StoredShots;
+        return testing::RunGame(StoredDir->Path() + "/", options);
     }
-    void ShotAt(uint32_t at, const std::string& name) { shots_.push_back({at, dir_->File(name)}); }
+    void ShotAt(uint32_t at, const std::string& name) { StoredShots.push_back({at, StoredDir->File(name)}); }
     content::RgbaImage Shot(const std::string& name) {
         content::RgbaImage image;
         std::string error;
-        EXPECT_TRUE(content::ReadPngFile(dir_->File(name), image, error)) << error;
+        EXPECT_TRUE(content::ReadPngFile(StoredDir->File(name), image, error)) << error;
         return image;
     }
     static TColor PixelOf(const content::RgbaImage& image, int32_t x, int32_t y) {
@@ -58,8 +58,8 @@ protected:
         return run.LastFrame.GetPixel(centre.X, centre.Y) == testing::PlayerColour;
     }
 
-    std::unique_ptr<content::TempDir> dir_;
-    std::vector<std::pair<uint32_t, std::string>> shots_;
+    std::unique_ptr<content::TempDir> StoredDir;
+    std::vector<std::pair<uint32_t, std::string>> StoredShots;
 };
 
 TEST_F(Play, AWholeStageFromTheScript) {

@@ -35,11 +35,11 @@ constexpr const char* ClearScript =
 class SaveCrash : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::make_unique<content::TempDir>("kibbo-crash");
-        content_.Stages.push_back(testing::WalledMap(3, 3, 12, 9, {"P"}));
-        testing::WriteContent(dir_->Path(), content_);
-        stage_ = dir_->File("SHORT.STG");
-        WriteBytes(stage_, testing::MapBytes(testing::WalledMap(3, 3, 10, 5, {"P____E"})));
+        StoredDir = std::make_unique<content::TempDir>("kibbo-crash");
+        Content.Stages.push_back(testing::WalledMap(3, 3, 12, 9, {"P"}));
+        testing::WriteContent(StoredDir->Path(), Content);
+        StoredStage = StoredDir->File("SHORT.STG");
+        WriteBytes(StoredStage, testing::MapBytes(testing::WalledMap(3, 3, 10, 5, {"P____E"})));
         // The old save data hold a record and a high score that must never be lost.
         HistoryData old;
         old.DataVersion = 3;
@@ -48,14 +48,14 @@ protected:
         old.Stages[0].BestSteps = 12;
         old.Stages[0].BestScore = 3400;
         old.HighScores[0] = 98765;
-        oldHistory_ = SerializeHistory(old);
+        OldHistory = SerializeHistory(old);
         const std::vector<uint8_t> oldCodes = {0, 0, 3, 0, 2, 0, 0};
-        oldRecording_ = RecordingBytes(oldCodes, 7, 0);
+        OldRecording = RecordingBytes(oldCodes, 7, 0);
     }
 
     void ResetFiles() const {
-        WriteBytes(dir_->File("HIST.DAT"), oldHistory_);
-        WriteBytes(dir_->File("SHORT.DID"), oldRecording_);
+        WriteBytes(StoredDir->File("HIST.DAT"), OldHistory);
+        WriteBytes(StoredDir->File("SHORT.DID"), OldRecording);
     }
 
     // The recorded test play in a child process whose writes stop dead at `limit` bytes of a
@@ -71,8 +71,8 @@ protected:
             testing::GameRunOptions options;
             options.Script = ClearScript;
             options.UntilMs = 60000;
-            options.Params = {stage_};
-            testing::RunGame(dir_->Path() + "/", options);
+            options.Params = {StoredStage};
+            testing::RunGame(StoredDir->Path() + "/", options);
             ::_exit(0);
         }
         int status = 0;
@@ -80,11 +80,11 @@ protected:
         return status;
     }
 
-    std::unique_ptr<content::TempDir> dir_;
-    testing::TestContent content_;
-    std::string stage_;
-    std::vector<uint8_t> oldHistory_;
-    std::vector<uint8_t> oldRecording_;
+    std::unique_ptr<content::TempDir> StoredDir;
+    testing::TestContent Content;
+    std::string StoredStage;
+    std::vector<uint8_t> OldHistory;
+    std::vector<uint8_t> OldRecording;
 };
 
 TEST_F(SaveCrash, TwoHundredKillsWhileSavingLoseNothingButTheWriteInProgress) {
@@ -92,8 +92,8 @@ TEST_F(SaveCrash, TwoHundredKillsWhileSavingLoseNothingButTheWriteInProgress) {
     ResetFiles();
     const int clean = PlayInChild(RLIM_INFINITY);
     ASSERT_TRUE(WIFEXITED(clean) && WEXITSTATUS(clean) == 0);
-    const std::vector<uint8_t> newHistory = FileBytes(dir_->File("HIST.DAT"));
-    const std::vector<uint8_t> newRecording = FileBytes(dir_->File("SHORT.DID"));
+    const std::vector<uint8_t> newHistory = FileBytes(StoredDir->File("HIST.DAT"));
+    const std::vector<uint8_t> newRecording = FileBytes(StoredDir->File("SHORT.DID"));
     ASSERT_EQ(newRecording, RecordingBytes(std::vector<uint8_t>(5, 0), 5, 1000));
     ASSERT_EQ(ParseHistory(newHistory, 3, 0).Status, HistoryStatus::Accepted);
     // A test play leaves the records as they were, so HIST.DAT is written again with the same
@@ -114,10 +114,10 @@ TEST_F(SaveCrash, TwoHundredKillsWhileSavingLoseNothingButTheWriteInProgress) {
         const int status = PlayInChild(limit);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         ++kills;
-        const std::vector<uint8_t> history = FileBytes(dir_->File("HIST.DAT"));
-        const std::vector<uint8_t> recording = FileBytes(dir_->File("SHORT.DID"));
-        ASSERT_TRUE(history == oldHistory_ || history == newHistory);
-        ASSERT_TRUE(recording == oldRecording_ || recording == newRecording);
+        const std::vector<uint8_t> history = FileBytes(StoredDir->File("HIST.DAT"));
+        const std::vector<uint8_t> recording = FileBytes(StoredDir->File("SHORT.DID"));
+        ASSERT_TRUE(history == OldHistory || history == newHistory);
+        ASSERT_TRUE(recording == OldRecording || recording == newRecording);
         // The recording is written first: once HIST.DAT is being written, it stands whole.
         if (limit >= rlim_t(newRecording.size())) {
             ASSERT_EQ(recording, newRecording);
@@ -126,9 +126,9 @@ TEST_F(SaveCrash, TwoHundredKillsWhileSavingLoseNothingButTheWriteInProgress) {
         // The next start takes the save data without a word.
         testing::GameRunOptions next;
         next.UntilMs = 3000;
-        const testing::GameRun run = testing::RunGame(dir_->Path() + "/", next);
+        const testing::GameRun run = testing::RunGame(StoredDir->Path() + "/", next);
         ASSERT_TRUE(run.Args("msgbox").empty()) << run.Text();
-        ASSERT_EQ(ParseHistory(FileBytes(dir_->File("HIST.DAT")), 3, 0).Status, HistoryStatus::Accepted);
+        ASSERT_EQ(ParseHistory(FileBytes(StoredDir->File("HIST.DAT")), 3, 0).Status, HistoryStatus::Accepted);
     }
     EXPECT_EQ(kills, 200);
 }

@@ -70,7 +70,7 @@ protected:
         testing::TestContent content;
         content.DataVersion = Version;
         content.Stages.assign(size_t(stageCount) + 1, testing::WalledMap(3, 3, 10, 5, {"P____E"}));
-        testing::WriteContent(dir_.Path(), content);
+        testing::WriteContent(StoredDir.Path(), content);
     }
     // Started and closed again at the title.
     GameRun StartAndQuit(std::vector<std::string> params = {}) {
@@ -80,10 +80,10 @@ protected:
         options.Params = std::move(params);
         return RunGame(Folder(), options);
     }
-    std::string Folder() const { return dir_.Path() + "/"; }
-    std::string Hist() const { return dir_.File("HIST.DAT"); }
+    std::string Folder() const { return StoredDir.Path() + "/"; }
+    std::string Hist() const { return StoredDir.File("HIST.DAT"); }
 
-    content::TempDir dir_{"kibbo-savegame"};
+    content::TempDir StoredDir{"kibbo-savegame"};
 };
 
 TEST_F(SaveDataGame, AContentThatGainedOrLostStagesKeepsTheRecordsOfTheSharedStages) {
@@ -100,7 +100,7 @@ TEST_F(SaveDataGame, AContentThatGainedOrLostStagesKeepsTheRecordsOfTheSharedSta
         EXPECT_NE(said.find("HIST.DAT held 30 stages and the content has " + std::to_string(now + 1)), std::string::npos)
             << said;
 
-        EXPECT_EQ(FileBytes(dir_.File("HIST.DAT.bak-29")), old) << now;
+        EXPECT_EQ(FileBytes(StoredDir.File("HIST.DAT.bak-29")), old) << now;
         const HistoryReadResult read = ParseHistory(FileBytes(Hist()), Version, now);
         ASSERT_EQ(read.Status, HistoryStatus::Accepted) << now;
         const HistoryData before = Played(29);
@@ -117,7 +117,7 @@ TEST_F(SaveDataGame, AContentThatGainedOrLostStagesKeepsTheRecordsOfTheSharedSta
                 EXPECT_EQ(record.BestScore, 0) << "a new stage starts empty";
             }
         }
-        fs::remove(dir_.File("HIST.DAT.bak-29"));
+        fs::remove(StoredDir.File("HIST.DAT.bak-29"));
     }
 }
 
@@ -131,13 +131,13 @@ TEST_F(SaveDataGame, AFileOfAnotherStageCountWithAWrongCheckValueIsRefusedAsBefo
     EXPECT_EQ(run.Args("msgbox").size(), 1u) << run.Text();
     EXPECT_EQ(run.Args("msgbox")[0].rfind("セーブデータが壊れています。", 0), 0u) << run.Text();
     EXPECT_EQ(FileBytes(Hist()), old);
-    EXPECT_FALSE(fs::exists(dir_.File("HIST.DAT.bak-29")));
+    EXPECT_FALSE(fs::exists(StoredDir.File("HIST.DAT.bak-29")));
 }
 
 TEST_F(SaveDataGame, TheVerifierReadsTheSaveDataButNeverWritesThem) {
     UseContent(0);
-    const std::string stage = dir_.File("SHORT.STG");
-    const std::string did = dir_.File("SHORT.DID");
+    const std::string stage = StoredDir.File("SHORT.STG");
+    const std::string did = StoredDir.File("SHORT.DID");
     WriteBytes(stage, testing::MapBytes(testing::WalledMap(3, 3, 10, 5, {"P____E"})));
     WriteBytes(did, {0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE8, 3, 0, 0});
     struct Case {
@@ -151,7 +151,7 @@ TEST_F(SaveDataGame, TheVerifierReadsTheSaveDataButNeverWritesThem) {
     for (const Case& c : cases) {
         fs::remove(Hist());
         if (c.saved) WriteBytes(Hist(), *c.saved);
-        const std::vector<std::string> before = FolderNames(dir_.Path());
+        const std::vector<std::string> before = FolderNames(StoredDir.Path());
         const auto written = c.saved ? fs::last_write_time(Hist()) : fs::file_time_type{};
         GameRunOptions options;
         options.Params = {stage, did};
@@ -159,7 +159,7 @@ TEST_F(SaveDataGame, TheVerifierReadsTheSaveDataButNeverWritesThem) {
         const GameRun run = RunGame(Folder(), options);
         EXPECT_TRUE(run.Has("cleared", "5 1000")) << c.what << "\n" << run.Text();
         EXPECT_TRUE(run.Lines("save").empty() && run.Lines("save-failed").empty()) << c.what;
-        EXPECT_EQ(FolderNames(dir_.Path()), before) << c.what;
+        EXPECT_EQ(FolderNames(StoredDir.Path()), before) << c.what;
         if (c.saved) {
             EXPECT_EQ(FileBytes(Hist()), *c.saved) << c.what;
             EXPECT_EQ(fs::last_write_time(Hist()), written) << c.what;
@@ -171,22 +171,22 @@ TEST_F(SaveDataGame, LeftoversOfDeadWritersGoAndNothingPlantedIsWrittenThrough) 
     UseContent(0);
     WriteBytes(Hist(), SerializeHistory(Played(0)));
     // A file of someone else's, with a hard link planted at the old fixed temporary name.
-    const std::string victim = dir_.File("victim");
+    const std::string victim = StoredDir.File("victim");
     WriteBytes(victim, {'k', 'e', 'e', 'p'});
-    fs::create_hard_link(victim, dir_.File("HIST.DAT.new"));
+    fs::create_hard_link(victim, StoredDir.File("HIST.DAT.new"));
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     const auto inAnHour = fs::file_time_type::clock::now() + std::chrono::hours(1);
-    for (const char* name : {"KD1A2B.tmp", "KD00FF.tmp"}) WriteBytes(dir_.File(name), {1, 2, 3});
-    fs::last_write_time(dir_.File("KD1A2B.tmp"), hourAgo);
-    fs::last_write_time(dir_.File("KD00FF.tmp"), inAnHour);  // another game's, still being written
-    WriteBytes(dir_.File("KD12.tmp"), {1});                 // not one of our names
-    fs::last_write_time(dir_.File("KD12.tmp"), hourAgo);
+    for (const char* name : {"KD1A2B.tmp", "KD00FF.tmp"}) WriteBytes(StoredDir.File(name), {1, 2, 3});
+    fs::last_write_time(StoredDir.File("KD1A2B.tmp"), hourAgo);
+    fs::last_write_time(StoredDir.File("KD00FF.tmp"), inAnHour);  // another game's, still being written
+    WriteBytes(StoredDir.File("KD12.tmp"), {1});                 // not one of our names
+    fs::last_write_time(StoredDir.File("KD12.tmp"), hourAgo);
 
     const GameRun run = StartAndQuit();
     EXPECT_EQ(run.Status, 0) << run.Text();
     EXPECT_FALSE(run.Lines("save").empty()) << run.Text();
     EXPECT_EQ(FileBytes(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
-    EXPECT_EQ(FolderNames(dir_.Path()),
+    EXPECT_EQ(FolderNames(StoredDir.Path()),
               (std::vector<std::string>{"HIST.DAT", "KD00FF.tmp", "KD12.tmp", "KIBBO.QAF", "victim"}));
     EXPECT_EQ(ParseHistory(FileBytes(Hist()), Version, 0).Status, HistoryStatus::Accepted);
 }

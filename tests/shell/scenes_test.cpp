@@ -44,8 +44,8 @@ class Scenes : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        onPaint_ = [this] {
-            paints.push_back({Now(), backBuffer_->GetPixel(5, 5), backBuffer_->GetPixel(5, 350)});
+        StoredOnPaint = [this] {
+            paints.push_back({Now(), BackBuffer->GetPixel(5, 5), BackBuffer->GetPixel(5, 350)});
         };
     }
 
@@ -81,7 +81,7 @@ TEST_F(Scenes, ASetEndsAtTheFirstClearBit) {
         entries.push_back(Picture(Stage, i, true));
     }
     UseArchive(entries);
-    window_->Effect = false;
+    StoredWindow->Effect = false;
 
     struct Case {
         int32_t Bits;
@@ -100,18 +100,18 @@ TEST_F(Scenes, ASetEndsAtTheFirstClearBit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "bits " << c.Bits << (c.After ? " after" : " before"));
         paints.clear();
-        window_->Songs.clear();
+        StoredWindow->Songs.clear();
         const uint32_t t = Now();
         for (size_t k = 0; k < c.Shown.size(); ++k) ClickAt(t + 1500 * uint32_t(k + 1), 320, 100);
-        ASSERT_NO_THROW(ShowScene(*window_, Stage, c.Bits, c.After));
-        EXPECT_EQ(backend_->EventsLeft(), 0u);
+        ASSERT_NO_THROW(ShowScene(*StoredWindow, Stage, c.Bits, c.After));
+        EXPECT_EQ(Backend->EventsLeft(), 0u);
         std::set<int32_t> shown;
         for (int32_t i = 0; i < 4; ++i) {
             if (FirstShown(PictureColour(i, c.After), PictureColour(i, c.After)) >= 0) shown.insert(i);
         }
         EXPECT_EQ(shown, c.Shown);
-        EXPECT_EQ(window_->Songs, std::vector<int32_t>{2});
-        EXPECT_TRUE(testing::AllColour(*backBuffer_, 0));
+        EXPECT_EQ(StoredWindow->Songs, std::vector<int32_t>{2});
+        EXPECT_TRUE(testing::AllColour(*BackBuffer, 0));
     }
 }
 
@@ -119,10 +119,10 @@ TEST_F(Scenes, PagesReplaceEachOtherAndAPictureWithoutAFirstPageWaitsForOneClick
     // Picture 1's page 1 is there but its page 0 is not: the picture has no pages.
     UseArchive({Picture(Stage, 0, false), Page(Stage, 0, 0, false), Page(Stage, 0, 1, false), Picture(Stage, 1, false),
                 Page(Stage, 1, 1, false)});
-    window_->Effect = false;
+    StoredWindow->Effect = false;
     Clicks({1500, 3000, 4500, 6000});
-    ASSERT_NO_THROW(ShowScene(*window_, Stage, 1 | 2, false));
-    EXPECT_EQ(backend_->EventsLeft(), 0u);
+    ASSERT_NO_THROW(ShowScene(*StoredWindow, Stage, 1 | 2, false));
+    EXPECT_EQ(Backend->EventsLeft(), 0u);
 
     const TColor p0 = PictureColour(0, false);
     const TColor p1 = PictureColour(1, false);
@@ -154,9 +154,9 @@ TEST_F(Scenes, StageZeroAfterTheStagePlaysItsOwnSet) {
                 })});
     EXPECT_EQ(ScenePictureName(0, 0, true), "VisP0000");
     EXPECT_EQ(ScenePageName(0, 0, 0, true), "TxtP0000_0");
-    window_->Effect = true;
+    StoredWindow->Effect = true;
     Clicks({1500, 3000});
-    ASSERT_NO_THROW(ShowScene(*window_, 0, 0x10, true));
+    ASSERT_NO_THROW(ShowScene(*StoredWindow, 0, 0x10, true));
     EXPECT_GE(FirstShown(after, after), 0);
     EXPECT_GE(FirstShown(after, PageOver(after, 2), 1500), 0);
     for (const Paint& p : paints) EXPECT_NE(p.Top, before);
@@ -165,12 +165,12 @@ TEST_F(Scenes, StageZeroAfterTheStagePlaysItsOwnSet) {
 
 TEST_F(Scenes, AButtonHeldThroughTheEndOfAPageHoldsTheNextPageBack) {
     UseArchive({Picture(Stage, 0, false), Page(Stage, 0, 0, false), Page(Stage, 0, 1, false)});
-    window_->Effect = false;
+    StoredWindow->Effect = false;
     ClickAt(1500, 320, 100);
     PressAt(3000, MouseButton::Left, 320, 100);
     ReleaseAt(6000, MouseButton::Left, 320, 100);
     ClickAt(7000, 320, 100);
-    ASSERT_NO_THROW(ShowScene(*window_, Stage, 1, false));
+    ASSERT_NO_THROW(ShowScene(*StoredWindow, Stage, 1, false));
     const TColor p0 = PictureColour(0, false);
     const int64_t page1 = FirstShown(p0, PageOver(p0, 1));
     EXPECT_GE(page1, 6000);
@@ -187,15 +187,15 @@ TEST_F(Scenes, TheRevealFollowsTheEffectOptionAndTheSetFadesToBlack) {
     for (const Case c : {Case{true, 60}, Case{false, 10}}) {
         SCOPED_TRACE(c.Effect ? "effect on" : "effect off");
         ResetCounts();
-        window_->Cursors.clear();
-        window_->Effect = c.Effect;
+        StoredWindow->Cursors.clear();
+        StoredWindow->Effect = c.Effect;
         const uint32_t t = Now();
         ClickAt(t + 1500, 320, 100);
-        ASSERT_NO_THROW(ShowScene(*window_, Stage, 1, false));
+        ASSERT_NO_THROW(ShowScene(*StoredWindow, Stage, 1, false));
 
         std::vector<uint32_t> reveal, fade;
-        for (size_t i = 1; i < frameTimes_.size(); ++i) {
-            (frameTimes_[i] < t + 1500 ? reveal : fade).push_back(frameTimes_[i] - frameTimes_[i - 1]);
+        for (size_t i = 1; i < FrameTimes.size(); ++i) {
+            (FrameTimes[i] < t + 1500 ? reveal : fade).push_back(FrameTimes[i] - FrameTimes[i - 1]);
         }
         ASSERT_FALSE(reveal.empty());
         for (uint32_t d : reveal) {
@@ -204,17 +204,17 @@ TEST_F(Scenes, TheRevealFollowsTheEffectOptionAndTheSetFadesToBlack) {
         }
         // Seven fade steps of 50 ms after the click: eight frames, then black.
         int fadeFrames = 0;
-        for (uint32_t at : frameTimes_) fadeFrames += at >= t + 1500;
+        for (uint32_t at : FrameTimes) fadeFrames += at >= t + 1500;
         EXPECT_EQ(fadeFrames, 8);
-        EXPECT_TRUE(testing::AllColour(*backBuffer_, 0));
+        EXPECT_TRUE(testing::AllColour(*BackBuffer, 0));
 
-        ASSERT_EQ(window_->Cursors.size(), 3u);
-        EXPECT_EQ(window_->Cursors[0].Cursor, GameCursor::Busy);
-        EXPECT_TRUE(window_->Cursors[0].Show);
-        EXPECT_EQ(window_->Cursors[1].Cursor, GameCursor::Click);
-        EXPECT_TRUE(window_->Cursors[1].Show);
-        EXPECT_LT(window_->Cursors[1].At, t + 1500);
-        EXPECT_FALSE(window_->Cursors[2].Show);
+        ASSERT_EQ(StoredWindow->Cursors.size(), 3u);
+        EXPECT_EQ(StoredWindow->Cursors[0].Cursor, GameCursor::Busy);
+        EXPECT_TRUE(StoredWindow->Cursors[0].Show);
+        EXPECT_EQ(StoredWindow->Cursors[1].Cursor, GameCursor::Click);
+        EXPECT_TRUE(StoredWindow->Cursors[1].Show);
+        EXPECT_LT(StoredWindow->Cursors[1].At, t + 1500);
+        EXPECT_FALSE(StoredWindow->Cursors[2].Show);
     }
 }
 

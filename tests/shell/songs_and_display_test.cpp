@@ -32,15 +32,15 @@ std::string Menu(uint32_t at, const std::string& item) {
 class AroundPlay : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::make_unique<content::TempDir>("kibbo-around");
-        content_.Stages.push_back(WalledMap(2, 1, 17, 12, {"", "", "", "", "", "_____P"}));
-        content_.Stages.push_back(WalledMap(3, 3, 12, 9, {"P"}));
-        content_.Songs = true;
+        StoredDir = std::make_unique<content::TempDir>("kibbo-around");
+        Content.Stages.push_back(WalledMap(2, 1, 17, 12, {"", "", "", "", "", "_____P"}));
+        Content.Stages.push_back(WalledMap(3, 3, 12, 9, {"P"}));
+        Content.Songs = true;
     }
     GameRun Run(GameRunOptions options) {
-        testing::WriteContent(dir_->Path(), content_);
+        testing::WriteContent(StoredDir->Path(), Content);
         if (!options.UntilMs) options.UntilMs = 240000;
-        return testing::RunGame(dir_->Path() + "/", options);
+        return testing::RunGame(StoredDir->Path() + "/", options);
     }
     GameRun Run(const std::string& script, uint32_t until = 240000) {
         GameRunOptions options;
@@ -51,23 +51,23 @@ protected:
     void WriteBestScore(int32_t best) {
         HistoryData data;
         data.DataVersion = 3;
-        data.Stages.assign(content_.Stages.size(), StageRecord{});
+        data.Stages.assign(Content.Stages.size(), StageRecord{});
         data.HighScores[0] = best;
-        WriteBytes(dir_->File("HIST.DAT"), SerializeHistory(data));
+        WriteBytes(StoredDir->File("HIST.DAT"), SerializeHistory(data));
     }
 
-    std::unique_ptr<content::TempDir> dir_;
-    TestContent content_;
+    std::unique_ptr<content::TempDir> StoredDir;
+    TestContent Content;
 };
 
 TEST_F(AroundPlay, EachScreenStartsItsSongAndLeavingPlayFadesIt) {
     // Stage 0 tells a scene first; the scene waits for a click.
-    content_.SceneFlags = {0x01, 0};
-    content_.ExtraEntries.push_back({"Vis_0000", "BMP", content::MakeBmp(640, 480, 24, [](int32_t, int32_t) {
+    Content.SceneFlags = {0x01, 0};
+    Content.ExtraEntries.push_back({"Vis_0000", "BMP", content::MakeBmp(640, 480, 24, [](int32_t, int32_t) {
                                          return TColor(0x804020);
                                      })});
-    content_.Demo = WalledMap(3, 3, 8, 5, {"P"});
-    content_.ExtraEntries.push_back({"DEMOSTEP", "", {0, 0, 9}});
+    Content.Demo = WalledMap(3, 3, 8, 5, {"P"});
+    Content.ExtraEntries.push_back({"DEMOSTEP", "", {0, 0, 9}});
     // New game, the scene clicked away, then back to the title from the menu; later the title
     // times out into the demonstration, which a key ends.
     const GameRun run = Run(std::string(ClickNewGame) + testing::ClickToGoOn("9000") + Menu(16000, "GoTitle") +
@@ -154,8 +154,8 @@ TEST_F(AroundPlay, ThePointerSetsTheCursorOfTheDirectionAClickWouldMove) {
 
 TEST_F(AroundPlay, TheTitleTimeoutsRunTheAttractSequence) {
     // The demonstration clears its stage in two steps and returns to the title by itself.
-    content_.Demo = WalledMap(3, 3, 8, 5, {"P_E"});
-    content_.ExtraEntries.push_back({"DEMOSTEP", "", {0, 0}});
+    Content.Demo = WalledMap(3, 3, 8, 5, {"P_E"});
+    Content.ExtraEntries.push_back({"DEMOSTEP", "", {0, 0}});
     auto sequence = [](const GameRun& run) {
         std::vector<std::string> out;
         for (const TraceLine& line : run.Trace) {

@@ -62,13 +62,13 @@ protected:
     void ExpectLines(const std::vector<Line>& lines) {
         for (const Line& line : lines) {
             SCOPED_TRACE(::testing::Message() << "line at y " << line.Top);
-            const Block mid = BlockOn(*backBuffer_, line.Top + 7, line.Colour);
+            const Block mid = BlockOn(*BackBuffer, line.Top + 7, line.Colour);
             EXPECT_EQ(mid.Left, line.X);
             EXPECT_EQ(mid.Right, line.X + line.Width);
-            EXPECT_EQ(backBuffer_->GetPixel(line.X, line.Top), line.Colour);
-            EXPECT_EQ(backBuffer_->GetPixel(line.X, line.Top + 14), line.Colour);
-            EXPECT_NE(backBuffer_->GetPixel(line.X, line.Top - 1), line.Colour);
-            EXPECT_NE(backBuffer_->GetPixel(line.X, line.Top + 15), line.Colour);
+            EXPECT_EQ(BackBuffer->GetPixel(line.X, line.Top), line.Colour);
+            EXPECT_EQ(BackBuffer->GetPixel(line.X, line.Top + 14), line.Colour);
+            EXPECT_NE(BackBuffer->GetPixel(line.X, line.Top - 1), line.Colour);
+            EXPECT_NE(BackBuffer->GetPixel(line.X, line.Top + 15), line.Colour);
         }
     }
 };
@@ -77,20 +77,20 @@ TEST_F(StaffRoll, LinesAreCentredAndStepDown) {
     UseText("@ABCDEF\r\n0123456789\r\nABC\r\n@XY\r\n:END\r\nnever\r\n");
     std::vector<uint32_t> shownAt(4, 0);
     const int32_t tops[] = {102, 120, 138, 160};
-    onPaint_ = [&] {
+    StoredOnPaint = [&] {
         for (size_t k = 0; k < 4; ++k) {
-            if (shownAt[k] == 0 && backBuffer_->GetPixel(319, tops[k] + 7) != RGBColor(0, 0, 40)) shownAt[k] = Now();
+            if (shownAt[k] == 0 && BackBuffer->GetPixel(319, tops[k] + 7) != RGBColor(0, 0, 40)) shownAt[k] = Now();
         }
     };
     ClickAt(3000, 320, 240);
-    ShowStaffRoll(*window_);
+    ShowStaffRoll(*StoredWindow);
     // A heading of seven characters is centred as six, 22 down; a line of ten, 18 down.
     ExpectLines({{293, 102, 54, HeadingColour},
                  {275, 120, 90, LineColour},
                  {307, 138, 27, LineColour},
                  {311, 160, 18, HeadingColour}});
     // Nothing after ":END".
-    EXPECT_EQ(BlockOn(*backBuffer_, 178 + 7, LineColour).Left, -1);
+    EXPECT_EQ(BlockOn(*BackBuffer, 178 + 7, LineColour).Left, -1);
     // One line every 200 ms, each shown by the repaint before the next one is read.
     for (size_t k = 0; k < 4; ++k) {
         EXPECT_GE(shownAt[k], 200 * (k + 1)) << "line " << k;
@@ -100,19 +100,19 @@ TEST_F(StaffRoll, LinesAreCentredAndStepDown) {
 
 TEST_F(StaffRoll, TheEndWaitLastsTenSecondsOrUntilAClick) {
     UseText("A\r\n:END\r\n");
-    window_->Cursors.clear();
-    ShowStaffRoll(*window_);
-    ASSERT_EQ(window_->Cursors.size(), 3u);
-    EXPECT_GE(window_->Cursors[2].At - window_->Cursors[1].At, 10000u);
-    EXPECT_LE(window_->Cursors[2].At - window_->Cursors[1].At, 10001u);
+    StoredWindow->Cursors.clear();
+    ShowStaffRoll(*StoredWindow);
+    ASSERT_EQ(StoredWindow->Cursors.size(), 3u);
+    EXPECT_GE(StoredWindow->Cursors[2].At - StoredWindow->Cursors[1].At, 10000u);
+    EXPECT_LE(StoredWindow->Cursors[2].At - StoredWindow->Cursors[1].At, 10001u);
 
-    window_->Cursors.clear();
+    StoredWindow->Cursors.clear();
     const uint32_t t = Now();
     ClickAt(t + 1000, 320, 240);
-    ShowStaffRoll(*window_);
-    ASSERT_EQ(window_->Cursors.size(), 3u);
-    EXPECT_GE(window_->Cursors[2].At, t + 1000);
-    EXPECT_LE(window_->Cursors[2].At, t + 1001);
+    ShowStaffRoll(*StoredWindow);
+    ASSERT_EQ(StoredWindow->Cursors.size(), 3u);
+    EXPECT_GE(StoredWindow->Cursors[2].At, t + 1000);
+    EXPECT_LE(StoredWindow->Cursors[2].At, t + 1001);
 }
 
 TEST(StaffText, LinesEndAtTheirCarriageReturnOrAtTheEndOfTheText) {
@@ -164,10 +164,10 @@ TEST_F(StaffRoll, ATextOutsideTheFormatEndsAtItsEnd) {
         UseText(c.Text);
         const uint32_t t = Now();
         ClickAt(t + 2000, 320, 240);
-        ASSERT_NO_THROW(ShowStaffRoll(*window_));
+        ASSERT_NO_THROW(ShowStaffRoll(*StoredWindow));
         EXPECT_LE(Now(), t + 2001);
         ExpectLines(c.Lines);
-        backend_->AdvanceTo(Now() + 100);
+        Backend->AdvanceTo(Now() + 100);
         Pump();
     }
 }

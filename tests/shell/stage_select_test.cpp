@@ -46,14 +46,14 @@ protected:
         }
         UseArchive(entries);
         const auto picture = PatternSurface(640, 480);
-        backBuffer_->DrawSurface(0, 0, *picture, 0, nullptr);
-        original_ = backBuffer_->CopyOut(backBuffer_->BoundsRect());
-        onPaint_ = [this] {
-            shown.push_back({Now(), testing::ReadDigits(*backBuffer_, X + MapNumberRect.Left, Y + MapNumberRect.Top, 3),
-                             GreenOf(backBuffer_->GetPixel(ThumbX + 90, ThumbY + SampleRow)) / 10});
+        BackBuffer->DrawSurface(0, 0, *picture, 0, nullptr);
+        Original = BackBuffer->CopyOut(BackBuffer->BoundsRect());
+        StoredOnPaint = [this] {
+            shown.push_back({Now(), testing::ReadDigits(*BackBuffer, X + MapNumberRect.Left, Y + MapNumberRect.Top, 3),
+                             GreenOf(BackBuffer->GetPixel(ThumbX + 90, ThumbY + SampleRow)) / 10});
             for (int i = 0; i < 4; ++i) {
                 const TRect& r = MapMenuRecord().ItemRects[size_t(i)];
-                if (backBuffer_->GetPixel(X + r.Left + 1, Y + r.Top + 5) == MapMenuRecord().FrameColor) {
+                if (BackBuffer->GetPixel(X + r.Left + 1, Y + r.Top + 5) == MapMenuRecord().FrameColor) {
                     framed[size_t(i)] = true;
                 }
             }
@@ -64,7 +64,7 @@ protected:
         const TPoint p = ItemPoint(item);
         ClickAt(at, p.X, p.Y);
     }
-    int32_t OpenMap(int32_t stageCount) { return ChooseStage(*window_, X, Y, stageCount, lastMapStage); }
+    int32_t OpenMap(int32_t stageCount) { return ChooseStage(*StoredWindow, X, Y, stageCount, lastMapStage); }
 
     struct Shown {
         uint32_t At;
@@ -74,11 +74,11 @@ protected:
     std::vector<Shown> shown;
     std::array<bool, 4> framed{};
     int32_t lastMapStage = 0;
-    std::unique_ptr<TBitmapX> original_;
+    std::unique_ptr<TBitmapX> Original;
 };
 
 TEST_F(StageMap, OpeningOnStageZeroLeavesPreviousAndFiveBackUnselectable) {
-    window_->Effect = true;
+    StoredWindow->Effect = true;
     for (int i = 0; i < 4; ++i) {
         const TPoint p = ItemPoint(i);
         MoveAt(300 + 200 * uint32_t(i), p.X, p.Y);
@@ -149,7 +149,7 @@ std::pair<int32_t, int32_t> SlideExpected(int item, int32_t c, int32_t wx, int32
 }
 
 TEST_F(StageMap, PageChangesWithoutEffectShowTheNewPageAtOnce) {
-    window_->Effect = false;
+    StoredWindow->Effect = false;
     for (const PageCase& pc : PageCases) {
         SCOPED_TRACE(pc.Name);
         ResetCounts();
@@ -177,12 +177,12 @@ TEST_F(StageMap, PageChangesWithoutEffectShowTheNewPageAtOnce) {
             }
         }
         EXPECT_TRUE(seen);
-        EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
+        EXPECT_TRUE(SameBitmap(*BackBuffer, *Original));
     }
 }
 
 TEST_F(StageMap, PageChangesWithEffectSlideOnTheWindowFrameByFrame) {
-    window_->Effect = true;
+    StoredWindow->Effect = true;
     for (const PageCase& pc : PageCases) {
         SCOPED_TRACE(pc.Name);
         ResetCounts();
@@ -190,11 +190,11 @@ TEST_F(StageMap, PageChangesWithEffectSlideOnTheWindowFrameByFrame) {
         lastMapStage = pc.From;
         const bool backward = pc.Item == Previous || pc.Item == FiveBack;
         int mismatches = 0;
-        onFrame_ = [&](int frame) {
+        OnFrame = [&](int frame) {
             const int32_t c = backward ? 17 - frame : frame;
             for (int32_t wx = 0; wx < 180; ++wx) {
                 const auto [stage, column] = SlideExpected(pc.Item, c, wx, pc.From, pc.To);
-                if (form_->Framebuffer().GetPixel(ThumbX + wx, ThumbY + SampleRow) != ThumbColour(stage, column)) {
+                if (StoredForm->Framebuffer().GetPixel(ThumbX + wx, ThumbY + SampleRow) != ThumbColour(stage, column)) {
                     ++mismatches;
                 }
             }
@@ -203,12 +203,12 @@ TEST_F(StageMap, PageChangesWithEffectSlideOnTheWindowFrameByFrame) {
         ClickItem(t + 1000, pc.Item);
         ClickItem(t + 2500, Choose);
         EXPECT_EQ(OpenMap(pc.StageCount), pc.To);
-        onFrame_ = nullptr;
+        OnFrame = nullptr;
         ASSERT_EQ(Frames(), 18);
         EXPECT_EQ(mismatches, 0);
         // Fast frames, then four slower ones as the slide comes to rest.
         std::vector<uint32_t> durations;
-        for (size_t i = 1; i < frameTimes_.size(); ++i) durations.push_back(frameTimes_[i] - frameTimes_[i - 1]);
+        for (size_t i = 1; i < FrameTimes.size(); ++i) durations.push_back(FrameTimes[i] - FrameTimes[i - 1]);
         const std::vector<uint32_t> expected = backward
             ? std::vector<uint32_t>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 17, 29, 41}
             : std::vector<uint32_t>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 20, 35};
@@ -221,10 +221,10 @@ TEST_F(StageMap, PageChangesWithEffectSlideOnTheWindowFrameByFrame) {
         // The number follows once the slide is done.
         bool numberShown = false;
         for (const Shown& s : shown) {
-            if (s.At > frameTimes_.back() && s.Number == Digits3(pc.To) && s.Thumb == pc.To) numberShown = true;
+            if (s.At > FrameTimes.back() && s.Number == Digits3(pc.To) && s.Thumb == pc.To) numberShown = true;
         }
         EXPECT_TRUE(numberShown);
-        EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
+        EXPECT_TRUE(SameBitmap(*BackBuffer, *Original));
     }
 }
 
@@ -242,8 +242,8 @@ TEST_F(StageMap, CancelKeepsTheLastStageAndRestoresTheScreen) {
     ClickItem(2500, Cancel);
     EXPECT_EQ(OpenMap(20), -1);
     EXPECT_EQ(lastMapStage, 4);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
-    EXPECT_TRUE(SameBitmap(form_->Framebuffer(), *backBuffer_));
+    EXPECT_TRUE(SameBitmap(*BackBuffer, *Original));
+    EXPECT_TRUE(SameBitmap(StoredForm->Framebuffer(), *BackBuffer));
 
     // The right button cancels too.
     const uint32_t t = Now();
@@ -266,18 +266,18 @@ TEST_F(StageMap, AChosenStageIsWhereTheMapOpensNextTime) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().Number, "  7");
     EXPECT_EQ(shown.front().Thumb, 7);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
+    EXPECT_TRUE(SameBitmap(*BackBuffer, *Original));
 }
 
 TEST_F(StageMap, AMissingThumbnailLeavesTheOldOneAndTheMapGoesOn) {
     // Stage 21 has no thumbnail in the archive.
     lastMapStage = 20;
-    window_->Effect = true;
+    StoredWindow->Effect = true;
     ClickItem(1000, Next);
     ClickItem(2500, Choose);
     EXPECT_EQ(OpenMap(25), 21);
     EXPECT_EQ(Frames(), 18);
-    EXPECT_TRUE(SameBitmap(*backBuffer_, *original_));
+    EXPECT_TRUE(SameBitmap(*BackBuffer, *Original));
 }
 
 }  // namespace

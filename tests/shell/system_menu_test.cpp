@@ -68,26 +68,26 @@ size_t Count(const std::vector<TraceLine>& lines, std::string_view event, std::s
 class SystemMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::make_unique<content::TempDir>("kibbo-sysmenu");
+        StoredDir = std::make_unique<content::TempDir>("kibbo-sysmenu");
         // Stage 0: two steps to the exit, 1000 points; stage 1: an open room.
-        content_.Stages.push_back(WalledMap(3, 3, 8, 5, {"P_E"}));
-        content_.Stages.push_back(WalledMap(3, 3, 12, 9, {"P"}));
-        content_.Songs = true;
+        Content.Stages.push_back(WalledMap(3, 3, 8, 5, {"P_E"}));
+        Content.Stages.push_back(WalledMap(3, 3, 12, 9, {"P"}));
+        Content.Songs = true;
     }
     GameRun Run(const std::string& script, uint32_t until, std::vector<std::string> params = {}) {
-        testing::WriteContent(dir_->Path(), content_);
+        testing::WriteContent(StoredDir->Path(), Content);
         GameRunOptions options;
         options.Script = script;
         options.UntilMs = until;
         options.Params = std::move(params);
-        options.Shots = shots_;
-        return testing::RunGame(dir_->Path() + "/", options);
+        options.Shots = StoredShots;
+        return testing::RunGame(StoredDir->Path() + "/", options);
     }
-    std::string File(const std::string& name) const { return dir_->File(name); }
+    std::string File(const std::string& name) const { return StoredDir->File(name); }
 
-    std::unique_ptr<content::TempDir> dir_;
-    TestContent content_;
-    std::vector<std::pair<uint32_t, std::string>> shots_;
+    std::unique_ptr<content::TempDir> StoredDir;
+    TestContent Content;
+    std::vector<std::pair<uint32_t, std::string>> StoredShots;
 };
 
 TEST_F(SystemMenu, OpensOnlyWhilePlayAllowsIt) {
@@ -118,7 +118,7 @@ TEST_F(SystemMenu, OpensOnlyWhilePlayAllowsIt) {
 }
 
 TEST_F(SystemMenu, Close1ChangesNothing) {
-    shots_ = {{Stage0 + 300, File("before.png")}, {Stage0 + 700, File("after.png")}};
+    StoredShots = {{Stage0 + 300, File("before.png")}, {Stage0 + 700, File("after.png")}};
     const GameRun run = Run(NewGame() + Menu(Stage0 + 400, "Close1") + Tap(Stage0 + 800, "Right") +
                                 Quit(14000),
                             60000);
@@ -249,7 +249,7 @@ TEST_F(SystemMenu, ACommandChosenWhileAMoveAnimatesRunsWhenTheMoveHasEnded) {
     // The step onto the key opens the closed exit, and the move pumps messages in the short
     // pause after the opening: a right click given during the walk opens the menu there, in
     // the middle of the move, and the retry is chosen while the move waits under the menu.
-    content_.Stages[0] = WalledMap(3, 3, 12, 5, {"Pk__e"});
+    Content.Stages[0] = WalledMap(3, 3, 12, 5, {"Pk__e"});
     const uint32_t walk = Stage0;
     const GameRun run = Run(NewGame() + ScriptBuilder()
                                           .At(walk)

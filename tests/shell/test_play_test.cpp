@@ -46,23 +46,23 @@ std::string Taps(uint32_t from, const std::string& key, int count, uint32_t ever
 class TestPlay : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::make_unique<content::TempDir>("kibbo-testplay");
-        content_.Stages.push_back(WalledMap(3, 3, 12, 9, {"P"}));
-        testing::WriteContent(dir_->Path(), content_);
-        stageFile_ = dir_->File("LONG.STG");
-        WriteBytes(stageFile_, testing::MapBytes(LongWalk()));
+        StoredDir = std::make_unique<content::TempDir>("kibbo-testplay");
+        Content.Stages.push_back(WalledMap(3, 3, 12, 9, {"P"}));
+        testing::WriteContent(StoredDir->Path(), Content);
+        StoredStageFile = StoredDir->File("LONG.STG");
+        WriteBytes(StoredStageFile, testing::MapBytes(LongWalk()));
     }
     GameRun Run(const std::string& script, std::vector<std::string> params, uint32_t until = 120000) {
         GameRunOptions options;
         options.Script = script;
         options.UntilMs = until;
         options.Params = std::move(params);
-        return RunGame(dir_->Path() + "/", options);
+        return RunGame(StoredDir->Path() + "/", options);
     }
 
-    std::unique_ptr<content::TempDir> dir_;
-    TestContent content_;
-    std::string stageFile_;
+    std::unique_ptr<content::TempDir> StoredDir;
+    TestContent Content;
+    std::string StoredStageFile;
 };
 
 // The 37 steps of LongWalk, spaced so that each begins after the last has ended.
@@ -95,20 +95,20 @@ TEST_F(TestPlay, ARecordedClearLeavesItsDidBesideTheStageAndTheVerifierReplaysIt
     saved.DataVersion = 3;
     saved.LastStage = 0;
     saved.Stages.assign(1, StageRecord{});
-    WriteBytes(dir_->File("HIST.DAT"), SerializeHistory(saved));
+    WriteBytes(StoredDir->File("HIST.DAT"), SerializeHistory(saved));
 
-    const GameRun run = Run(WalkToTheExit(5000) + testing::ClickToGoOn("22100"), {stageFile_});
+    const GameRun run = Run(WalkToTheExit(5000) + testing::ClickToGoOn("22100"), {StoredStageFile});
     EXPECT_FALSE(run.ReachedEnd) << run.Text();
     EXPECT_EQ(run.Args("exit"), std::vector<std::string>{"0"});
     // 37 codes, the end marker, Steps 37 and StageScore 0.
-    const std::vector<uint8_t> did = FileBytes(dir_->File("LONG.DID"));
+    const std::vector<uint8_t> did = FileBytes(StoredDir->File("LONG.DID"));
     ASSERT_EQ(did.size(), 49u) << run.Text();
     EXPECT_EQ(std::vector<uint8_t>(did.end() - 12, did.end()),
               (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0x25, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(did, RecordingBytes(WalkCodes(), 37, 0));
     // No temporary file stays behind (the single-instance lock is not one of the stage's files).
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_->Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(StoredDir->Path())) {
         if (entry.path().filename() != "VELMOR_KIBBO.lock") names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -118,12 +118,12 @@ TEST_F(TestPlay, ARecordedClearLeavesItsDidBesideTheStageAndTheVerifierReplaysIt
     const TraceLine* result = run.First("result", "9999 37 0 0");
     ASSERT_NE(result, nullptr) << run.Text();
     EXPECT_EQ(run.Lines("save").size(), 1u) << run.Text();
-    const HistoryReadResult after = ParseHistory(FileBytes(dir_->File("HIST.DAT")), 3, 0);
+    const HistoryReadResult after = ParseHistory(FileBytes(StoredDir->File("HIST.DAT")), 3, 0);
     ASSERT_EQ(after.Status, HistoryStatus::Accepted);
     EXPECT_EQ(after.Data.LastStage, 0);
 
     // The verifier: the same program with the stage and the recording, on its own.
-    const GameRun replay = Run("", {stageFile_, dir_->File("LONG.DID")});
+    const GameRun replay = Run("", {StoredStageFile, StoredDir->File("LONG.DID")});
     EXPECT_FALSE(replay.ReachedEnd) << replay.Text();
     EXPECT_EQ(Verdict(replay), "cleared 37 0") << replay.Text();
     EXPECT_EQ(replay.Args("exit"), std::vector<std::string>{"0"});
@@ -141,22 +141,22 @@ TEST_F(TestPlay, StepsTakenBackAreTakenOutOfTheRecording) {
         {"ReTry", Taps(4000, "Down", 3) + Menu(5500, "ReTry")},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(dir_->File("LONG.DID"));
-        const GameRun run = Run(c.prelude + WalkToTheExit(11000) + testing::ClickToGoOn("28100"), {stageFile_});
+        std::filesystem::remove(StoredDir->File("LONG.DID"));
+        const GameRun run = Run(c.prelude + WalkToTheExit(11000) + testing::ClickToGoOn("28100"), {StoredStageFile});
         EXPECT_TRUE(run.Has("menu", c.what)) << c.what << "\n" << run.Text();
         Recording recording;
         std::string error;
-        ASSERT_TRUE(ParseRecording(FileBytes(dir_->File("LONG.DID")), recording, error)) << c.what << ": " << error;
+        ASSERT_TRUE(ParseRecording(FileBytes(StoredDir->File("LONG.DID")), recording, error)) << c.what << ": " << error;
         EXPECT_EQ(recording.Codes, WalkCodes()) << c.what;
         EXPECT_EQ(recording.Steps, 37) << c.what;
-        const GameRun replay = Run("", {stageFile_, dir_->File("LONG.DID")});
+        const GameRun replay = Run("", {StoredStageFile, StoredDir->File("LONG.DID")});
         EXPECT_EQ(Verdict(replay), "cleared 37 0") << c.what << "\n" << replay.Text();
     }
 }
 
 TEST_F(TestPlay, TheVerifierEndsWithTheVerdictAndItsStatus) {
     // Five steps right to the exit; no bomb, so the clear adds 1000 to the stage score.
-    const std::string stage = dir_->File("SHORT.STG");
+    const std::string stage = StoredDir->File("SHORT.STG");
     WriteBytes(stage, testing::MapBytes(WalledMap(3, 3, 10, 5, {"P____E"})));
     const std::vector<uint8_t> trailer = {0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE8, 3, 0, 0};
     auto with = [&](std::vector<uint8_t> codes, bool marked) {
@@ -186,7 +186,7 @@ TEST_F(TestPlay, TheVerifierEndsWithTheVerdictAndItsStatus) {
                               "promises 5 steps and score 1001"},
     };
     for (const Case& c : cases) {
-        const std::string did = dir_->File("SHORT.DID");
+        const std::string did = StoredDir->File("SHORT.DID");
         WriteBytes(did, c.recording);
         const GameRun run = Run("", {stage, did});
         EXPECT_FALSE(run.ReachedEnd) << c.what << "\n" << run.Text();
@@ -201,7 +201,7 @@ TEST_F(TestPlay, TheVerifierEndsWithTheVerdictAndItsStatus) {
         options.UntilMs = 120000;
         options.Params = {stage, did};
         options.ExplainReplays = true;
-        const GameRun why = RunGame(dir_->Path() + "/", options);
+        const GameRun why = RunGame(StoredDir->Path() + "/", options);
         std::vector<std::string> tail;
         for (size_t i = why.Trace.size() >= 3 ? why.Trace.size() - 3 : 0; i < why.Trace.size(); ++i)
             tail.push_back(why.Trace[i].Event + " " + why.Trace[i].Args);
@@ -215,16 +215,16 @@ TEST_F(TestPlay, TheVerifierEndsWithTheVerdictAndItsStatus) {
 }
 
 TEST_F(TestPlay, WithAPlayerAReplayThatRanOutStandsStillUntilTheWindowCloses) {
-    const std::string stage = dir_->File("SHORT.STG");
+    const std::string stage = StoredDir->File("SHORT.STG");
     WriteBytes(stage, testing::MapBytes(WalledMap(3, 3, 10, 5, {"P____E"})));
-    const std::string did = dir_->File("SHORT.DID");
+    const std::string did = StoredDir->File("SHORT.DID");
     WriteBytes(did, {0, 4, 0});
     GameRunOptions options;
     options.Script = testing::ClickToGoOn("5000") + "6000 tap Right\n30000 quit\n";
     options.UntilMs = 60000;
     options.Params = {stage, did};
     options.PlayerPresent = true;
-    const GameRun run = RunGame(dir_->Path() + "/", options);
+    const GameRun run = RunGame(StoredDir->Path() + "/", options);
     EXPECT_FALSE(run.ReachedEnd) << run.Text();
     // Two steps and then nothing, neither from the file's end nor from the player's keys and
     // clicks; the window closes when the player closes it.
@@ -238,7 +238,7 @@ TEST_F(TestPlay, WithAPlayerAReplayThatRanOutStandsStillUntilTheWindowCloses) {
 // in words that name the files; the stage file is never touched.
 TEST_F(TestPlay, NoRecordingCanBeMadeThePlayerIsToldOnceAndTheStageFileStays) {
     const std::string longName(253, 'A');  // with ".DID" beyond what a name may hold
-    std::filesystem::create_directory(dir_->File("FOLDER.DID"));
+    std::filesystem::create_directory(StoredDir->File("FOLDER.DID"));
     struct Case {
         const char* what;
         std::string stage;
@@ -250,7 +250,7 @@ TEST_F(TestPlay, NoRecordingCanBeMadeThePlayerIsToldOnceAndTheStageFileStays) {
         {"the recording's name is too long", longName, {longName + ".DID"}},
     };
     for (const Case& c : cases) {
-        const std::string stage = dir_->File(c.stage);
+        const std::string stage = StoredDir->File(c.stage);
         const std::vector<uint8_t> bytes = testing::MapBytes(LongWalk());
         WriteBytes(stage, bytes);
         // A restart of the stage on the way does not repeat the message.
@@ -262,8 +262,8 @@ TEST_F(TestPlay, NoRecordingCanBeMadeThePlayerIsToldOnceAndTheStageFileStays) {
             EXPECT_NE(run.Args("msgbox")[0].find(name), std::string::npos) << c.what << ": " << name;
         }
         EXPECT_EQ(FileBytes(stage), bytes) << c.what;
-        EXPECT_TRUE(std::filesystem::is_directory(dir_->File("FOLDER.DID"))) << c.what;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_->Path())) {
+        EXPECT_TRUE(std::filesystem::is_directory(StoredDir->File("FOLDER.DID"))) << c.what;
+        for (const auto& entry : std::filesystem::directory_iterator(StoredDir->Path())) {
             EXPECT_NE(entry.path().extension(), ".tmp") << c.what << ": " << entry.path();
         }
         std::filesystem::remove(stage);
@@ -284,19 +284,19 @@ TEST_F(TestPlay, ARecordingThatCannotBeWrittenKeepsTheOldOne) {
         return target.filename().string().rfind("KD", 0) == 0 && bytes.size() <= 12;
     };
     for (const int failFrom : {1, 20, 38}) {
-        WriteBytes(dir_->File("LONG.DID"), old);
+        WriteBytes(StoredDir->File("LONG.DID"), old);
         int writes = 0;
         platform::SetWriteHook(
             [&](int fd, std::span<const uint8_t> bytes) { return !isRecording(fd, bytes) || ++writes < failFrom; });
-        const GameRun run = Run(WalkToTheExit(5000) + "22100 click 320 240\n", {stageFile_});
+        const GameRun run = Run(WalkToTheExit(5000) + "22100 click 320 240\n", {StoredStageFile});
         platform::SetWriteHook({});
         EXPECT_NE(run.First("result", "9999 37 0 0"), nullptr) << failFrom << "\n" << run.Text();
         const std::string step = "LONG.DID write";
         EXPECT_EQ(run.Args("save-failed"), std::vector<std::string>{step}) << failFrom << "\n" << run.Text();
         ASSERT_EQ(run.Args("msgbox").size(), 1u) << failFrom << "\n" << run.Text();
         EXPECT_NE(run.Args("msgbox")[0].find("LONG.DID"), std::string::npos);
-        EXPECT_EQ(FileBytes(dir_->File("LONG.DID")), old) << failFrom;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_->Path())) {
+        EXPECT_EQ(FileBytes(StoredDir->File("LONG.DID")), old) << failFrom;
+        for (const auto& entry : std::filesystem::directory_iterator(StoredDir->Path())) {
             EXPECT_NE(entry.path().extension(), ".tmp") << failFrom << ": " << entry.path();
         }
     }
@@ -307,15 +307,15 @@ TEST_F(TestPlay, ARecordingThatCannotBeWrittenKeepsTheOldOne) {
 TEST_F(TestPlay, LeftoverTemporaryRecordingsAreRemoved) {
     const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (const char* name : {"KD12AB.tmp", "KDNOTE.tmp", "KD12AB.txt", "OTHER.tmp"}) {
-        WriteBytes(dir_->File(name), {1, 2, 3});
-        std::filesystem::last_write_time(dir_->File(name), past);
+        WriteBytes(StoredDir->File(name), {1, 2, 3});
+        std::filesystem::last_write_time(StoredDir->File(name), past);
     }
-    Run(WalkToTheExit(5000) + "22100 click 320 240\n", {stageFile_});
-    EXPECT_FALSE(std::filesystem::exists(dir_->File("KD12AB.tmp")));
+    Run(WalkToTheExit(5000) + "22100 click 320 240\n", {StoredStageFile});
+    EXPECT_FALSE(std::filesystem::exists(StoredDir->File("KD12AB.tmp")));
     for (const char* name : {"KDNOTE.tmp", "KD12AB.txt", "OTHER.tmp"}) {
-        EXPECT_TRUE(std::filesystem::exists(dir_->File(name))) << name;
+        EXPECT_TRUE(std::filesystem::exists(StoredDir->File(name))) << name;
     }
-    EXPECT_EQ(FileBytes(dir_->File("LONG.DID")), RecordingBytes(WalkCodes(), 37, 0));
+    EXPECT_EQ(FileBytes(StoredDir->File("LONG.DID")), RecordingBytes(WalkCodes(), 37, 0));
 }
 
 TEST_F(TestPlay, ATextStageFileIsPlayedRecordedAndVerifiedAsItsBinaryForm) {
@@ -325,13 +325,13 @@ TEST_F(TestPlay, ATextStageFileIsPlayedRecordedAndVerifiedAsItsBinaryForm) {
     ASSERT_TRUE(ParseStageBinary(testing::MapBytes(LongWalk()), stage, error)) << error;
     std::string text;
     ASSERT_TRUE(FormatStageText(stage, text, error)) << error;
-    const std::string textStage = dir_->File("walk.txt");
+    const std::string textStage = StoredDir->File("walk.txt");
     WriteBytes(textStage, std::vector<uint8_t>(text.begin(), text.end()));
 
     const GameRun run = Run(WalkToTheExit(5000) + "22100 click 320 240\n", {textStage});
     EXPECT_TRUE(run.Has("result", "9999 37 0 0")) << run.Text();
-    EXPECT_EQ(FileBytes(dir_->File("walk.DID")), RecordingBytes(WalkCodes(), 37, 0));
-    const GameRun replay = Run("", {textStage, dir_->File("walk.DID")});
+    EXPECT_EQ(FileBytes(StoredDir->File("walk.DID")), RecordingBytes(WalkCodes(), 37, 0));
+    const GameRun replay = Run("", {textStage, StoredDir->File("walk.DID")});
     EXPECT_EQ(Verdict(replay), "cleared 37 0") << replay.Text();
     EXPECT_EQ(replay.Status, 0);
 }
@@ -347,13 +347,13 @@ TEST_F(TestPlay, AStageFileInNeitherFormIsRefusedWithItsMessage) {
         {"binary, too short", std::vector<uint8_t>(120, 0), "BAD.STGは、Version４以前のファイルです。"},
     };
     for (const Case& c : cases) {
-        WriteBytes(dir_->File("BAD.STG"), c.bytes);
-        WriteBytes(dir_->File("BAD.DID"), {0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0});
-        const GameRun run = Run("", {dir_->File("BAD.STG"), dir_->File("BAD.DID")});
+        WriteBytes(StoredDir->File("BAD.STG"), c.bytes);
+        WriteBytes(StoredDir->File("BAD.DID"), {0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0});
+        const GameRun run = Run("", {StoredDir->File("BAD.STG"), StoredDir->File("BAD.DID")});
         ASSERT_EQ(run.Args("msgbox").size(), 1u) << c.what << "\n" << run.Text();
         const std::string box = run.Args("msgbox")[0];
         EXPECT_EQ(box.rfind(c.message, 0), 0u) << c.what << "\n" << box;
-        EXPECT_NE(box.find("\\rFile: BAD.STG\\rFolder: " + dir_->Path() + "/"), std::string::npos) << box;
+        EXPECT_NE(box.find("\\rFile: BAD.STG\\rFolder: " + StoredDir->Path() + "/"), std::string::npos) << box;
         EXPECT_EQ(run.Status, 1) << c.what;
         EXPECT_TRUE(run.Args("cleared").empty() && run.Args("not-cleared").empty()) << c.what;
     }

@@ -35,10 +35,10 @@ constexpr uint32_t RunEnd = 17000;
 class Transitions : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::make_unique<content::TempDir>("kibbo-transitions");
+        StoredDir = std::make_unique<content::TempDir>("kibbo-transitions");
         testing::TestContent content;
         content.Stages.push_back(testing::WalledMap(3, 3, 8, 5, {"P_E"}));
-        testing::WriteContent(dir_->Path(), content);
+        testing::WriteContent(StoredDir->Path(), content);
     }
     GameRun Run(std::vector<std::pair<uint32_t, std::string>> shots) {
         GameRunOptions options;
@@ -52,12 +52,12 @@ protected:
                              .Tap("Right");
         options.UntilMs = RunEnd;
         options.Shots = std::move(shots);
-        return testing::RunGame(dir_->Path() + "/", options);
+        return testing::RunGame(StoredDir->Path() + "/", options);
     }
     content::RgbaImage Shot(const std::string& name) {
         content::RgbaImage image;
         std::string error;
-        EXPECT_TRUE(content::ReadPngFile(dir_->File(name), image, error)) << error;
+        EXPECT_TRUE(content::ReadPngFile(StoredDir->File(name), image, error)) << error;
         return image;
     }
     // How many pixels of the shot are those of the complete picture.
@@ -78,8 +78,8 @@ protected:
         SCOPED_TRACE(name);
         const uint32_t start = end - length;
         std::vector<std::pair<uint32_t, std::string>> shots;
-        for (int i = 1; i <= 3; ++i) shots.push_back({start + length * i / 4, dir_->File(name + std::to_string(i))});
-        shots.push_back({completeAt, dir_->File(name + "-complete")});
+        for (int i = 1; i <= 3; ++i) shots.push_back({start + length * i / 4, StoredDir->File(name + std::to_string(i))});
+        shots.push_back({completeAt, StoredDir->File(name + "-complete")});
         Run(shots);
         const content::RgbaImage complete = Shot(name + "-complete");
         const int64_t all = int64_t(complete.Width) * complete.Height;
@@ -93,7 +93,7 @@ protected:
         }
     }
 
-    std::unique_ptr<content::TempDir> dir_;
+    std::unique_ptr<content::TempDir> StoredDir;
 };
 
 TEST_F(Transitions, TitleStageStartAndResultAreRevealedFrameByFrame) {

@@ -79,29 +79,29 @@ std::string Taps(uint32_t& at, std::initializer_list<Tap> taps) {
 
 class WholeGame : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = std::make_unique<content::TempDir>("kibbo-game"); }
+    void SetUp() override { StoredDir = std::make_unique<content::TempDir>("kibbo-game"); }
     GameRun Run(const TestContent& content, const std::string& script, uint32_t until,
                 std::vector<std::string> params = {}) {
-        testing::WriteContent(dir_->Path(), content);
+        testing::WriteContent(StoredDir->Path(), content);
         GameRunOptions options;
         options.Script = script;
         options.UntilMs = until;
-        options.Shots = shots_;
+        options.Shots = StoredShots;
         options.Params = std::move(params);
-        return testing::RunGame(dir_->Path() + "/", options);
+        return testing::RunGame(StoredDir->Path() + "/", options);
     }
-    void ShotAt(uint32_t at, const std::string& name) { shots_.push_back({at, dir_->File(name)}); }
+    void ShotAt(uint32_t at, const std::string& name) { StoredShots.push_back({at, StoredDir->File(name)}); }
     TColor ShotPixel(const std::string& name, int32_t x, int32_t y) {
         content::RgbaImage image;
         std::string error;
-        EXPECT_TRUE(content::ReadPngFile(dir_->File(name), image, error)) << error;
+        EXPECT_TRUE(content::ReadPngFile(StoredDir->File(name), image, error)) << error;
         if (image.Width == 0) return 0;
         const uint8_t* p = image.Pixel(x, y);
         return RGBColor(p[0], p[1], p[2]);
     }
 
-    std::unique_ptr<content::TempDir> dir_;
-    std::vector<std::pair<uint32_t, std::string>> shots_;
+    std::unique_ptr<content::TempDir> StoredDir;
+    std::vector<std::pair<uint32_t, std::string>> StoredShots;
 };
 
 TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
@@ -184,7 +184,7 @@ TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
     EXPECT_EQ(savesAfter, 3) << run.Text();
     EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 1, 0)));
     EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 2, 0)));
-    const HistoryReadResult saved = ParseHistory(FileBytes(dir_->File("HIST.DAT")), 3, 1);
+    const HistoryReadResult saved = ParseHistory(FileBytes(StoredDir->File("HIST.DAT")), 3, 1);
     ASSERT_EQ(saved.Status, HistoryStatus::Accepted);
     EXPECT_EQ(saved.Data.HighScores[0], 2919);
     EXPECT_EQ(saved.Data.Stages[0].BestScore, 1540);
@@ -220,7 +220,7 @@ TEST_F(WholeGame, CtrlDeleteClearsTheStageAtOnce) {
     EXPECT_EQ(run.Args("sound"), sounds) << run.Text();
     EXPECT_NE(ShotPixel("skip.png", 200, 333), FlagColour);
     // The key's release after the skip does not clear the next stage too.
-    const HistoryReadResult saved = ParseHistory(FileBytes(dir_->File("HIST.DAT")), 3, 1);
+    const HistoryReadResult saved = ParseHistory(FileBytes(StoredDir->File("HIST.DAT")), 3, 1);
     ASSERT_EQ(saved.Status, HistoryStatus::Accepted);
     EXPECT_EQ(saved.Data.Stages[0].MoveRecord[3], 0xAA);
     EXPECT_EQ(saved.Data.Stages[0].BestScore, 0);
@@ -229,7 +229,7 @@ TEST_F(WholeGame, CtrlDeleteClearsTheStageAtOnce) {
 TEST_F(WholeGame, CtrlDeleteInRecordedTestPlayDropsTheRecordingAndEnds) {
     TestContent content;
     content.Stages.push_back(WalledMap(2, 2, 9, 6, {"P"}));
-    const std::string stageFile = dir_->File("MINE.STG");
+    const std::string stageFile = StoredDir->File("MINE.STG");
     {
         std::ofstream out(stageFile, std::ios::binary);
         const std::vector<uint8_t> map = testing::MapBytes(WalledMap(2, 2, 9, 6, {"P___", "___e"}));
@@ -242,8 +242,8 @@ TEST_F(WholeGame, CtrlDeleteInRecordedTestPlayDropsTheRecordingAndEnds) {
     ASSERT_FALSE(run.ReachedEnd) << run.Text();
     // No bomb on this board: the skip's clear still gives its 1000.
     EXPECT_EQ(run.Args("result"), std::vector<std::string>{"9999 1 1000 1000"}) << run.Text();
-    EXPECT_FALSE(std::filesystem::exists(dir_->File("MINE.DID")));
-    for (const auto& entry : std::filesystem::directory_iterator(dir_->Path()))
+    EXPECT_FALSE(std::filesystem::exists(StoredDir->File("MINE.DID")));
+    for (const auto& entry : std::filesystem::directory_iterator(StoredDir->Path()))
         EXPECT_NE(entry.path().filename().string().rfind("KD", 0), 0u) << entry.path();
     ASSERT_FALSE(run.Args("exit").empty());
 }

@@ -58,12 +58,12 @@ protected:
     void SetUp() override {
         const fs::path archive = fs::path(ExecutableDir()) / "KIBBO.QAF";
         if (!fs::exists(archive)) GTEST_SKIP() << "no built content beside the test program";
-        fs::copy_file(archive, fs::path(dir_.Path()) / "KIBBO.QAF");
-        ::setenv("KIBBO_STUDIO_RECENT", dir_.File("recent.txt").c_str(), 1);
+        fs::copy_file(archive, fs::path(StoredDir.Path()) / "KIBBO.QAF");
+        ::setenv("KIBBO_STUDIO_RECENT", StoredDir.File("recent.txt").c_str(), 1);
     }
 
-    std::string ProgramDir() const { return dir_.Path() + "/"; }
-    std::string File(const std::string& name) const { return dir_.File(name); }
+    std::string ProgramDir() const { return StoredDir.Path() + "/"; }
+    std::string File(const std::string& name) const { return StoredDir.File(name); }
 
     StudioRun Run(const std::string& script, std::vector<std::string> args) {
         headless::HeadlessOptions o;
@@ -78,7 +78,7 @@ protected:
         platform::InstallBackend(std::move(backend));
         platform::Application::Instance().Reset();
         platform::ReleaseAllKeys();
-        ::setenv("XDG_RUNTIME_DIR", dir_.Path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", StoredDir.Path().c_str(), 1);
         platform::RegisterBuiltInResources();
         StudioOptions options;
         options.ProgramDir = ProgramDir();
@@ -102,7 +102,7 @@ protected:
         return run;
     }
 
-    content::TempDir dir_{"kibbo-studio-test"};
+    content::TempDir StoredDir{"kibbo-studio-test"};
 };
 
 // The room the scripts draw: stone everywhere, a corridor on row 5 from x 3 to 10, the start at

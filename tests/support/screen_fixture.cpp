@@ -8,9 +8,9 @@
 namespace kibbo::testing {
 
 void FakeGameWindow::SetWaitCursor(int32_t cursor, bool show) {
-    Cursors.push_back({backend_.Now(), cursor, show});
-    form_.SetCursor(show ? cursor : 0);
-    form_.Invalidate();
+    Cursors.push_back({Backend.Now(), cursor, show});
+    StoredForm.SetCursor(show ? cursor : 0);
+    StoredForm.Invalidate();
     platform::Application::Instance().ProcessMessages();
 }
 
@@ -18,20 +18,20 @@ void FakeGameWindow::HaltProgram() { throw std::runtime_error("program halted");
 
 void ScreenTest::SetUp() {
     EffectWindow::SetUp();
-    window_ = std::make_unique<FakeGameWindow>(*backBuffer_, *form_, *backend_);
+    StoredWindow = std::make_unique<FakeGameWindow>(*BackBuffer, *StoredForm, *Backend);
 }
 
 void ScreenTest::TearDown() {
     Archive.reset();
-    archiveFile_.reset();
-    window_.reset();
+    ArchiveFile.reset();
+    StoredWindow.reset();
     EffectWindow::TearDown();
 }
 
 void ScreenTest::UseArchive(const std::vector<content::FixtureEntry>& entries) {
     Archive.reset();
-    archiveFile_ = std::make_unique<content::TempArchive>(entries);
-    Archive = std::make_unique<TQAF>(archiveFile_->Path());
+    ArchiveFile = std::make_unique<content::TempArchive>(entries);
+    Archive = std::make_unique<TQAF>(ArchiveFile->Path());
     ASSERT_TRUE(Archive->IsOpen()) << Archive->OpenError();
 }
 

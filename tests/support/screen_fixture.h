@@ -18,7 +18,7 @@ namespace kibbo::testing {
 class FakeGameWindow final : public IGameWindow {
 public:
     FakeGameWindow(TBitmapX& back, platform::Form& form, const headless::HeadlessBackend& backend)
-        : back_(back), form_(form), backend_(backend) {}
+        : StoredBack(back), StoredForm(form), Backend(backend) {}
 
     struct CursorCall {
         uint32_t At;
@@ -35,8 +35,8 @@ public:
     void SetGameMode(GameModeKind mode) override { Mode = mode; }
     // As the window does: the cursor, a repaint asked for, pending messages handled.
     void SetWaitCursor(int32_t cursor, bool show) override;
-    bool PopupEnabled() const override { return popup_; }
-    void SetPopupEnabled(bool enabled) override { popup_ = enabled; }
+    bool PopupEnabled() const override { return Popup; }
+    void SetPopupEnabled(bool enabled) override { Popup = enabled; }
     void SetMenuItemEnabled(GameMenuItem, bool) override {}
     bool EffectOn() const override { return Effect; }
     void SetEffectOn(bool on) override { Effect = on; }
@@ -50,14 +50,14 @@ public:
     void ShowScene(int32_t, uint8_t, bool) override {}
     void PlaySong(int32_t index) override { Songs.push_back(index); }
     void StopSong() override {}
-    TBitmapX& Back() override { return back_; }
-    platform::Form& Window() override { return form_; }
+    TBitmapX& Back() override { return StoredBack; }
+    platform::Form& Window() override { return StoredForm; }
 
 private:
-    TBitmapX& back_;
-    platform::Form& form_;
-    const headless::HeadlessBackend& backend_;
-    bool popup_ = false;
+    TBitmapX& StoredBack;
+    platform::Form& StoredForm;
+    const headless::HeadlessBackend& Backend;
+    bool Popup = false;
 };
 
 class ScreenTest : public EffectWindow {
@@ -68,10 +68,10 @@ protected:
     // Opens an archive of these entries as the game's content archive.
     void UseArchive(const std::vector<content::FixtureEntry>& entries);
 
-    std::unique_ptr<FakeGameWindow> window_;
+    std::unique_ptr<FakeGameWindow> StoredWindow;
 
 private:
-    std::unique_ptr<content::TempArchive> archiveFile_;
+    std::unique_ptr<content::TempArchive> ArchiveFile;
 };
 
 // An archive entry holding a picture (as a 24-bit Windows bitmap, so its pixels stand exactly).

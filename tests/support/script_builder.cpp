@@ -17,21 +17,21 @@ TPoint TitleItemCentre(TitleItem item) {
 }
 
 ScriptBuilder& ScriptBuilder::At(uint32_t ms) {
-    time_ = std::to_string(ms);
+    Time = std::to_string(ms);
     return *this;
 }
 
 ScriptBuilder& ScriptBuilder::After(uint32_t ms) {
-    time_ = "+" + std::to_string(ms);
+    Time = "+" + std::to_string(ms);
     return *this;
 }
 
 void ScriptBuilder::Line(std::string_view event) {
-    text_ += time_;
-    text_ += ' ';
-    text_ += event;
-    text_ += '\n';
-    time_ = "+0";
+    StoredText += Time;
+    StoredText += ' ';
+    StoredText += event;
+    StoredText += '\n';
+    Time = "+0";
 }
 
 ScriptBuilder& ScriptBuilder::Tap(std::string_view key) {
@@ -108,9 +108,9 @@ ScriptBuilder& ScriptBuilder::Quit() {
 }
 
 ScriptBuilder& ScriptBuilder::Raw(std::string_view lines) {
-    text_ += lines;
-    if (!text_.empty() && text_.back() != '\n') text_ += '\n';
-    time_ = "+0";
+    StoredText += lines;
+    if (!StoredText.empty() && StoredText.back() != '\n') StoredText += '\n';
+    Time = "+0";
     return *this;
 }
 

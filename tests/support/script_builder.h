@@ -53,13 +53,13 @@ public:
     // Lines written by hand, for what the builder has no name for.
     ScriptBuilder& Raw(std::string_view lines);
 
-    const std::string& Text() const { return text_; }
-    operator std::string() const { return text_; }
+    const std::string& Text() const { return StoredText; }
+    operator std::string() const { return StoredText; }
 
 private:
     void Line(std::string_view event);
-    std::string time_ = "+0";
-    std::string text_;
+    std::string Time = "+0";
+    std::string StoredText;
 };
 
 // A title menu item chosen when the title menu first takes input.

@@ -43,8 +43,8 @@ std::pair<std::string, std::string> SystemLeaksAllowed() {
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
+    ScopedEnv(const char* name, const std::string& value) : StoredName(name) {
+        if (const char* old = std::getenv(name)) Old = old;
         if (value.empty()) {
             ::unsetenv(name);
         } else {
@@ -52,34 +52,34 @@ public:
         }
     }
     ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
+        if (Old) {
+            ::setenv(StoredName, Old->c_str(), 1);
         } else {
-            ::unsetenv(name_);
+            ::unsetenv(StoredName);
         }
     }
 
 private:
-    const char* name_;
-    std::optional<std::string> old_;
+    const char* StoredName;
+    std::optional<std::string> Old;
 };
 
 // A folder of fixture content with a stage file and its recording: five steps right.
 class StartFolder {
 public:
-    StartFolder() : dir_("kibbo-start") {
+    StartFolder() : StoredDir("kibbo-start") {
         testing::TestContent content;
         content.Stages.push_back(testing::WalledMap(3, 3, 12, 9, {"P"}));
-        testing::WriteContent(dir_.Path(), content);
-        WriteBytes(dir_.File("-x"), testing::MapBytes(testing::WalledMap(3, 3, 10, 5, {"P____E"})));
-        WriteBytes(dir_.File("-x.DID"), {0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE8, 3, 0, 0});
-        ::chmod(dir_.Path().c_str(), 0755);
+        testing::WriteContent(StoredDir.Path(), content);
+        WriteBytes(StoredDir.File("-x"), testing::MapBytes(testing::WalledMap(3, 3, 10, 5, {"P____E"})));
+        WriteBytes(StoredDir.File("-x.DID"), {0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE8, 3, 0, 0});
+        ::chmod(StoredDir.Path().c_str(), 0755);
     }
-    std::string Path() const { return dir_.Path() + "/"; }
-    std::string File(const std::string& name) const { return dir_.File(name); }
+    std::string Path() const { return StoredDir.Path() + "/"; }
+    std::string File(const std::string& name) const { return StoredDir.File(name); }
 
 private:
-    content::TempDir dir_;
+    content::TempDir StoredDir;
 };
 
 TEST(ProgramStart, HelpVersionAndBadCommandLinesOfBothPrograms) {
@@ -131,19 +131,19 @@ protected:
     ChildRun StartGame(const std::string& display, std::vector<std::string> args = {}) {
         ChildOptions options;
         options.Env = {{"DISPLAY", display},          {"WAYLAND_DISPLAY", ""},
-                       {"XDG_RUNTIME_DIR", runtime_.Path()}, {"KIBBO_DATA_DIR", data_.Path()},
+                       {"XDG_RUNTIME_DIR", Runtime.Path()}, {"KIBBO_DATA_DIR", StoredData.Path()},
                        {"SDL_AUDIODRIVER", "dummy"},  {"SDL_VIDEODRIVER", ""},
                        SystemLeaksAllowed()};
         return RunChild(BuiltProgram("kibbo"), args, options);
     }
-    content::TempDir runtime_{"kibbo-runtime"};
-    content::TempDir data_{"kibbo-data"};
+    content::TempDir Runtime{"kibbo-runtime"};
+    content::TempDir StoredData{"kibbo-data"};
 };
 
 TEST_F(SecondStart, OnTheSameDisplayItAsksTheGameToShowItselfAndEndsWithThree) {
     std::unique_ptr<platform::InstanceLock> game;
     {
-        ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_.Path());
+        ScopedEnv runtime("XDG_RUNTIME_DIR", Runtime.Path());
         ScopedEnv display("DISPLAY", ":91");
         ScopedEnv wayland("WAYLAND_DISPLAY", "");
         game = platform::InstanceLock::TryAcquire(platform::DisplayLockName("VELMOR_KIBBO"));
@@ -153,7 +153,7 @@ TEST_F(SecondStart, OnTheSameDisplayItAsksTheGameToShowItselfAndEndsWithThree) {
     game->ListenForRaise([&] { ++raised; });
 
     // The screen number names the same display; a designer's test play is no exception.
-    const std::string stage = data_.File("stage.map");
+    const std::string stage = StoredData.File("stage.map");
     WriteBytes(stage, testing::MapBytes(testing::WalledMap(3, 3, 10, 5, {"P____E"})));
     for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{stage}}) {
         const int before = raised;
@@ -162,8 +162,8 @@ TEST_F(SecondStart, OnTheSameDisplayItAsksTheGameToShowItselfAndEndsWithThree) {
         EXPECT_TRUE(Contains(run.Err, "Kibbo is already running\n")) << run.Err;
         EXPECT_EQ(raised, before + 1);
     }
-    EXPECT_FALSE(fs::exists(data_.File("HIST.DAT")));
-    EXPECT_FALSE(fs::exists(data_.File("stage.DID")));
+    EXPECT_FALSE(fs::exists(StoredData.File("HIST.DAT")));
+    EXPECT_FALSE(fs::exists(StoredData.File("stage.DID")));
 
     // Another display is another game: this one starts, finds no display and says so.
     const ChildRun other = StartGame(":92");
@@ -197,42 +197,42 @@ protected:
         saved.Stages.assign(1, StageRecord{});
         saved.Stages[0].BestScore = 700;
         saved.HighScores[0] = 1234;
-        original_ = SerializeHistory(saved);
-        WriteBytes(folder_.File("HIST.DAT"), original_);
-        ::chmod(folder_.File("HIST.DAT").c_str(), 0644);
-        ::chmod(data_.Path().c_str(), 0755);
+        Original = SerializeHistory(saved);
+        WriteBytes(StoredFolder.File("HIST.DAT"), Original);
+        ::chmod(StoredFolder.File("HIST.DAT").c_str(), 0644);
+        ::chmod(StoredData.Path().c_str(), 0755);
         if (::getuid() == 0) {
-            user_ = std::make_pair(NobodyId, gid_t(NobodyId));
+            StoredUser = std::make_pair(NobodyId, gid_t(NobodyId));
             // The other user passes through the test's own temporary folder, and sees no more.
-            for (const std::string& path : {folder_.Path(), data_.Path()}) {
+            for (const std::string& path : {StoredFolder.Path(), StoredData.Path()}) {
                 ::chmod(fs::path(path).parent_path().parent_path().c_str(), 0711);
                 ::chmod(fs::path(path).parent_path().c_str(), 0711);
             }
-            ASSERT_EQ(::chown(data_.Path().c_str(), NobodyId, NobodyId), 0);
+            ASSERT_EQ(::chown(StoredData.Path().c_str(), NobodyId, NobodyId), 0);
         } else {
-            ::chmod(folder_.Path().c_str(), 0555);
+            ::chmod(StoredFolder.Path().c_str(), 0555);
         }
     }
-    void TearDown() override { ::chmod(folder_.Path().c_str(), 0755); }
+    void TearDown() override { ::chmod(StoredFolder.Path().c_str(), 0755); }
     ChildRun Run() {
         ChildOptions options;
-        options.User = user_;
-        options.Env = {{"XDG_DATA_HOME", data_.Path()}, {"KIBBO_DATA_DIR", ""}, {"HOME", data_.Path()}};
+        options.User = StoredUser;
+        options.Env = {{"XDG_DATA_HOME", StoredData.Path()}, {"KIBBO_DATA_DIR", ""}, {"HOME", StoredData.Path()}};
         return RunChild(BuiltProgram("kibbo-headless"),
-                        {"--dir", folder_.Path(), "--trace", "/dev/stdout", "--script", Quit()}, options);
+                        {"--dir", StoredFolder.Path(), "--trace", "/dev/stdout", "--script", Quit()}, options);
     }
     std::string Quit() {
-        const std::string script = data_.File("quit.txt");
+        const std::string script = StoredData.File("quit.txt");
         WriteBytes(script, std::vector<uint8_t>{'3', '0', '0', '0', ' ', 'q', 'u', 'i', 't', '\n'});
         ::chmod(script.c_str(), 0644);
         return script;
     }
-    std::string Own() const { return data_.File("kibbo/HIST.DAT"); }
+    std::string Own() const { return StoredData.File("kibbo/HIST.DAT"); }
 
-    StartFolder folder_;
-    content::TempDir data_{"kibbo-xdg"};
-    std::optional<std::pair<uid_t, gid_t>> user_;
-    std::vector<uint8_t> original_;
+    StartFolder StoredFolder;
+    content::TempDir StoredData{"kibbo-xdg"};
+    std::optional<std::pair<uid_t, gid_t>> StoredUser;
+    std::vector<uint8_t> Original;
 };
 
 TEST_F(ReadOnlyProgramFolder, RecordsAreKeptInTheUsersDataFolderAcrossRuns) {
@@ -242,9 +242,9 @@ TEST_F(ReadOnlyProgramFolder, RecordsAreKeptInTheUsersDataFolderAcrossRuns) {
     EXPECT_TRUE(Contains(first.Out, " save HIST.DAT\n")) << first.Out;
     EXPECT_FALSE(Contains(first.Out, "save-failed")) << first.Out;
     ASSERT_TRUE(fs::exists(Own())) << first.Out;
-    EXPECT_EQ(FileBytes(Own()), original_);
+    EXPECT_EQ(FileBytes(Own()), Original);
     struct stat info {};
-    ASSERT_EQ(::stat(data_.File("kibbo").c_str(), &info), 0);
+    ASSERT_EQ(::stat(StoredData.File("kibbo").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     // The player's progress lives there now; the next run takes it, not the old copy.
@@ -252,7 +252,7 @@ TEST_F(ReadOnlyProgramFolder, RecordsAreKeptInTheUsersDataFolderAcrossRuns) {
     later.HighScores[0] = 5678;
     later.LastStage = 1;
     WriteBytes(Own(), SerializeHistory(later));
-    if (user_) {
+    if (StoredUser) {
         ASSERT_EQ(::chown(Own().c_str(), NobodyId, NobodyId), 0);
     }
     const ChildRun second = Run();
@@ -261,20 +261,20 @@ TEST_F(ReadOnlyProgramFolder, RecordsAreKeptInTheUsersDataFolderAcrossRuns) {
     ASSERT_EQ(kept.Status, HistoryStatus::Accepted);
     EXPECT_EQ(kept.Data.HighScores[0], 5678);
     EXPECT_EQ(kept.Data.LastStage, 1);
-    EXPECT_EQ(FileBytes(folder_.File("HIST.DAT")), original_);
+    EXPECT_EQ(FileBytes(StoredFolder.File("HIST.DAT")), Original);
 }
 
 TEST_F(ReadOnlyProgramFolder, SaveDataThatCannotBeReadAreNamedAndLeftAlone) {
-    ::chmod(folder_.File("HIST.DAT").c_str(), user_ ? 0600 : 0);
+    ::chmod(StoredFolder.File("HIST.DAT").c_str(), StoredUser ? 0600 : 0);
     const ChildRun run = Run();
-    ::chmod(folder_.File("HIST.DAT").c_str(), 0644);
+    ::chmod(StoredFolder.File("HIST.DAT").c_str(), 0644);
     EXPECT_EQ(run.Status, 1) << run.Err << run.Out;
     EXPECT_TRUE(Contains(run.Out, " msgbox セーブデータ(HIST.DAT)を読み込めません。\\rThe save data cannot be read: "
-                                  "Permission denied.\\rFile: HIST.DAT\\rFolder: " + folder_.Path() + "\n"))
+                                  "Permission denied.\\rFile: HIST.DAT\\rFolder: " + StoredFolder.Path() + "\n"))
         << run.Out;
     EXPECT_FALSE(Contains(run.Out, "壊れています")) << run.Out;
     EXPECT_FALSE(Contains(run.Out, " save HIST.DAT")) << run.Out;
-    EXPECT_EQ(FileBytes(folder_.File("HIST.DAT")), original_);
+    EXPECT_EQ(FileBytes(StoredFolder.File("HIST.DAT")), Original);
     EXPECT_FALSE(fs::exists(Own()));
 }
 

@@ -80,16 +80,16 @@ protected:
     void SetUp() override {
         const fs::path made = fs::path(ExecutableDir()) / "stage-table.md";
         if (!fs::exists(made)) GTEST_SKIP() << "no stage-table.md beside the test program: build the default target";
-        table_ = ReadText(made);
-        rows_ = ParseTable(table_);
+        Table = ReadText(made);
+        StoredRows = ParseTable(Table);
     }
-    std::string table_;
-    std::vector<Row> rows_;
+    std::string Table;
+    std::vector<Row> StoredRows;
 };
 
 TEST_F(StageTable, TheReadmeHoldsTheTableTheBuildMade) {
     const std::string readme = ReadText(ContentDir() / "stages" / "README.md");
-    EXPECT_NE(readme.find(table_), std::string::npos)
+    EXPECT_NE(readme.find(Table), std::string::npos)
         << "content/stages/README.md has another table: cmake --build BUILD --target stage-table-update";
 }
 
@@ -97,9 +97,9 @@ TEST_F(StageTable, TheReadmeHoldsTheTableTheBuildMade) {
 constexpr int32_t TeachingRun = 20;
 
 TEST_F(StageTable, TheStagesClimbEvenly) {
-    ASSERT_GE(rows_.size(), 50u);
-    for (size_t n = 0; n < rows_.size(); ++n) {
-        const Row& row = rows_[n];
+    ASSERT_GE(StoredRows.size(), 50u);
+    for (size_t n = 0; n < StoredRows.size(); ++n) {
+        const Row& row = StoredRows[n];
         ASSERT_EQ(row.Stage, int32_t(n));
         EXPECT_GT(row.Score, 0) << "stage " << n << ": its best score is 0";
 
@@ -107,9 +107,9 @@ TEST_F(StageTable, TheStagesClimbEvenly) {
         // stages before it and the two after it (fewer at the ends).
         double logSum = 0;
         int count = 0;
-        for (size_t m = n >= 2 ? n - 2 : 0; m <= n + 2 && m < rows_.size(); ++m) {
+        for (size_t m = n >= 2 ? n - 2 : 0; m <= n + 2 && m < StoredRows.size(); ++m) {
             if (m == n) continue;
-            logSum += std::log(double(std::max<int64_t>(rows_[m].States, 1)));
+            logSum += std::log(double(std::max<int64_t>(StoredRows[m].States, 1)));
             ++count;
         }
         const double trend = std::exp(logSum / count);
@@ -122,9 +122,9 @@ TEST_F(StageTable, TheStagesClimbEvenly) {
 }
 
 TEST_F(StageTable, TheLastTenNeedThreeExplosionsOnHalfTheBoard) {
-    ASSERT_GE(rows_.size(), 10u);
-    for (size_t n = rows_.size() - 10; n < rows_.size(); ++n) {
-        EXPECT_GE(rows_[n].Explosions, 3) << "stage " << n;
+    ASSERT_GE(StoredRows.size(), 10u);
+    for (size_t n = StoredRows.size() - 10; n < StoredRows.size(); ++n) {
+        EXPECT_GE(StoredRows[n].Explosions, 3) << "stage " << n;
         char name[32];
         std::snprintf(name, sizeof name, "stage%3.3zu.txt", n);
         StageFile stage;

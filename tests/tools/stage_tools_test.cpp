@@ -51,19 +51,19 @@ protected:
     void SetUp() override {
         if (!fs::exists(ExecutableDir() + "kibbo-map") || !fs::exists(ExecutableDir() + "kibbo-solve"))
             GTEST_SKIP() << "the stage tools are not built beside the test program";
-        dir_ = std::make_unique<content::TempDir>("kibbo-stage-tools");
+        StoredDir = std::make_unique<content::TempDir>("kibbo-stage-tools");
     }
     std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = dir_->File(name);
+        const std::string path = StoredDir->File(name);
         testing::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
         return path;
     }
-    std::unique_ptr<content::TempDir> dir_;
+    std::unique_ptr<content::TempDir> StoredDir;
 };
 
 TEST_F(StageTools, ToBinaryRefusesWhatCheckRefusesUnlessForced) {
     const std::string noStart = Write("nostart.txt", StageText("#   1 E#"));
-    const std::string out = dir_->File("nostart.map");
+    const std::string out = StoredDir->File("nostart.map");
     const ToolRun refused = RunTool("kibbo-map", "to-binary " + noStart + " " + out);
     EXPECT_EQ(refused.Status, 1) << refused.Output;
     EXPECT_NE(refused.Output.find("the map has no start cell"), std::string::npos) << refused.Output;
@@ -103,7 +103,7 @@ TEST_F(StageTools, BuildStagesFailsNamingAStageTheManifestLacks) {
     const std::string second = Write("stage001.txt", StageText("#@ 1  E#"));
     const std::string manifest = Write("stages.manifest", "# the stages\nMap000 - stages/map000.map\n"
                                                           "MMAP000 VXC pictures/mmap000.png\n");
-    const std::string made = dir_->File("made");
+    const std::string made = StoredDir->File("made");
     const ToolRun missing =
         RunTool("kibbo-map", "build-stages " + made + " --listed " + manifest + " " + first + " " + second);
     EXPECT_EQ(missing.Status, 1) << missing.Output;

@@ -107,19 +107,19 @@ double Noise(int x, int y, uint32_t seed) {
 }
 
 Image::Image(int width, int height, Colour fill)
-    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), fill) {}
+    : StoredWidth(width), StoredHeight(height), StoredPixels(size_t(width) * size_t(height), fill) {}
 
 void Image::Tint(int x, int y, Colour c, double t) {
     if (!Inside(x, y)) return;
-    Colour& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+    Colour& p = StoredPixels[size_t(y) * size_t(StoredWidth) + size_t(x)];
     const uint8_t alpha = p.A;
     p = Mix(p, c, t);
     p.A = alpha;
 }
 
 void Image::Fill(int x, int y, int w, int h, Colour c) {
-    for (int j = std::max(0, y); j < std::min(height_, y + h); ++j)
-        for (int i = std::max(0, x); i < std::min(width_, x + w); ++i) Set(i, j, c);
+    for (int j = std::max(0, y); j < std::min(StoredHeight, y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(StoredWidth, x + w); ++i) Set(i, j, c);
 }
 
 void Image::ForEllipse(double cx, double cy, double rx, double ry,
@@ -134,8 +134,8 @@ void Image::ForEllipse(double cx, double cy, double rx, double ry,
 }
 
 void Image::ForRect(int x, int y, int w, int h, const std::function<void(int, int)>& paint) {
-    for (int j = std::max(0, y); j < std::min(height_, y + h); ++j)
-        for (int i = std::max(0, x); i < std::min(width_, x + w); ++i) paint(i, j);
+    for (int j = std::max(0, y); j < std::min(StoredHeight, y + h); ++j)
+        for (int i = std::max(0, x); i < std::min(StoredWidth, x + w); ++i) paint(i, j);
 }
 
 void Image::Ellipse(double cx, double cy, double rx, double ry, Colour c) {
@@ -200,7 +200,7 @@ void Image::Frame(int x, int y, int w, int h, Colour c) {
     Fill(x + w - 1, y, 1, h, c);
 }
 
-void Image::Draw(const Image& source, int x, int y) { DrawPart(source, 0, 0, source.width_, source.height_, x, y); }
+void Image::Draw(const Image& source, int x, int y) { DrawPart(source, 0, 0, source.StoredWidth, source.StoredHeight, x, y); }
 
 void Image::DrawPart(const Image& source, int sx, int sy, int w, int h, int x, int y) {
     for (int j = 0; j < h; ++j) {
@@ -221,9 +221,9 @@ void Image::DrawPart(const Image& source, int sx, int sy, int w, int h, int x, i
 }
 
 Image Image::Mirrored() const {
-    Image out(width_, height_);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) out.Set(width_ - 1 - x, y, Get(x, y));
+    Image out(StoredWidth, StoredHeight);
+    for (int y = 0; y < StoredHeight; ++y)
+        for (int x = 0; x < StoredWidth; ++x) out.Set(StoredWidth - 1 - x, y, Get(x, y));
     return out;
 }
 
@@ -235,38 +235,38 @@ Image Image::Crop(int x, int y, int w, int h) const {
 }
 
 void Image::Outline(Colour c, bool corners) {
-    std::vector<bool> ring(pixels_.size(), false);
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+    std::vector<bool> ring(StoredPixels.size(), false);
+    for (int y = 0; y < StoredHeight; ++y) {
+        for (int x = 0; x < StoredWidth; ++x) {
             if (Opaque(x, y)) continue;
             bool near = Opaque(x - 1, y) || Opaque(x + 1, y) || Opaque(x, y - 1) || Opaque(x, y + 1);
             if (corners)
                 near = near || Opaque(x - 1, y - 1) || Opaque(x + 1, y - 1) || Opaque(x - 1, y + 1) || Opaque(x + 1, y + 1);
-            ring[size_t(y) * size_t(width_) + size_t(x)] = near;
+            ring[size_t(y) * size_t(StoredWidth) + size_t(x)] = near;
         }
     }
     for (size_t i = 0; i < ring.size(); ++i)
-        if (ring[i]) pixels_[i] = c;
+        if (ring[i]) StoredPixels[i] = c;
 }
 
 void Image::Mask(const std::function<bool(int, int)>& keep) {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
+    for (int y = 0; y < StoredHeight; ++y)
+        for (int x = 0; x < StoredWidth; ++x)
             if (!keep(x, y)) Set(x, y, Clear);
 }
 
 Image Image::Silhouette(Colour c) const {
-    Image out(width_, height_);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
+    Image out(StoredWidth, StoredHeight);
+    for (int y = 0; y < StoredHeight; ++y)
+        for (int x = 0; x < StoredWidth; ++x)
             if (Opaque(x, y)) out.Set(x, y, c);
     return out;
 }
 
 content::RgbaImage Image::Keyed() const {
-    content::RgbaImage out(width_, height_);
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+    content::RgbaImage out(StoredWidth, StoredHeight);
+    for (int y = 0; y < StoredHeight; ++y) {
+        for (int x = 0; x < StoredWidth; ++x) {
             Colour c = Get(x, y);
             if (c.A == 0) c = KeyMagenta;
             else if (c.R == 255 && c.G == 0 && c.B == 255) c.G = 1;
@@ -281,10 +281,10 @@ content::RgbaImage Image::Keyed() const {
 }
 
 content::RgbaImage Image::Rgba() const {
-    content::RgbaImage out(width_, height_);
+    content::RgbaImage out(StoredWidth, StoredHeight);
     out.HasAlpha = true;
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+    for (int y = 0; y < StoredHeight; ++y) {
+        for (int x = 0; x < StoredWidth; ++x) {
             const Colour c = Get(x, y);
             uint8_t* p = out.Pixel(x, y);
             p[0] = c.R;

@@ -50,13 +50,13 @@ public:
     Image() = default;
     Image(int width, int height, Colour fill = Clear);
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-    Colour Get(int x, int y) const { return Inside(x, y) ? pixels_[size_t(y) * size_t(width_) + size_t(x)] : Clear; }
+    int Width() const { return StoredWidth; }
+    int Height() const { return StoredHeight; }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < StoredWidth && y < StoredHeight; }
+    Colour Get(int x, int y) const { return Inside(x, y) ? StoredPixels[size_t(y) * size_t(StoredWidth) + size_t(x)] : Clear; }
     bool Opaque(int x, int y) const { return Get(x, y).A != 0; }
     void Set(int x, int y, Colour c) {
-        if (Inside(x, y)) pixels_[size_t(y) * size_t(width_) + size_t(x)] = c;
+        if (Inside(x, y)) StoredPixels[size_t(y) * size_t(StoredWidth) + size_t(x)] = c;
     }
     // Sets only where the picture already has a pixel.
     void Paint(int x, int y, Colour c) {
@@ -66,7 +66,7 @@ public:
     void Tint(int x, int y, Colour c, double t);
 
     void Fill(int x, int y, int w, int h, Colour c);
-    void FillAll(Colour c) { Fill(0, 0, width_, height_, c); }
+    void FillAll(Colour c) { Fill(0, 0, StoredWidth, StoredHeight, c); }
     // Pixel centres inside the ellipse (centre and radii in pixels; x + 0.5 is a pixel's centre).
     void Ellipse(double cx, double cy, double rx, double ry, Colour c);
     void Polygon(const std::vector<Point>& points, Colour c);
@@ -102,9 +102,9 @@ public:
     static Image FromRgba(const content::RgbaImage& image);
 
 private:
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<Colour> pixels_;
+    int StoredWidth = 0;
+    int StoredHeight = 0;
+    std::vector<Colour> StoredPixels;
 };
 
 // Writes a PNG (keyed RGB, or RGBA with withAlpha); throws std::runtime_error on failure.

@@ -47,18 +47,18 @@ void SoftSphere(Image& l, double cx, double cy, double rx, double ry, const Ramp
 // Each part on its own layer with its own outline, so parts read apart where they overlap.
 class Figure {
 public:
-    Figure() : frame_(36, 48) {}
-    Image& Frame() { return frame_; }
+    Figure() : StoredFrame(36, 48) {}
+    Image& Frame() { return StoredFrame; }
     template <typename Paint>
     void Part(Paint paint) {
         Image layer(36, 48);
         paint(layer);
         layer.Outline(P::Outline);
-        frame_.Draw(layer, 0, 0);
+        StoredFrame.Draw(layer, 0, 0);
     }
 
 private:
-    Image frame_;
+    Image StoredFrame;
 };
 
 void Boot(Image& l, int x, int y, int w, bool toeRight, bool heel) {

@@ -73,28 +73,28 @@ struct TextSetter::Impl {
     }
 };
 
-TextSetter::TextSetter() : impl_(std::make_unique<Impl>()) {
-    if (FT_Init_FreeType(&impl_->Library) != 0) throw std::runtime_error("FreeType did not start");
+TextSetter::TextSetter() : StoredImpl(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&StoredImpl->Library) != 0) throw std::runtime_error("FreeType did not start");
 }
 
 TextSetter::~TextSetter() {
-    for (auto& [which, face] : impl_->Faces) FT_Done_Face(face);
-    FT_Done_FreeType(impl_->Library);
+    for (auto& [which, face] : StoredImpl->Faces) FT_Done_Face(face);
+    FT_Done_FreeType(StoredImpl->Library);
 }
 
 int TextSetter::Ascent(const TextStyle& style) {
-    return int(impl_->Face(style.Face, style.Size)->size->metrics.ascender >> 6);
+    return int(StoredImpl->Face(style.Face, style.Size)->size->metrics.ascender >> 6);
 }
 
 int TextSetter::Descent(const TextStyle& style) {
-    return int((-impl_->Face(style.Face, style.Size)->size->metrics.descender) >> 6);
+    return int((-StoredImpl->Face(style.Face, style.Size)->size->metrics.descender) >> 6);
 }
 
 int TextSetter::Width(std::string_view utf8, const TextStyle& style) {
     const std::u32string text = raster::DecodeUtf8(utf8);
     int width = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        width += impl_->Glyph(style, text[i]).Advance + (style.Bold ? 1 : 0);
+        width += StoredImpl->Glyph(style, text[i]).Advance + (style.Bold ? 1 : 0);
         if (i + 1 < text.size()) width += style.Spacing;
     }
     return width;
@@ -119,7 +119,7 @@ int TextSetter::Draw(Image& image, int x, int y, std::string_view utf8, const Te
     };
     int pen = x;
     for (char32_t c : text) {
-        const Coverage& g = impl_->Glyph(style, c);
+        const Coverage& g = StoredImpl->Glyph(style, c);
         for (int gy = 0; gy < g.Height; ++gy)
             for (int gx = 0; gx < g.Width; ++gx) {
                 const uint8_t v = g.Values[size_t(gy) * size_t(g.Width) + size_t(gx)];

@@ -12,14 +12,14 @@ Bitmap::Bitmap() = default;
 Bitmap::Bitmap(int32_t width, int32_t height) { SetSize(width, height); }
 
 Bitmap::Bitmap(const Bitmap& other)
-    : width_(other.width_), height_(other.height_), stride_(other.stride_), pixels_(other.pixels_) {}
+    : StoredWidth(other.StoredWidth), StoredHeight(other.StoredHeight), StoredStride(other.StoredStride), StoredPixels(other.StoredPixels) {}
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
     if (this != &other) {
-        width_ = other.width_;
-        height_ = other.height_;
-        stride_ = other.stride_;
-        pixels_ = other.pixels_;
+        StoredWidth = other.StoredWidth;
+        StoredHeight = other.StoredHeight;
+        StoredStride = other.StoredStride;
+        StoredPixels = other.StoredPixels;
     }
     return *this;
 }
@@ -28,36 +28,36 @@ Bitmap::~Bitmap() = default;
 
 void Bitmap::SetSize(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) {
-        width_ = height_ = stride_ = 0;
-        pixels_.clear();
+        StoredWidth = StoredHeight = StoredStride = 0;
+        StoredPixels.clear();
         return;
     }
-    if (width == width_ && height == height_) return;
+    if (width == StoredWidth && height == StoredHeight) return;
     const int32_t stride = StrideFor(width);
     std::vector<uint8_t> next(size_t(stride) * size_t(height), 0);
-    const int32_t keepW = std::min(width, width_);
-    const int32_t keepH = std::min(height, height_);
+    const int32_t keepW = std::min(width, StoredWidth);
+    const int32_t keepH = std::min(height, StoredHeight);
     for (int32_t y = 0; y < keepH; ++y) {
         std::memcpy(next.data() + size_t(height - 1 - y) * stride, Row(y), size_t(keepW) * 3);
     }
-    width_ = width;
-    height_ = height;
-    stride_ = stride;
-    pixels_.swap(next);
+    StoredWidth = width;
+    StoredHeight = height;
+    StoredStride = stride;
+    StoredPixels.swap(next);
 }
 
 uint8_t* Bitmap::Row(int32_t y) {
-    if (y < 0 || y >= height_ || pixels_.empty()) return nullptr;
-    return pixels_.data() + size_t(height_ - 1 - y) * size_t(stride_);
+    if (y < 0 || y >= StoredHeight || StoredPixels.empty()) return nullptr;
+    return StoredPixels.data() + size_t(StoredHeight - 1 - y) * size_t(StoredStride);
 }
 
 const uint8_t* Bitmap::Row(int32_t y) const {
-    if (y < 0 || y >= height_ || pixels_.empty()) return nullptr;
-    return pixels_.data() + size_t(height_ - 1 - y) * size_t(stride_);
+    if (y < 0 || y >= StoredHeight || StoredPixels.empty()) return nullptr;
+    return StoredPixels.data() + size_t(StoredHeight - 1 - y) * size_t(StoredStride);
 }
 
 TColor Bitmap::GetPixel(int32_t x, int32_t y) const {
-    if (x < 0 || x >= width_) return 0;
+    if (x < 0 || x >= StoredWidth) return 0;
     const uint8_t* row = Row(y);
     if (!row) return 0;
     const uint8_t* p = row + size_t(x) * 3;
@@ -65,7 +65,7 @@ TColor Bitmap::GetPixel(int32_t x, int32_t y) const {
 }
 
 void Bitmap::SetPixel(int32_t x, int32_t y, TColor color) {
-    if (x < 0 || x >= width_) return;
+    if (x < 0 || x >= StoredWidth) return;
     uint8_t* row = Row(y);
     if (!row) return;
     uint8_t* p = row + size_t(x) * 3;
@@ -75,8 +75,8 @@ void Bitmap::SetPixel(int32_t x, int32_t y, TColor color) {
 }
 
 Canvas& Bitmap::GetCanvas() {
-    if (!canvas_) canvas_ = std::make_unique<Canvas>(*this);
-    return *canvas_;
+    if (!StoredCanvas) StoredCanvas = std::make_unique<Canvas>(*this);
+    return *StoredCanvas;
 }
 
 }  // namespace kibbo::raster

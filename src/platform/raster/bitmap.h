@@ -22,11 +22,11 @@ public:
     Bitmap& operator=(const Bitmap& other);
     virtual ~Bitmap();
 
-    int32_t Width() const { return width_; }
-    int32_t Height() const { return height_; }
-    bool Empty() const { return width_ <= 0 || height_ <= 0; }
+    int32_t Width() const { return StoredWidth; }
+    int32_t Height() const { return StoredHeight; }
+    bool Empty() const { return StoredWidth <= 0 || StoredHeight <= 0; }
     // (Width*3 + 3) with the two low bits cleared.
-    int32_t Stride() const { return stride_; }
+    int32_t Stride() const { return StoredStride; }
     static int32_t StrideFor(int32_t width) { return (width * 3 + 3) & ~3; }
 
     // Resizing keeps the overlapping top-left part of the picture; new pixels are black.
@@ -34,13 +34,13 @@ public:
     void SetSize(int32_t width, int32_t height);
 
     // The whole pixel memory, bottom row first, padding included.
-    std::span<uint8_t> Pixels() { return {pixels_.data(), pixels_.size()}; }
-    std::span<const uint8_t> Pixels() const { return {pixels_.data(), pixels_.size()}; }
+    std::span<uint8_t> Pixels() { return {StoredPixels.data(), StoredPixels.size()}; }
+    std::span<const uint8_t> Pixels() const { return {StoredPixels.data(), StoredPixels.size()}; }
     // Row y counted from the top; nullptr outside 0..Height-1.
     uint8_t* Row(int32_t y);
     const uint8_t* Row(int32_t y) const;
     // The lowest address: row Height-1.
-    uint8_t* BottomRow() { return pixels_.empty() ? nullptr : pixels_.data(); }
+    uint8_t* BottomRow() { return StoredPixels.empty() ? nullptr : StoredPixels.data(); }
 
     TColor GetPixel(int32_t x, int32_t y) const;  // 0 outside
     void SetPixel(int32_t x, int32_t y, TColor color);  // ignored outside
@@ -49,11 +49,11 @@ public:
     Canvas& GetCanvas();
 
 private:
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-    int32_t stride_ = 0;
-    std::vector<uint8_t> pixels_;
-    std::unique_ptr<Canvas> canvas_;
+    int32_t StoredWidth = 0;
+    int32_t StoredHeight = 0;
+    int32_t StoredStride = 0;
+    std::vector<uint8_t> StoredPixels;
+    std::unique_ptr<Canvas> StoredCanvas;
 };
 
 }  // namespace kibbo::raster

@@ -79,16 +79,16 @@ void StepRange(int64_t major, int64_t step, int64_t count, int64_t low, int64_t 
 
 }  // namespace
 
-Canvas::Canvas(Bitmap& target) : target_(target) {}
+Canvas::Canvas(Bitmap& target) : StoredTarget(target) {}
 Canvas::~Canvas() = default;
 
-void Canvas::SetClip(std::optional<Region> clip) { clip_ = std::move(clip); }
+void Canvas::SetClip(std::optional<Region> clip) { StoredClip = std::move(clip); }
 
 TRect Canvas::ClipBox() const {
-    TRect box{0, 0, target_.Width(), target_.Height()};
-    if (target_.Empty()) return {};
-    if (!clip_) return box;
-    const TRect bounds = clip_->BoundingBox();
+    TRect box{0, 0, StoredTarget.Width(), StoredTarget.Height()};
+    if (StoredTarget.Empty()) return {};
+    if (!StoredClip) return box;
+    const TRect bounds = StoredClip->BoundingBox();
     box.Left = std::max(box.Left, bounds.Left);
     box.Top = std::max(box.Top, bounds.Top);
     box.Right = std::min(box.Right, bounds.Right);
@@ -97,11 +97,11 @@ TRect Canvas::ClipBox() const {
     return box;
 }
 
-void Canvas::MoveTo(int32_t x, int32_t y) { penPos_ = {x, y}; }
+void Canvas::MoveTo(int32_t x, int32_t y) { StoredPenPos = {x, y}; }
 
 void Canvas::LineTo(int32_t x, int32_t y) {
-    const TPoint from = penPos_;
-    penPos_ = {x, y};
+    const TPoint from = StoredPenPos;
+    StoredPenPos = {x, y};
     const int64_t dx = int64_t(x) - from.X, dy = int64_t(y) - from.Y;
     const int64_t length = std::max(std::llabs(dx), std::llabs(dy));
     if (length == 0) return;
@@ -110,9 +110,9 @@ void Canvas::LineTo(int32_t x, int32_t y) {
     const int64_t minorStart = xMajor ? from.Y : from.X;
     const int64_t majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
     const int64_t minorDelta = xMajor ? dy : dx;
-    const int64_t majorLimit = xMajor ? target_.Width() : target_.Height();
+    const int64_t majorLimit = xMajor ? StoredTarget.Width() : StoredTarget.Height();
 
-    const int32_t width = std::max(pen_.Width, 1);
+    const int32_t width = std::max(StoredPen.Width, 1);
     // Cosmetic lines leave out their last point; wide ones cover both ends.
     const int64_t count = width == 1 ? length : length + 1;
     const int64_t reach = width;  // how far a wide point reaches beyond its centre
@@ -127,8 +127,8 @@ void Canvas::LineTo(int32_t x, int32_t y) {
         const int64_t major = majorStart + majorStep * i;
         const int64_t minor = minorStart + (minorDelta < 0 ? -offset : offset);
         const int64_t px = xMajor ? major : minor, py = xMajor ? minor : major;
-        if (width == 1) Plot(target_, clip_, px, py, pen_.Color);
-        else FillBox(target_, clip_, {px - half, py - half, px - half + width, py - half + width}, pen_.Color);
+        if (width == 1) Plot(StoredTarget, StoredClip, px, py, StoredPen.Color);
+        else FillBox(StoredTarget, StoredClip, {px - half, py - half, px - half + width, py - half + width}, StoredPen.Color);
     }
 }
 
@@ -136,39 +136,39 @@ void Canvas::Rectangle(const TRect& rect) {
     const int64_t l = std::min(rect.Left, rect.Right), r = std::max(rect.Left, rect.Right);
     const int64_t t = std::min(rect.Top, rect.Bottom), b = std::max(rect.Top, rect.Bottom);
     if (l == r || t == b) return;
-    if (brush_.Style == BrushStyle::Solid) FillBox(target_, clip_, {l + 1, t + 1, r - 1, b - 1}, brush_.Color);
+    if (StoredBrush.Style == BrushStyle::Solid) FillBox(StoredTarget, StoredClip, {l + 1, t + 1, r - 1, b - 1}, StoredBrush.Color);
     // The pen's path runs through the last pixel column and row inside the rectangle; a wide
     // pen covers a band of its width around it.
-    const int64_t width = std::max(pen_.Width, 1);
+    const int64_t width = std::max(StoredPen.Width, 1);
     const int64_t before = width / 2;
     const int64_t left = l - before, top = t - before;
     const int64_t right = r - 1 - before + width, bottom = b - 1 - before + width;
-    const TColor c = pen_.Color;
-    FillBox(target_, clip_, {left, top, right, top + width}, c);
-    FillBox(target_, clip_, {left, std::max(top + width, bottom - width), right, bottom}, c);
-    FillBox(target_, clip_, {left, top + width, std::min(right, left + width), bottom - width}, c);
-    FillBox(target_, clip_, {std::max(left + width, right - width), top + width, right, bottom - width}, c);
+    const TColor c = StoredPen.Color;
+    FillBox(StoredTarget, StoredClip, {left, top, right, top + width}, c);
+    FillBox(StoredTarget, StoredClip, {left, std::max(top + width, bottom - width), right, bottom}, c);
+    FillBox(StoredTarget, StoredClip, {left, top + width, std::min(right, left + width), bottom - width}, c);
+    FillBox(StoredTarget, StoredClip, {std::max(left + width, right - width), top + width, right, bottom - width}, c);
 }
 
 void Canvas::FillRect(const TRect& rect) {
-    if (brush_.Style == BrushStyle::Clear) return;
-    FillBox(target_, clip_, ToBox(rect), brush_.Color);
+    if (StoredBrush.Style == BrushStyle::Clear) return;
+    FillBox(StoredTarget, StoredClip, ToBox(rect), StoredBrush.Color);
 }
 
 void Canvas::FrameRect(const TRect& rect) {
-    if (brush_.Style == BrushStyle::Clear) return;
+    if (StoredBrush.Style == BrushStyle::Clear) return;
     const Box box = ToBox(rect);
     if (box.Right <= box.Left || box.Bottom <= box.Top) return;
-    const TColor c = brush_.Color;
-    FillBox(target_, clip_, {box.Left, box.Top, box.Right, box.Top + 1}, c);
-    if (box.Bottom - 1 > box.Top) FillBox(target_, clip_, {box.Left, box.Bottom - 1, box.Right, box.Bottom}, c);
-    FillBox(target_, clip_, {box.Left, box.Top + 1, box.Left + 1, box.Bottom - 1}, c);
-    if (box.Right - 1 > box.Left) FillBox(target_, clip_, {box.Right - 1, box.Top + 1, box.Right, box.Bottom - 1}, c);
+    const TColor c = StoredBrush.Color;
+    FillBox(StoredTarget, StoredClip, {box.Left, box.Top, box.Right, box.Top + 1}, c);
+    if (box.Bottom - 1 > box.Top) FillBox(StoredTarget, StoredClip, {box.Left, box.Bottom - 1, box.Right, box.Bottom}, c);
+    FillBox(StoredTarget, StoredClip, {box.Left, box.Top + 1, box.Left + 1, box.Bottom - 1}, c);
+    if (box.Right - 1 > box.Left) FillBox(StoredTarget, StoredClip, {box.Right - 1, box.Top + 1, box.Right, box.Bottom - 1}, c);
 }
 
 void Canvas::FillRegion(const Region& region, TColor color) {
     for (const Region::Span& s : region.Spans()) {
-        ForVisible(target_, clip_, s.Y, s.X0, s.X1, [&](int32_t a, int32_t b) { FillRun(target_, s.Y, a, b, color); });
+        ForVisible(StoredTarget, StoredClip, s.Y, s.X0, s.X1, [&](int32_t a, int32_t b) { FillRun(StoredTarget, s.Y, a, b, color); });
     }
 }
 
@@ -177,7 +177,7 @@ void Canvas::CopyRect(const TRect& dstRect, const Bitmap& source, const TRect& s
 }
 
 void Canvas::StretchDraw(const TRect& dstRect, const Bitmap& source, const TRect& srcRect) {
-    if (source.Empty() || target_.Empty()) return;
+    if (source.Empty() || StoredTarget.Empty()) return;
     const int64_t dw = int64_t(dstRect.Right) - dstRect.Left, dh = int64_t(dstRect.Bottom) - dstRect.Top;
     const int64_t sw = int64_t(srcRect.Right) - srcRect.Left, sh = int64_t(srcRect.Bottom) - srcRect.Top;
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
@@ -185,7 +185,7 @@ void Canvas::StretchDraw(const TRect& dstRect, const Bitmap& source, const TRect
     // A copy within one bitmap reads from a snapshot, so that overlapping parts do not smear.
     Bitmap snapshot;
     const Bitmap* from = &source;
-    if (&source == &target_) {
+    if (&source == &StoredTarget) {
         snapshot = source;
         from = &snapshot;
     }
@@ -195,8 +195,8 @@ void Canvas::StretchDraw(const TRect& dstRect, const Bitmap& source, const TRect
     const int64_t adw = std::llabs(dw), adh = std::llabs(dh), asw = std::llabs(sw), ash = std::llabs(sh);
     const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
 
-    const int64_t rowFrom = std::max<int64_t>(dt, 0), rowTo = std::min<int64_t>(dt + adh, target_.Height());
-    const int64_t colFrom = std::max<int64_t>(dl, 0), colTo = std::min<int64_t>(dl + adw, target_.Width());
+    const int64_t rowFrom = std::max<int64_t>(dt, 0), rowTo = std::min<int64_t>(dt + adh, StoredTarget.Height());
+    const int64_t colFrom = std::max<int64_t>(dl, 0), colTo = std::min<int64_t>(dl + adw, StoredTarget.Width());
     if (rowFrom >= rowTo || colFrom >= colTo) return;
 
     auto sourceRowOf = [&](int64_t y) {
@@ -212,8 +212,8 @@ void Canvas::StretchDraw(const TRect& dstRect, const Bitmap& source, const TRect
             const int64_t sy = sourceRowOf(y);
             if (sy < 0 || sy >= sourceH) continue;
             const uint8_t* srcRow = from->Row(int32_t(sy));
-            uint8_t* dstRow = target_.Row(int32_t(y));
-            ForVisible(target_, clip_, y, std::max(colFrom, -shift), std::min(colTo, sourceW - shift),
+            uint8_t* dstRow = StoredTarget.Row(int32_t(y));
+            ForVisible(StoredTarget, StoredClip, y, std::max(colFrom, -shift), std::min(colTo, sourceW - shift),
                        [&](int32_t a, int32_t b) {
                            std::memmove(dstRow + size_t(a) * 3, srcRow + size_t(a + shift) * 3, size_t(b - a) * 3);
                        });
@@ -234,8 +234,8 @@ void Canvas::StretchDraw(const TRect& dstRect, const Bitmap& source, const TRect
         const int64_t sy = sourceRowOf(y);
         if (sy < 0 || sy >= sourceH) continue;
         const uint8_t* srcRow = from->Row(int32_t(sy));
-        uint8_t* dstRow = target_.Row(int32_t(y));
-        ForVisible(target_, clip_, y, colFrom, colTo, [&](int32_t a, int32_t b) {
+        uint8_t* dstRow = StoredTarget.Row(int32_t(y));
+        ForVisible(StoredTarget, StoredClip, y, colFrom, colTo, [&](int32_t a, int32_t b) {
             for (int32_t x = a; x < b; ++x) {
                 const int32_t sx = columns[size_t(x - colFrom)];
                 if (sx < 0) continue;
@@ -272,9 +272,9 @@ void Canvas::TextOut(int32_t x, int32_t y, std::string_view utf8) {
     CanvasFont& font = CanvasFont::Default();
     if (!font.Loaded()) return;
     const std::u32string text = DecodeUtf8(utf8);
-    if (brush_.Style == BrushStyle::Solid) {
+    if (StoredBrush.Style == BrushStyle::Solid) {
         const int64_t width = TextWidth(utf8);
-        FillBox(target_, clip_, {x, y, x + width, int64_t(y) + TextHeight()}, brush_.Color);
+        FillBox(StoredTarget, StoredClip, {x, y, x + width, int64_t(y) + TextHeight()}, StoredBrush.Color);
     }
     const int64_t baseline = int64_t(y) + font.Ascent();
     int64_t penX = x;
@@ -283,9 +283,9 @@ void Canvas::TextOut(int32_t x, int32_t y, std::string_view utf8) {
         if (!g) continue;
         for (int32_t row = 0; row < g->Height; ++row) {
             const int64_t py = baseline - g->Top + row;
-            if (py < 0 || py >= target_.Height()) continue;
+            if (py < 0 || py >= StoredTarget.Height()) continue;
             for (int32_t col = 0; col < g->Width; ++col) {
-                if (g->Bits[size_t(row) * g->Width + col]) Plot(target_, clip_, penX + g->Left + col, py, FontColor);
+                if (g->Bits[size_t(row) * g->Width + col]) Plot(StoredTarget, StoredClip, penX + g->Left + col, py, FontColor);
             }
         }
         penX += g->Advance;

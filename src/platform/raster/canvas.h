@@ -30,19 +30,19 @@ public:
     explicit Canvas(Bitmap& target);
     ~Canvas();
 
-    Bitmap& Target() { return target_; }
-    Pen& GetPen() { return pen_; }
-    Brush& GetBrush() { return brush_; }
+    Bitmap& Target() { return StoredTarget; }
+    Pen& GetPen() { return StoredPen; }
+    Brush& GetBrush() { return StoredBrush; }
     TColor FontColor = 0;  // colour of TextOut
 
     // Clip: nullopt draws everywhere on the bitmap. The region is in bitmap coordinates.
     void SetClip(std::optional<Region> clip);
-    const std::optional<Region>& Clip() const { return clip_; }
+    const std::optional<Region>& Clip() const { return StoredClip; }
     // The smallest rectangle holding every pixel a drawing call may change: the bitmap's
     // rectangle, narrowed to the clip's bounding box when there is a clip.
     TRect ClipBox() const;
 
-    TPoint PenPos() const { return penPos_; }
+    TPoint PenPos() const { return StoredPenPos; }
     void MoveTo(int32_t x, int32_t y);
     // Pen line from the pen position, which moves to (x, y). A pen of width 1 (or less) draws
     // the line without its last point, as the platform does; a wider pen puts a square of its
@@ -75,11 +75,11 @@ public:
     int32_t TextHeight();
 
 private:
-    Bitmap& target_;
-    Pen pen_;
-    Brush brush_;
-    std::optional<Region> clip_;
-    TPoint penPos_;
+    Bitmap& StoredTarget;
+    Pen StoredPen;
+    Brush StoredBrush;
+    std::optional<Region> StoredClip;
+    TPoint StoredPenPos;
 };
 
 }  // namespace kibbo::raster

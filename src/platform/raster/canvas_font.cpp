@@ -30,15 +30,15 @@ struct CanvasFont::Impl {
     std::unordered_map<char32_t, Glyph> Cache;
 };
 
-CanvasFont::CanvasFont() : impl_(std::make_unique<Impl>()) {
-    if (FT_Init_FreeType(&impl_->Library) != 0) impl_->Library = nullptr;
+CanvasFont::CanvasFont() : StoredImpl(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&StoredImpl->Library) != 0) StoredImpl->Library = nullptr;
     const char* chosen = std::getenv("KIBBO_FONT");
     if (!(chosen && *chosen && Open(chosen))) Open(SystemFont);
 }
 
 CanvasFont::~CanvasFont() {
     Close();
-    if (impl_->Library) FT_Done_FreeType(impl_->Library);
+    if (StoredImpl->Library) FT_Done_FreeType(StoredImpl->Library);
 }
 
 CanvasFont& CanvasFont::Default() {
@@ -57,37 +57,37 @@ bool CanvasFont::Reload(const std::string& path) {
 
 bool CanvasFont::Open(const std::string& path) {
     Close();
-    if (!impl_->Library) return false;
+    if (!StoredImpl->Library) return false;
     FT_Face face = nullptr;
-    if (FT_New_Face(impl_->Library, path.c_str(), 0, &face) != 0) return false;
+    if (FT_New_Face(StoredImpl->Library, path.c_str(), 0, &face) != 0) return false;
     if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, CharacterHeight) != 0) {
         FT_Done_Face(face);
         return false;
     }
-    impl_->Face = face;
-    impl_->Ascent = int32_t(face->size->metrics.ascender >> 6);
-    impl_->Descent = int32_t((-face->size->metrics.descender) >> 6);
+    StoredImpl->Face = face;
+    StoredImpl->Ascent = int32_t(face->size->metrics.ascender >> 6);
+    StoredImpl->Descent = int32_t((-face->size->metrics.descender) >> 6);
     return true;
 }
 
 void CanvasFont::Close() {
-    impl_->Cache.clear();
-    if (impl_->Face) FT_Done_Face(impl_->Face);
-    impl_->Face = nullptr;
-    impl_->Ascent = impl_->Descent = 0;
+    StoredImpl->Cache.clear();
+    if (StoredImpl->Face) FT_Done_Face(StoredImpl->Face);
+    StoredImpl->Face = nullptr;
+    StoredImpl->Ascent = StoredImpl->Descent = 0;
 }
 
-bool CanvasFont::Loaded() const { return impl_->Face != nullptr; }
-int32_t CanvasFont::Ascent() const { return impl_->Ascent; }
-int32_t CanvasFont::Descent() const { return impl_->Descent; }
+bool CanvasFont::Loaded() const { return StoredImpl->Face != nullptr; }
+int32_t CanvasFont::Ascent() const { return StoredImpl->Ascent; }
+int32_t CanvasFont::Descent() const { return StoredImpl->Descent; }
 
 std::vector<char32_t> CanvasFont::Characters() {
     std::lock_guard guard(FontLock());
     std::vector<char32_t> characters;
-    if (!impl_->Face) return characters;
+    if (!StoredImpl->Face) return characters;
     FT_UInt index = 0;
-    for (FT_ULong code = FT_Get_First_Char(impl_->Face, &index); index != 0;
-         code = FT_Get_Next_Char(impl_->Face, code, &index)) {
+    for (FT_ULong code = FT_Get_First_Char(StoredImpl->Face, &index); index != 0;
+         code = FT_Get_Next_Char(StoredImpl->Face, code, &index)) {
         characters.push_back(char32_t(code));
     }
     return characters;
@@ -95,11 +95,11 @@ std::vector<char32_t> CanvasFont::Characters() {
 
 const Glyph* CanvasFont::Find(char32_t character) {
     std::lock_guard guard(FontLock());
-    if (!impl_->Face) return nullptr;
-    if (auto found = impl_->Cache.find(character); found != impl_->Cache.end()) return &found->second;
+    if (!StoredImpl->Face) return nullptr;
+    if (auto found = StoredImpl->Cache.find(character); found != StoredImpl->Cache.end()) return &found->second;
 
     Glyph glyph;
-    FT_Face face = impl_->Face;
+    FT_Face face = StoredImpl->Face;
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(character));
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
         const FT_GlyphSlot slot = face->glyph;
@@ -122,7 +122,7 @@ const Glyph* CanvasFont::Find(char32_t character) {
             }
         }
     }
-    return &impl_->Cache.emplace(character, std::move(glyph)).first->second;
+    return &StoredImpl->Cache.emplace(character, std::move(glyph)).first->second;
 }
 
 }  // namespace kibbo::raster

@@ -43,7 +43,7 @@ private:
     void Close();
 
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> StoredImpl;
 };
 
 // UTF-8 to code points; a malformed byte becomes U+FFFD and decoding goes on at the next byte.

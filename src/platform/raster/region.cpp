@@ -83,8 +83,8 @@ Region Region::FromRect(const TRect& rect) {
     const int64_t top = ClampToLimit(std::min(rect.Top, rect.Bottom));
     const int64_t bottom = ClampToLimit(std::max(rect.Top, rect.Bottom));
     if (left >= right) return region;
-    region.spans_.reserve(size_t(bottom > top ? bottom - top : 0));
-    for (int64_t y = top; y < bottom; ++y) region.spans_.push_back({int32_t(y), int32_t(left), int32_t(right)});
+    region.StoredSpans.reserve(size_t(bottom > top ? bottom - top : 0));
+    for (int64_t y = top; y < bottom; ++y) region.StoredSpans.push_back({int32_t(y), int32_t(left), int32_t(right)});
     return region;
 }
 
@@ -109,7 +109,7 @@ Region Region::RoundRect(const TRect& rect, int32_t ellipseWidth, int32_t ellips
         // Pixels whose doubled centre 2x+1 lies within reach of the centre.
         const int64_t x0 = CeilDiv(centreX2 - reach - 1, 2);
         const int64_t x1 = FloorDiv(centreX2 + reach - 1, 2) + 1;
-        PushSpan(region.spans_, y, std::max(x0, left), std::min(x1, right));
+        PushSpan(region.StoredSpans, y, std::max(x0, left), std::min(x1, right));
     }
     return region;
 }
@@ -159,7 +159,7 @@ Region Region::Polygon(std::span<const TPoint> points, PolyFill fill) {
             winding += (fill == PolyFill::Winding) ? c.Direction : 1;
             const bool next = (fill == PolyFill::Winding) ? winding != 0 : (winding & 1) != 0;
             if (next && !in) start = c.X;
-            if (!next && in) PushSpan(region.spans_, y, start, c.X);
+            if (!next && in) PushSpan(region.StoredSpans, y, start, c.X);
             in = next;
         }
     }
@@ -167,11 +167,11 @@ Region Region::Polygon(std::span<const TPoint> points, PolyFill fill) {
 }
 
 std::span<const Region::Span> Region::RowSpans(int32_t y) const {
-    auto first = std::lower_bound(spans_.begin(), spans_.end(), y,
+    auto first = std::lower_bound(StoredSpans.begin(), StoredSpans.end(), y,
                                   [](const Span& s, int32_t row) { return s.Y < row; });
     auto last = first;
-    while (last != spans_.end() && last->Y == y) ++last;
-    return {spans_.data() + (first - spans_.begin()), size_t(last - first)};
+    while (last != StoredSpans.end() && last->Y == y) ++last;
+    return {StoredSpans.data() + (first - StoredSpans.begin()), size_t(last - first)};
 }
 
 bool Region::Contains(int32_t x, int32_t y) const {
@@ -183,9 +183,9 @@ bool Region::Contains(int32_t x, int32_t y) const {
 }
 
 TRect Region::BoundingBox() const {
-    if (spans_.empty()) return {};
-    TRect box{spans_.front().X0, spans_.front().Y, spans_.front().X1, spans_.back().Y + 1};
-    for (const Span& s : spans_) {
+    if (StoredSpans.empty()) return {};
+    TRect box{StoredSpans.front().X0, StoredSpans.front().Y, StoredSpans.front().X1, StoredSpans.back().Y + 1};
+    for (const Span& s : StoredSpans) {
         box.Left = std::min(box.Left, s.X0);
         box.Right = std::max(box.Right, s.X1);
     }
@@ -194,27 +194,27 @@ TRect Region::BoundingBox() const {
 
 size_t Region::PixelCount() const {
     size_t count = 0;
-    for (const Span& s : spans_) count += size_t(s.X1 - s.X0);
+    for (const Span& s : StoredSpans) count += size_t(s.X1 - s.X0);
     return count;
 }
 
 void Region::Offset(int32_t dx, int32_t dy) {
     std::vector<Span> moved;
-    moved.reserve(spans_.size());
-    for (const Span& s : spans_) {
+    moved.reserve(StoredSpans.size());
+    for (const Span& s : StoredSpans) {
         const int64_t y = int64_t(s.Y) + dy;
         if (y < -Limit || y >= Limit) continue;
         PushSpan(moved, y, int64_t(s.X0) + dx, int64_t(s.X1) + dx);
     }
-    spans_.swap(moved);
+    StoredSpans.swap(moved);
 }
 
 Region Region::Combined(const Region& a, const Region& b, Combine op) {
     if (op == Combine::Copy) return b;
     Region result;
-    const auto& sa = a.spans_;
-    const auto& sb = b.spans_;
-    result.spans_.reserve(sa.size() + sb.size());
+    const auto& sa = a.StoredSpans;
+    const auto& sb = b.StoredSpans;
+    result.StoredSpans.reserve(sa.size() + sb.size());
     size_t ia = 0, ib = 0;
     while (ia < sa.size() || ib < sb.size()) {
         int32_t y;
@@ -224,7 +224,7 @@ Region Region::Combined(const Region& a, const Region& b, Combine op) {
         size_t ea = ia, eb = ib;
         while (ea < sa.size() && sa[ea].Y == y) ++ea;
         while (eb < sb.size() && sb[eb].Y == y) ++eb;
-        CombineRow({sa.data() + ia, ea - ia}, {sb.data() + ib, eb - ib}, y, op, result.spans_);
+        CombineRow({sa.data() + ia, ea - ia}, {sb.data() + ib, eb - ib}, y, op, result.StoredSpans);
         ia = ea;
         ib = eb;
     }

@@ -33,7 +33,7 @@ public:
     // The polygon closes itself; fewer than 3 points give an empty region.
     static Region Polygon(std::span<const TPoint> points, PolyFill fill);
 
-    bool Empty() const { return spans_.empty(); }
+    bool Empty() const { return StoredSpans.empty(); }
     bool Contains(int32_t x, int32_t y) const;
     // (0,0,0,0) for an empty region.
     TRect BoundingBox() const;
@@ -47,7 +47,7 @@ public:
         int32_t Y, X0, X1;
         friend bool operator==(const Span&, const Span&) = default;
     };
-    const std::vector<Span>& Spans() const { return spans_; }
+    const std::vector<Span>& Spans() const { return StoredSpans; }
     // The runs of row y (possibly none), a view into Spans().
     std::span<const Span> RowSpans(int32_t y) const;
     size_t PixelCount() const;
@@ -55,7 +55,7 @@ public:
     friend bool operator==(const Region&, const Region&) = default;
 
 private:
-    std::vector<Span> spans_;
+    std::vector<Span> StoredSpans;
 };
 
 }  // namespace kibbo::raster

@@ -302,10 +302,10 @@ protected:
         if (access(Convert, X_OK) != 0) GTEST_SKIP() << Convert << " is not installed";
         std::string pattern = testing::TempDir() + "kibbo-bmp-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
+        StoredDir = pattern + "/";
     }
     void TearDown() override {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        if (!StoredDir.empty()) std::filesystem::remove_all(StoredDir);
     }
 
     bool Run(const std::string& arguments) {
@@ -329,14 +329,14 @@ protected:
                 if ((x * 7 + y * 3) % 11 == 0) index = (x + y) % colours;
                 rgb.insert(rgb.end(), table[size_t(index)].begin(), table[size_t(index)].end());
             }
-        std::ofstream out(dir_ + name, std::ios::binary);
+        std::ofstream out(StoredDir + name, std::ios::binary);
         out << "P6\n" << Width << " " << Height << "\n255\n";
         out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
         return rgb;
     }
 
     static constexpr int Width = 37, Height = 23;
-    std::string dir_;
+    std::string StoredDir;
 };
 
 TEST_F(ImageMagickBmp, EveryDepthAndCompressionDecodesToTheSamePixels) {
@@ -373,8 +373,8 @@ TEST_F(ImageMagickBmp, EveryDepthAndCompressionDecodesToTheSamePixels) {
     uint32_t seed = 9001;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string bmp = dir_ + "out.bmp", raw = dir_ + "out.raw";
-        ASSERT_TRUE(Run(dir_ + c.Source + " " + c.Options + " " + c.Coder + ":" + bmp));
+        const std::string bmp = StoredDir + "out.bmp", raw = StoredDir + "out.raw";
+        ASSERT_TRUE(Run(StoredDir + c.Source + " " + c.Options + " " + c.Coder + ":" + bmp));
         ASSERT_TRUE(Run(bmp + " -depth 8 rgb:" + raw));
         const Bytes file = ReadAll(bmp);
         ASSERT_GE(file.size(), 30u);

@@ -14,35 +14,35 @@ namespace kibbo::platform::headless {
 using Kind = InputEvent::Kind;
 
 HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
-    : options_(options), desktop_(options.Desktop), current_(options.Desktop) {
-    modes_ = options_.Modes.empty() ? std::vector<DisplayMode>{desktop_} : options_.Modes;
-    for (const auto& [at, file] : options_.Shots) {
+    : StoredOptions(options), StoredDesktop(options.Desktop), StoredCurrent(options.Desktop) {
+    StoredModes = StoredOptions.Modes.empty() ? std::vector<DisplayMode>{StoredDesktop} : StoredOptions.Modes;
+    for (const auto& [at, file] : StoredOptions.Shots) {
         InputEvent shot;
         shot.Type = Kind::Shot;
         shot.Name = file;
         ScheduleEvent(at, shot);
     }
-    if (!options_.TracePath.empty()) traceFile_ = std::fopen(options_.TracePath.c_str(), "w");
+    if (!StoredOptions.TracePath.empty()) TraceFile = std::fopen(StoredOptions.TracePath.c_str(), "w");
 }
 
 HeadlessBackend::~HeadlessBackend() {
-    if (traceFile_) std::fclose(traceFile_);
+    if (TraceFile) std::fclose(TraceFile);
 }
 
 void HeadlessBackend::Enqueue(uint32_t atMs, InputEvent event, bool first) {
-    auto at = first ? std::lower_bound(queue_.begin(), queue_.end(), atMs,
+    auto at = first ? std::lower_bound(Queue.begin(), Queue.end(), atMs,
                                        [](const Queued& q, uint32_t t) { return q.AtMs < t; })
-                    : std::upper_bound(queue_.begin(), queue_.end(), atMs,
+                    : std::upper_bound(Queue.begin(), Queue.end(), atMs,
                                        [](uint32_t t, const Queued& q) { return t < q.AtMs; });
-    queue_.insert(at, Queued{atMs, ++order_, std::move(event)});
+    Queue.insert(at, Queued{atMs, ++StoredOrder, std::move(event)});
 }
 
 void HeadlessBackend::ScheduleEvent(uint32_t atMs, InputEvent event) {
     if (event.Type == Kind::Shot) {
         // Shots are the backend's own business: taken as the clock passes their time.
-        auto at = std::upper_bound(shots_.begin(), shots_.end(), atMs,
+        auto at = std::upper_bound(StoredShots.begin(), StoredShots.end(), atMs,
                                    [](uint32_t t, const auto& shot) { return t < shot.first; });
-        shots_.insert(at, {atMs, event.Name});
+        StoredShots.insert(at, {atMs, event.Name});
         return;
     }
     Enqueue(atMs, std::move(event), false);
@@ -53,71 +53,71 @@ void HeadlessBackend::ScheduleScript(const std::vector<ScriptEvent>& events) {
 }
 
 void HeadlessBackend::TakeShotsBefore(uint32_t limit, bool inclusive) {
-    while (!shots_.empty() && (shots_.front().first < limit || (inclusive && shots_.front().first == limit))) {
-        const std::string file = shots_.front().second;
-        shots_.erase(shots_.begin());
+    while (!StoredShots.empty() && (StoredShots.front().first < limit || (inclusive && StoredShots.front().first == limit))) {
+        const std::string file = StoredShots.front().second;
+        StoredShots.erase(StoredShots.begin());
         if (!SaveShot(file)) std::fprintf(stderr, "kibbo-headless: cannot write the shot %s\n", file.c_str());
     }
 }
 
 void HeadlessBackend::MoveClock(uint32_t to) {
-    if (to <= now_) return;
+    if (to <= StoredNow) return;
     // Once ended, the shutdown that a test does after the run (a song's fade, the sleeps of
     // its stop) moves the clock on without ending the run a second time mid-unwinding.
-    if (options_.UntilMs && to >= *options_.UntilMs && !ended_) {
-        if (*options_.UntilMs > now_) {
-            TakeShotsBefore(*options_.UntilMs, false);
-            now_ = *options_.UntilMs;
+    if (StoredOptions.UntilMs && to >= *StoredOptions.UntilMs && !Ended) {
+        if (*StoredOptions.UntilMs > StoredNow) {
+            TakeShotsBefore(*StoredOptions.UntilMs, false);
+            StoredNow = *StoredOptions.UntilMs;
         }
         End(0);
     }
     // A shot at time T shows the window as everything done at T left it.
     TakeShotsBefore(to, false);
-    if (options_.WatchEveryMs > 0 && options_.Watch) {
-        if (nextWatchMs_ == 0) nextWatchMs_ = options_.WatchEveryMs;
-        while (nextWatchMs_ <= to && nextWatchMs_ >= options_.WatchEveryMs) {
-            options_.Watch(nextWatchMs_);
-            nextWatchMs_ += options_.WatchEveryMs;
+    if (StoredOptions.WatchEveryMs > 0 && StoredOptions.Watch) {
+        if (NextWatchMs == 0) NextWatchMs = StoredOptions.WatchEveryMs;
+        while (NextWatchMs <= to && NextWatchMs >= StoredOptions.WatchEveryMs) {
+            StoredOptions.Watch(NextWatchMs);
+            NextWatchMs += StoredOptions.WatchEveryMs;
         }
     }
-    now_ = to;
+    StoredNow = to;
 }
 
 void HeadlessBackend::AdvanceTo(uint32_t ms) { MoveClock(ms); }
 
 void HeadlessBackend::End(int status) {
-    ended_ = true;
-    TakeShotsBefore(now_, true);
-    TraceLine(std::to_string(now_) + " exit " + std::to_string(status));
+    Ended = true;
+    TakeShotsBefore(StoredNow, true);
+    TraceLine(std::to_string(StoredNow) + " exit " + std::to_string(status));
     if (!ExitProcessOnEnd) throw HeadlessEnded(status);
     // At once, as the option promises: no shutdown of the game.
-    if (traceFile_) {
-        std::fclose(traceFile_);
-        traceFile_ = nullptr;
+    if (TraceFile) {
+        std::fclose(TraceFile);
+        TraceFile = nullptr;
     }
     std::fflush(nullptr);
     std::exit(status);
 }
 
 void HeadlessBackend::SleepMs(uint32_t ms) {
-    if (ms > 0) MoveClock(now_ + ms);
+    if (ms > 0) MoveClock(StoredNow + ms);
 }
 
-void HeadlessBackend::BusyIdlePass() { MoveClock(now_ + 1); }
+void HeadlessBackend::BusyIdlePass() { MoveClock(StoredNow + 1); }
 
 void HeadlessBackend::ApplyHeldState(InputEvent& event) {
     const bool down = event.Type == Kind::KeyDown || event.Type == Kind::MouseDown;
     switch (event.Type) {
         case Kind::KeyDown:
         case Kind::KeyUp:
-            if (event.Key == Vk::Shift) shiftHeld_ = down;
-            if (event.Key == Vk::Control) ctrlHeld_ = down;
-            if (event.Key == Vk::Menu) altHeld_ = down;
+            if (event.Key == Vk::Shift) ShiftHeld = down;
+            if (event.Key == Vk::Control) CtrlHeld = down;
+            if (event.Key == Vk::Menu) AltHeld = down;
             break;
         case Kind::MouseDown:
         case Kind::MouseUp:
-            if (event.Button == MouseButton::Left) leftHeld_ = down;
-            if (event.Button == MouseButton::Right) rightHeld_ = down;
+            if (event.Button == MouseButton::Left) LeftHeld = down;
+            if (event.Button == MouseButton::Right) RightHeld = down;
             break;
         case Kind::MouseMove:
             break;
@@ -127,42 +127,42 @@ void HeadlessBackend::ApplyHeldState(InputEvent& event) {
     // As the platform reports it: the state after this event, so a press carries its own
     // button and a release no longer does.
     TShiftState shift = 0;
-    if (shiftHeld_) shift |= Shift::ShiftKey;
-    if (altHeld_) shift |= Shift::Alt;
-    if (ctrlHeld_) shift |= Shift::Ctrl;
-    if (leftHeld_) shift |= Shift::Left;
-    if (rightHeld_) shift |= Shift::Right;
+    if (ShiftHeld) shift |= Shift::ShiftKey;
+    if (AltHeld) shift |= Shift::Alt;
+    if (CtrlHeld) shift |= Shift::Ctrl;
+    if (LeftHeld) shift |= Shift::Left;
+    if (RightHeld) shift |= Shift::Right;
     event.Shift |= shift;
 }
 
 bool HeadlessBackend::PollEvent(InputEvent& event) {
-    while (!queue_.empty() && Due(queue_.front())) {
-        InputEvent e = std::move(queue_.front().Event);
-        queue_.erase(queue_.begin());
+    while (!Queue.empty() && Due(Queue.front())) {
+        InputEvent e = std::move(Queue.front().Event);
+        Queue.erase(Queue.begin());
         ApplyHeldState(e);
         const bool mouse = e.Type == Kind::MouseDown || e.Type == Kind::MouseUp || e.Type == Kind::MouseMove;
-        if (dragging_ && mouse) {
+        if (StoredDragging && mouse) {
             // The window follows the pointer; the program sees none of it until the release.
             // Script points during a drag are client points of the window where it started.
             if (e.Type == Kind::MouseMove) {
-                frameLeft_ = dragFrameStart_.X + (e.X - dragGrab_.X);
-                frameTop_ = dragFrameStart_.Y + (e.Y - dragGrab_.Y);
+                FrameLeft = DragFrameStart.X + (e.X - DragGrab.X);
+                FrameTop = DragFrameStart.Y + (e.Y - DragGrab.Y);
                 continue;
             }
             if (e.Type == Kind::MouseUp && e.Button == MouseButton::Left) {
-                dragging_ = false;
-                frameLeft_ = dragFrameStart_.X + (e.X - dragGrab_.X);
-                frameTop_ = dragFrameStart_.Y + (e.Y - dragGrab_.Y);
-                pointer_ = dragGrab_;
+                StoredDragging = false;
+                FrameLeft = DragFrameStart.X + (e.X - DragGrab.X);
+                FrameTop = DragFrameStart.Y + (e.Y - DragGrab.Y);
+                Pointer = DragGrab;
                 event = InputEvent{};
                 event.Type = Kind::WindowMoved;
-                event.X = frameLeft_;
-                event.Y = frameTop_;
+                event.X = FrameLeft;
+                event.Y = FrameTop;
                 return true;
             }
             continue;
         }
-        if (mouse) pointer_ = {e.X, e.Y};
+        if (mouse) Pointer = {e.X, e.Y};
         event = std::move(e);
         return true;
     }
@@ -170,114 +170,114 @@ bool HeadlessBackend::PollEvent(InputEvent& event) {
 }
 
 void HeadlessBackend::WaitForEvent(std::optional<uint32_t> deadline) {
-    if (!queue_.empty() && Due(queue_.front())) return;
+    if (!Queue.empty() && Due(Queue.front())) return;
     std::optional<uint32_t> target;
-    if (!queue_.empty()) target = queue_.front().AtMs;
+    if (!Queue.empty()) target = Queue.front().AtMs;
     if (deadline) {
-        const int32_t ahead = int32_t(*deadline - now_);
+        const int32_t ahead = int32_t(*deadline - StoredNow);
         if (ahead <= 0) return;
-        const uint32_t at = now_ + uint32_t(ahead);
+        const uint32_t at = StoredNow + uint32_t(ahead);
         if (!target || at < *target) target = at;
     }
     if (!target) {
         // Waiting for something that can never come: the run is over, as at --until.
-        if (options_.UntilMs) MoveClock(*options_.UntilMs);
+        if (StoredOptions.UntilMs) MoveClock(*StoredOptions.UntilMs);
         End(0);
     }
     MoveClock(*target);
 }
 
 bool HeadlessBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
-    windowOpen_ = true;
-    title_ = std::string(title);
-    clientWidth_ = clientWidth;
-    clientHeight_ = clientHeight;
+    StoredWindowOpen = true;
+    Title = std::string(title);
+    ClientWidth = clientWidth;
+    ClientHeight = clientHeight;
     // A window that opens becomes the active one.
     InputEvent activate;
     activate.Type = Kind::Activate;
-    Enqueue(now_, activate, true);
+    Enqueue(StoredNow, activate, true);
     return true;
 }
 
 void HeadlessBackend::CloseWindow() {
-    windowOpen_ = false;
-    dragging_ = false;
+    StoredWindowOpen = false;
+    StoredDragging = false;
 }
 
 void HeadlessBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
-    frameLeft_ = frameLeft;
-    frameTop_ = frameTop;
+    FrameLeft = frameLeft;
+    FrameTop = frameTop;
 }
 
 void HeadlessBackend::Present(const raster::Bitmap& client, std::span<const TRect> changed) {
-    lastFrame_ = client;
-    lastChanged_.assign(changed.begin(), changed.end());
-    if (options_.PresentMs > 0) MoveClock(now_ + options_.PresentMs);
-    ++presentCount_;
+    StoredLastFrame = client;
+    StoredLastChanged.assign(changed.begin(), changed.end());
+    if (StoredOptions.PresentMs > 0) MoveClock(StoredNow + StoredOptions.PresentMs);
+    ++StoredPresentCount;
 }
 
 void HeadlessBackend::BeginWindowDrag() {
-    if (!windowOpen_ || !leftHeld_) return;
-    dragging_ = true;
-    dragGrab_ = pointer_;
-    dragFrameStart_ = {frameLeft_, frameTop_};
+    if (!StoredWindowOpen || !LeftHeld) return;
+    StoredDragging = true;
+    DragGrab = Pointer;
+    DragFrameStart = {FrameLeft, FrameTop};
 }
 
 void HeadlessBackend::SetCursorPos(int32_t screenX, int32_t screenY) {
-    const TPoint client{screenX - frameLeft_ - 1, screenY - frameTop_ - 1};
-    if (client == pointer_) return;
+    const TPoint client{screenX - FrameLeft - 1, screenY - FrameTop - 1};
+    if (client == Pointer) return;
     // Moving the pointer is a mouse move like any other.
-    pointer_ = client;
+    Pointer = client;
     InputEvent move;
     move.Type = Kind::MouseMove;
     move.X = client.X;
     move.Y = client.Y;
-    Enqueue(now_, move, false);
+    Enqueue(StoredNow, move, false);
 }
 
-void HeadlessBackend::SetCursorShape(int number, const CursorImage*) { cursorNumber_ = number; }
+void HeadlessBackend::SetCursorShape(int number, const CursorImage*) { StoredCursorNumber = number; }
 
 bool HeadlessBackend::TestDisplayMode(const DisplayMode& mode) {
-    return std::find(modes_.begin(), modes_.end(), mode) != modes_.end();
+    return std::find(StoredModes.begin(), StoredModes.end(), mode) != StoredModes.end();
 }
 
 bool HeadlessBackend::SwitchDisplayMode(const DisplayMode& mode) {
     if (!TestDisplayMode(mode)) return false;
-    const bool changed = !(current_ == mode);
-    current_ = mode;
-    switched_ = true;
+    const bool changed = !(StoredCurrent == mode);
+    StoredCurrent = mode;
+    Switched = true;
     if (changed) {
         InputEvent notice;
         notice.Type = Kind::DisplayChanged;
-        Enqueue(now_, notice, false);
+        Enqueue(StoredNow, notice, false);
     }
     return true;
 }
 
 bool HeadlessBackend::RestoreDisplayMode() {
-    if (!switched_) return true;
-    const bool changed = !(current_ == desktop_);
-    current_ = desktop_;
-    switched_ = false;
+    if (!Switched) return true;
+    const bool changed = !(StoredCurrent == StoredDesktop);
+    StoredCurrent = StoredDesktop;
+    Switched = false;
     if (changed) {
         InputEvent notice;
         notice.Type = Kind::DisplayChanged;
-        Enqueue(now_, notice, false);
+        Enqueue(StoredNow, notice, false);
     }
     return true;
 }
 
 void HeadlessBackend::TraceLine(std::string_view line) {
-    if (options_.KeepTrace) traceLines_.emplace_back(line);
-    if (traceFile_) {
-        std::fwrite(line.data(), 1, line.size(), traceFile_);
-        std::fputc('\n', traceFile_);
-        std::fflush(traceFile_);
+    if (StoredOptions.KeepTrace) StoredTraceLines.emplace_back(line);
+    if (TraceFile) {
+        std::fwrite(line.data(), 1, line.size(), TraceFile);
+        std::fputc('\n', TraceFile);
+        std::fflush(TraceFile);
     }
 }
 
 void HeadlessBackend::ShowMessageBox(std::string_view caption, std::string_view text) {
-    if (options_.PlayerPresent) return;
+    if (StoredOptions.PlayerPresent) return;
     std::string lines(text);
     std::replace(lines.begin(), lines.end(), '\r', '\n');
     std::fprintf(stderr, "kibbo-headless: %.*s: %s\n", int(caption.size()), caption.data(), lines.c_str());
@@ -285,8 +285,8 @@ void HeadlessBackend::ShowMessageBox(std::string_view caption, std::string_view 
 
 void HeadlessBackend::Exiting(int status) {
     // The program has traced its "exit" line; what was due until now is still saved.
-    TakeShotsBefore(now_, true);
-    if (traceFile_) std::fflush(traceFile_);
+    TakeShotsBefore(StoredNow, true);
+    if (TraceFile) std::fflush(TraceFile);
 }
 
 std::unique_ptr<Backend> CreateHeadlessBackend(const HeadlessOptions& options) {
@@ -316,14 +316,14 @@ std::unique_ptr<Backend> CreateHeadlessBackend(const HeadlessOptions& options) {
 }
 
 bool HeadlessBackend::SetDesktopFullscreen(bool on) {
-    if (!windowOpen_) return false;
-    desktopFullscreen_ = on;
+    if (!StoredWindowOpen) return false;
+    DesktopFullscreen = on;
     return true;
 }
 
 int HeadlessBackend::ShownScale() {
-    if (!desktopFullscreen_ || clientWidth_ <= 0 || clientHeight_ <= 0) return 1;
-    return std::max(1, std::min(current_.Width / clientWidth_, current_.Height / clientHeight_));
+    if (!DesktopFullscreen || ClientWidth <= 0 || ClientHeight <= 0) return 1;
+    return std::max(1, std::min(StoredCurrent.Width / ClientWidth, StoredCurrent.Height / ClientHeight));
 }
 
 }  // namespace kibbo::platform::headless

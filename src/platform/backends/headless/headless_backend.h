@@ -116,54 +116,54 @@ public:
     void ScheduleScript(const std::vector<ScriptEvent>& events);
     // Moves the virtual clock forward to ms (never back), taking the shots it passes.
     void AdvanceTo(uint32_t ms);
-    uint32_t Now() const { return now_; }
+    uint32_t Now() const { return StoredNow; }
     // Events scheduled but not yet polled.
-    size_t EventsLeft() const { return queue_.size(); }
+    size_t EventsLeft() const { return Queue.size(); }
 
-    const std::vector<std::string>& TraceLines() const { return traceLines_; }
+    const std::vector<std::string>& TraceLines() const { return StoredTraceLines; }
     // The last presented client area (empty before the first present) and how many presents.
-    const raster::Bitmap& LastFrame() const { return lastFrame_; }
-    int PresentCount() const { return presentCount_; }
+    const raster::Bitmap& LastFrame() const { return StoredLastFrame; }
+    int PresentCount() const { return StoredPresentCount; }
     // Shows a picture whole, as a present of all of it (the effect viewer's frames).
     void PresentWhole(const raster::Bitmap& client) {
         const TRect whole{0, 0, client.Width(), client.Height()};
         Present(client, std::span<const TRect>(&whole, 1));
     }
     // The rectangles the last present was told had changed.
-    const std::vector<TRect>& LastChanged() const { return lastChanged_; }
-    bool WindowOpen() const { return windowOpen_; }
-    std::string_view WindowTitle() const { return title_; }
-    TPoint WindowPosition() const { return {frameLeft_, frameTop_}; }
-    bool Dragging() const { return dragging_; }
+    const std::vector<TRect>& LastChanged() const { return StoredLastChanged; }
+    bool WindowOpen() const { return StoredWindowOpen; }
+    std::string_view WindowTitle() const { return Title; }
+    TPoint WindowPosition() const { return {FrameLeft, FrameTop}; }
+    bool Dragging() const { return StoredDragging; }
     // The pointer in client coordinates.
-    TPoint PointerPos() const { return pointer_; }
-    int CursorNumber() const { return cursorNumber_; }
-    DisplayMode CurrentMode() const { return current_; }
-    bool ModeSwitched() const { return switched_; }
+    TPoint PointerPos() const { return Pointer; }
+    int CursorNumber() const { return StoredCursorNumber; }
+    DisplayMode CurrentMode() const { return StoredCurrent; }
+    bool ModeSwitched() const { return Switched; }
     // Saves the client area as PNG; false when the file cannot be written.
     bool SaveShot(const std::string& path) const;
     // False when a trace file was asked for and could not be opened.
-    bool TraceFileOpen() const { return options_.TracePath.empty() || traceFile_ != nullptr; }
+    bool TraceFileOpen() const { return StoredOptions.TracePath.empty() || TraceFile != nullptr; }
 
     // --- Backend ---
     std::string_view Name() const override { return "headless"; }
-    uint32_t NowMs() override { return now_; }
+    uint32_t NowMs() override { return StoredNow; }
     void SleepMs(uint32_t ms) override;
     bool PollEvent(InputEvent& event) override;
     void WaitForEvent(std::optional<uint32_t> deadline) override;
-    uint32_t RandomSeed() override { return options_.Seed; }
+    uint32_t RandomSeed() override { return StoredOptions.Seed; }
     bool OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
     void CloseWindow() override;
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
     void Present(const raster::Bitmap& client, std::span<const TRect> changed) override;
     void BeginWindowDrag() override;
     void BusyIdlePass() override;
-    bool PlayerPresent() override { return options_.PlayerPresent; }
-    bool ExplainReplays() override { return options_.ExplainReplays; }
-    DisplayMode Desktop() override { return current_; }
+    bool PlayerPresent() override { return StoredOptions.PlayerPresent; }
+    bool ExplainReplays() override { return StoredOptions.ExplainReplays; }
+    DisplayMode Desktop() override { return StoredCurrent; }
     void SetCursorPos(int32_t screenX, int32_t screenY) override;
     void SetCursorShape(int number, const CursorImage* image) override;
-    std::vector<DisplayMode> ListDisplayModes() override { return modes_; }
+    std::vector<DisplayMode> ListDisplayModes() override { return StoredModes; }
     bool TestDisplayMode(const DisplayMode& mode) override;
     bool SwitchDisplayMode(const DisplayMode& mode) override;
     bool RestoreDisplayMode() override;
@@ -171,15 +171,15 @@ public:
     void ShowMessageBox(std::string_view caption, std::string_view text) override;
     // The simulated desktop takes the whole-number scale that fits it; nothing else changes.
     bool SetDesktopFullscreen(bool on) override;
-    bool InDesktopFullscreen() override { return desktopFullscreen_; }
+    bool InDesktopFullscreen() override { return DesktopFullscreen; }
     int ShownScale() override;
     bool SavePicture(const raster::Bitmap& picture, const std::string& path) override;
-    void SetWindowIcon(const CursorImage& icon) override { iconWidth_ = icon.Width; }
-    int WindowIconWidth() const { return iconWidth_; }
+    void SetWindowIcon(const CursorImage& icon) override { IconWidth = icon.Width; }
+    int WindowIconWidth() const { return IconWidth; }
     int OpenAudio(AudioRender render) override { return 44100; }
     void LockAudio() override {}
     void UnlockAudio() override {}
-    int MidiOutputCount() override { return options_.MidiDevices; }
+    int MidiOutputCount() override { return StoredOptions.MidiDevices; }
     std::unique_ptr<MidiSynth> CreateMidiSynth() override;
     void TraceLine(std::string_view line) override;
     void Exiting(int status) override;
@@ -190,7 +190,7 @@ private:
         uint64_t Order;
         InputEvent Event;
     };
-    bool Due(const Queued& q) const { return q.AtMs <= now_; }
+    bool Due(const Queued& q) const { return q.AtMs <= StoredNow; }
     // Queues at atMs after the events already there, or with first before them.
     void Enqueue(uint32_t atMs, InputEvent event, bool first);
     void MoveClock(uint32_t to);  // forward only; shots, --until
@@ -198,44 +198,44 @@ private:
     [[noreturn]] void End(int status);
     void ApplyHeldState(InputEvent& event);  // updates held keys and buttons, fills Shift
 
-    HeadlessOptions options_;
-    uint32_t now_ = 0;
-    bool ended_ = false;
-    uint64_t order_ = 0;
-    uint32_t nextWatchMs_ = 0;
-    std::deque<Queued> queue_;  // sorted by (AtMs, Order)
-    std::vector<std::pair<uint32_t, std::string>> shots_;  // sorted by time
-    std::vector<std::string> traceLines_;
-    std::FILE* traceFile_ = nullptr;
+    HeadlessOptions StoredOptions;
+    uint32_t StoredNow = 0;
+    bool Ended = false;
+    uint64_t StoredOrder = 0;
+    uint32_t NextWatchMs = 0;
+    std::deque<Queued> Queue;  // sorted by (AtMs, Order)
+    std::vector<std::pair<uint32_t, std::string>> StoredShots;  // sorted by time
+    std::vector<std::string> StoredTraceLines;
+    std::FILE* TraceFile = nullptr;
 
-    raster::Bitmap lastFrame_;
-    int presentCount_ = 0;
-    std::vector<TRect> lastChanged_;
-    bool windowOpen_ = false;
-    std::string title_;
-    int32_t clientWidth_ = 640;
-    int32_t clientHeight_ = 480;
-    int32_t frameLeft_ = 0;
-    int32_t frameTop_ = 0;
-    TPoint pointer_;
-    bool dragging_ = false;
-    TPoint dragGrab_;         // the pointer in client coordinates when the drag began
-    TPoint dragFrameStart_;   // the frame's position then
-    int cursorNumber_ = 0;
+    raster::Bitmap StoredLastFrame;
+    int StoredPresentCount = 0;
+    std::vector<TRect> StoredLastChanged;
+    bool StoredWindowOpen = false;
+    std::string Title;
+    int32_t ClientWidth = 640;
+    int32_t ClientHeight = 480;
+    int32_t FrameLeft = 0;
+    int32_t FrameTop = 0;
+    TPoint Pointer;
+    bool StoredDragging = false;
+    TPoint DragGrab;         // the pointer in client coordinates when the drag began
+    TPoint DragFrameStart;   // the frame's position then
+    int StoredCursorNumber = 0;
 
-    DisplayMode desktop_;
-    DisplayMode current_;
-    bool switched_ = false;
-    std::vector<DisplayMode> modes_;
+    DisplayMode StoredDesktop;
+    DisplayMode StoredCurrent;
+    bool Switched = false;
+    std::vector<DisplayMode> StoredModes;
 
-    bool desktopFullscreen_ = false;
-    int iconWidth_ = 0;
+    bool DesktopFullscreen = false;
+    int IconWidth = 0;
 
-    bool shiftHeld_ = false;
-    bool ctrlHeld_ = false;
-    bool altHeld_ = false;
-    bool leftHeld_ = false;
-    bool rightHeld_ = false;
+    bool ShiftHeld = false;
+    bool CtrlHeld = false;
+    bool AltHeld = false;
+    bool LeftHeld = false;
+    bool RightHeld = false;
 };
 
 // The program's backend: reads the script (an unreadable or bad script: a message on stderr

@@ -19,7 +19,7 @@ public:
 }  // namespace
 
 std::unique_ptr<MidiSynth> HeadlessBackend::CreateMidiSynth() {
-    if (options_.MidiDevices <= 0) return nullptr;
+    if (StoredOptions.MidiDevices <= 0) return nullptr;
     return std::make_unique<SilentMidiSynth>();
 }
 

@@ -6,8 +6,8 @@ namespace kibbo::platform::headless {
 
 bool HeadlessBackend::SaveShot(const std::string& path) const {
     // Before the first present the window shows black.
-    const raster::Bitmap black(clientWidth_, clientHeight_);
-    const raster::Bitmap& picture = lastFrame_.Empty() ? black : lastFrame_;
+    const raster::Bitmap black(ClientWidth, ClientHeight);
+    const raster::Bitmap& picture = StoredLastFrame.Empty() ? black : StoredLastFrame;
     return backends::WritePngFile(path, picture);
 }
 

@@ -202,7 +202,7 @@ public:
     void WaitForEvent(std::optional<uint32_t> deadline) override;
 
     bool OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) override;
-    std::string WindowProblem() override { return videoReady_ ? "" : videoError_; }
+    std::string WindowProblem() override { return VideoReady ? "" : VideoError; }
     void CloseWindow() override;
     void MoveWindow(int32_t frameLeft, int32_t frameTop) override;
     void Present(const raster::Bitmap& client, std::span<const TRect> changed) override;
@@ -218,8 +218,8 @@ public:
 
     void ShowMessageBox(std::string_view caption, std::string_view text) override;
     bool SetDesktopFullscreen(bool on) override;
-    bool InDesktopFullscreen() override { return desktopFullscreen_; }
-    int ShownScale() override { return scale_; }
+    bool InDesktopFullscreen() override { return DesktopFullscreen; }
+    int ShownScale() override { return StoredScale; }
     bool SavePicture(const raster::Bitmap& picture, const std::string& path) override {
         return backends::WritePngFile(path, picture);
     }
@@ -265,48 +265,48 @@ private:
     // Cursors.
     void ApplyCursor();
 
-    bool videoReady_ = false;
-    std::string videoError_;
-    uint32_t raiseEvent_ = uint32_t(-1);  // SDL's event number of a raise request
-    std::optional<std::string> scaleSetting_;
-    bool scaleWarned_ = false;
-    int scale_ = 1;
-    int32_t clientWidth_ = 640;
-    int32_t clientHeight_ = 480;
-    int32_t frameLeft_ = 0;
-    int32_t frameTop_ = 0;
-    bool placed_ = false;
-    bool fullscreen_ = false;
-    SDL_Rect knownDesktop_{0, 0, 0, 0};
-    uint32_t nextDesktopCheck_ = 0;
+    bool VideoReady = false;
+    std::string VideoError;
+    uint32_t RaiseEvent = uint32_t(-1);  // SDL's event number of a raise request
+    std::optional<std::string> ScaleSetting;
+    bool ScaleWarned = false;
+    int StoredScale = 1;
+    int32_t ClientWidth = 640;
+    int32_t ClientHeight = 480;
+    int32_t FrameLeft = 0;
+    int32_t FrameTop = 0;
+    bool Placed = false;
+    bool Fullscreen = false;
+    SDL_Rect KnownDesktop{0, 0, 0, 0};
+    uint32_t NextDesktopCheck = 0;
     // Where the window was before the game switched the display, put back after.
-    std::optional<SDL_Point> beforeSwitch_;
-    bool desktopFullscreen_ = false;
-    uint32_t buttons_ = 0;
-    std::map<SDL_JoystickID, ControllerPtr> controllers_;
-    CursorImage icon_;
-    std::deque<InputEvent> pending_;
+    std::optional<SDL_Point> BeforeSwitch;
+    bool DesktopFullscreen = false;
+    uint32_t Buttons = 0;
+    std::map<SDL_JoystickID, ControllerPtr> Controllers;
+    CursorImage Icon;
+    std::deque<InputEvent> Pending;
 
-    WindowPtr window_;
-    SdlPresenter presenter_;
-    std::optional<PresentPath> presentSetting_;
+    WindowPtr StoredWindow;
+    SdlPresenter Presenter;
+    std::optional<PresentPath> PresentSetting;
 
     struct CachedCursor {
         CursorImage Image;
         CursorPtr Cursor;
         int Scale = 0;
     };
-    std::map<int, CachedCursor> cursors_;
-    std::map<SDL_SystemCursor, CursorPtr> systemCursors_;
-    int cursorNumber_ = 0;
-    bool cursorCustom_ = false;
+    std::map<int, CachedCursor> Cursors;
+    std::map<SDL_SystemCursor, CursorPtr> SystemCursors;
+    int StoredCursorNumber = 0;
+    bool CursorCustom = false;
 
-    SDL_AudioDeviceID audioDevice_ = 0;
-    int audioRate_ = 0;
-    AudioRender render_;  // runs on the audio thread, under the device lock
+    SDL_AudioDeviceID AudioDevice = 0;
+    int StoredAudioRate = 0;
+    AudioRender Render;  // runs on the audio thread, under the device lock
 
-    bool traceChecked_ = false;
-    FilePtr trace_;
+    bool TraceChecked = false;
+    FilePtr Trace;
 };
 
 // ---- set-up -------------------------------------------------------------------------------
@@ -314,13 +314,13 @@ private:
 SdlBackend::SdlBackend() {
     // The variables win over the settings file, as every KIBBO_* variable does.
     if (const char* setting = std::getenv("KIBBO_SCALE")) {
-        scaleSetting_ = std::string(setting);
+        ScaleSetting = std::string(setting);
     } else {
-        scaleSetting_ = CurrentSettings().Scale;
+        ScaleSetting = CurrentSettings().Scale;
     }
     const char* present = std::getenv("KIBBO_PRESENT");
     const std::string& chosen = CurrentSettings().PresentPath;
-    presentSetting_ = PresentPathSetting(present ? present : chosen == "auto" ? nullptr : chosen.c_str());
+    PresentSetting = PresentPathSetting(present ? present : chosen == "auto" ? nullptr : chosen.c_str());
     // Closing the window is the game's close request, not an immediate quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -328,21 +328,21 @@ SdlBackend::SdlBackend() {
     // A puzzle waiting at its title is no reason to keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        videoError_ = SDL_GetError();
+        VideoError = SDL_GetError();
         return;
     }
     // With no display at all SDL settles on a driver that shows nothing; the game would then
     // run unseen. Those drivers are used only when asked for by name.
     if (IsDisplaylessDriver(SDL_GetCurrentVideoDriver()) && !DriverRequested()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoError_ = "no display is available";
+        VideoError = "no display is available";
         return;
     }
-    videoReady_ = true;
-    raiseEvent_ = SDL_RegisterEvents(1);
+    VideoReady = true;
+    RaiseEvent = SDL_RegisterEvents(1);
     // No text input and no input method: the game reads keys only.
     SDL_StopTextInput();
-    scale_ = AutoScale();
+    StoredScale = AutoScale();
     // Gamepads are a comfort: without the subsystem the game is played with keys and mouse.
     // Pads present at start arrive as device-added events, like those plugged in later.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
@@ -351,12 +351,12 @@ SdlBackend::SdlBackend() {
 }
 
 SdlBackend::~SdlBackend() {
-    if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
-    controllers_.clear();
-    cursors_.clear();
-    systemCursors_.clear();
-    presenter_.Close();
-    window_.reset();
+    if (AudioDevice != 0) SDL_CloseAudioDevice(AudioDevice);
+    Controllers.clear();
+    Cursors.clear();
+    SystemCursors.clear();
+    Presenter.Close();
+    StoredWindow.reset();
     SDL_Quit();
 }
 
@@ -370,17 +370,17 @@ uint32_t SdlBackend::RandomSeed() {
 // ---- clock and waits ------------------------------------------------------------------------
 
 void SdlBackend::WaitForEvent(std::optional<uint32_t> deadline) {
-    if (!pending_.empty()) return;
+    if (!Pending.empty()) return;
     PumpNative();
-    if (!pending_.empty()) return;
+    if (!Pending.empty()) return;
     if (!deadline) {
-        if (!videoReady_) {
+        if (!VideoReady) {
             // No display: nothing can ever arrive. Give the caller its turn again.
             SleepMs(100);
             return;
         }
         // Woken once a second to look at the desktop, which may change without an event.
-        while (pending_.empty()) {
+        while (Pending.empty()) {
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, 1000)) Translate(event);
             CheckDesktop(false);
@@ -392,11 +392,11 @@ void SdlBackend::WaitForEvent(std::optional<uint32_t> deadline) {
     const int64_t startMs = startNs / NsPerMs;
     const int32_t ahead = int32_t(*deadline - uint32_t(startMs));
     const int64_t targetNs = (startMs + ahead) * NsPerMs;
-    while (pending_.empty()) {
+    while (Pending.empty()) {
         const int64_t leftNs = targetNs - MonotonicNs();
         if (leftNs <= 0) return;
         const int64_t leftMs = leftNs / NsPerMs;
-        if (!videoReady_ || leftMs <= WaitMarginMs) {
+        if (!VideoReady || leftMs <= WaitMarginMs) {
             SleepUntilNs(targetNs);
             return;
         }
@@ -409,42 +409,42 @@ void SdlBackend::WaitForEvent(std::optional<uint32_t> deadline) {
 // ---- events -------------------------------------------------------------------------------
 
 bool SdlBackend::PollEvent(InputEvent& event) {
-    if (pending_.empty()) PumpNative();
-    if (pending_.empty()) return false;
-    event = std::move(pending_.front());
-    pending_.pop_front();
+    if (Pending.empty()) PumpNative();
+    if (Pending.empty()) return false;
+    event = std::move(Pending.front());
+    Pending.pop_front();
     return true;
 }
 
 void SdlBackend::PumpNative() {
-    if (!videoReady_) return;
+    if (!VideoReady) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Translate(event);
     CheckDesktop(false);
 }
 
 void SdlBackend::CheckDesktop(bool now) {
-    if (!window_ || fullscreen_) return;
+    if (!StoredWindow || Fullscreen) return;
     const uint32_t ms = NowMs();
-    if (!now && int32_t(ms - nextDesktopCheck_) < 0) return;
-    nextDesktopCheck_ = ms + 1000;
+    if (!now && int32_t(ms - NextDesktopCheck) < 0) return;
+    NextDesktopCheck = ms + 1000;
     const SDL_Rect screen = ScreenBounds();
-    if (knownDesktop_.w == 0) {
-        knownDesktop_ = screen;
+    if (KnownDesktop.w == 0) {
+        KnownDesktop = screen;
         return;
     }
-    if (screen.w == knownDesktop_.w && screen.h == knownDesktop_.h && screen.x == knownDesktop_.x &&
-        screen.y == knownDesktop_.y) {
+    if (screen.w == KnownDesktop.w && screen.h == KnownDesktop.h && screen.x == KnownDesktop.x &&
+        screen.y == KnownDesktop.y) {
         return;
     }
-    knownDesktop_ = screen;
+    KnownDesktop = screen;
     OnDisplayChange();
 }
 
 void SdlBackend::Push(InputEvent::Kind kind) {
     InputEvent event;
     event.Type = kind;
-    pending_.push_back(std::move(event));
+    Pending.push_back(std::move(event));
 }
 
 void SdlBackend::PushMouse(InputEvent::Kind kind, MouseButton button, int32_t x, int32_t y,
@@ -452,11 +452,11 @@ void SdlBackend::PushMouse(InputEvent::Kind kind, MouseButton button, int32_t x,
     InputEvent event;
     event.Type = kind;
     event.Button = button;
-    const TPoint client = MapToClient(x, y, ClientOffsetX(), ClientOffsetY(), scale_);
+    const TPoint client = MapToClient(x, y, ClientOffsetX(), ClientOffsetY(), StoredScale);
     event.X = client.X;
     event.Y = client.Y;
-    event.Shift = ShiftStateOf(uint16_t(SDL_GetModState()), buttons_) | extra;
-    pending_.push_back(std::move(event));
+    event.Shift = ShiftStateOf(uint16_t(SDL_GetModState()), Buttons) | extra;
+    Pending.push_back(std::move(event));
 }
 
 void SdlBackend::Translate(const SDL_Event& e) {
@@ -468,8 +468,8 @@ void SdlBackend::Translate(const SDL_Event& e) {
             InputEvent event;
             event.Type = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             event.Key = key;
-            event.Shift = ShiftStateOf(e.key.keysym.mod, buttons_);
-            pending_.push_back(std::move(event));
+            event.Shift = ShiftStateOf(e.key.keysym.mod, Buttons);
+            Pending.push_back(std::move(event));
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -485,7 +485,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
             // The shift state is the one after the event: a press includes its button, a
             // release no longer does.
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            buttons_ = down ? (buttons_ | mask) : (buttons_ & ~mask);
+            Buttons = down ? (Buttons | mask) : (Buttons & ~mask);
             const TShiftState extra = (down && e.button.clicks >= 2 && e.button.clicks % 2 == 0)
                                           ? Shift::Double : 0;
             PushMouse(down ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp, button,
@@ -493,7 +493,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
             return;
         }
         case SDL_MOUSEMOTION:
-            buttons_ = e.motion.state & (ButtonMask::Left | ButtonMask::Right | ButtonMask::Middle);
+            Buttons = e.motion.state & (ButtonMask::Left | ButtonMask::Right | ButtonMask::Middle);
             PushMouse(InputEvent::Kind::MouseMove, MouseButton::Left, e.motion.x, e.motion.y, 0);
             return;
         case SDL_WINDOWEVENT:
@@ -522,9 +522,9 @@ void SdlBackend::Translate(const SDL_Event& e) {
             TranslatePad(e);
             return;
         default:
-            if (e.type == raiseEvent_ && window_) {
-                SDL_RestoreWindow(window_.get());
-                TakeFocus(window_.get());
+            if (e.type == RaiseEvent && StoredWindow) {
+                SDL_RestoreWindow(StoredWindow.get());
+                TakeFocus(StoredWindow.get());
             }
             return;
     }
@@ -539,11 +539,11 @@ void SdlBackend::TranslatePad(const SDL_Event& e) {
             // Plugged in: opened now, and heard from the next event on.
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
                 const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                controllers_[id].reset(pad);
+                Controllers[id].reset(pad);
             }
             return;
         case SDL_CONTROLLERDEVICEREMOVED:
-            controllers_.erase(e.cdevice.which);
+            Controllers.erase(e.cdevice.which);
             event.Type = InputEvent::Kind::PadRemoved;
             break;
         case SDL_CONTROLLERBUTTONDOWN:
@@ -562,13 +562,13 @@ void SdlBackend::TranslatePad(const SDL_Event& e) {
         default:
             return;
     }
-    pending_.push_back(std::move(event));
+    Pending.push_back(std::move(event));
 }
 
 void SdlBackend::OnDisplayChange() {
-    if (desktopFullscreen_) {
+    if (DesktopFullscreen) {
         CoverDesktop();
-    } else if (!fullscreen_) {
+    } else if (!Fullscreen) {
         ApplyScale(AutoScale());
     }
     Push(InputEvent::Kind::DisplayChanged);
@@ -578,12 +578,12 @@ void SdlBackend::OnDisplayChange() {
 
 SDL_Rect SdlBackend::ScreenBounds() const {
     SDL_Rect bounds{0, 0, 640, 480};
-    if (!videoReady_) return bounds;
+    if (!VideoReady) return bounds;
     SDL_GetDisplayBounds(0, &bounds);
     // SDL's answer is the size it saw last; the server's is the size now. With one screen
     // they describe the same area.
     if (SDL_GetNumVideoDisplays() == 1) {
-        if (const auto root = X11RootBounds(window_.get())) bounds = *root;
+        if (const auto root = X11RootBounds(StoredWindow.get())) bounds = *root;
     }
     return bounds;
 }
@@ -597,23 +597,23 @@ int SdlBackend::AutoScale() {
         (usable.x == cached.x && usable.y == cached.y && usable.w == cached.w && usable.h == cached.h)) {
         usable = ScreenBounds();
     }
-    const ScaleChoice choice = ChooseScale(usable.w, usable.h, clientWidth_, clientHeight_,
-                                           scaleSetting_ ? std::optional<std::string_view>(*scaleSetting_)
+    const ScaleChoice choice = ChooseScale(usable.w, usable.h, ClientWidth, ClientHeight,
+                                           ScaleSetting ? std::optional<std::string_view>(*ScaleSetting)
                                                          : std::nullopt);
     // Said once: the choice is made again whenever the desktop changes.
-    if (!choice.Warning.empty() && !scaleWarned_) {
-        scaleWarned_ = true;
+    if (!choice.Warning.empty() && !ScaleWarned) {
+        ScaleWarned = true;
         std::fprintf(stderr, "kibbo: %s\n", choice.Warning.c_str());
     }
     return choice.Scale;
 }
 
 void SdlBackend::ApplyScale(int scale) {
-    if (scale == scale_) return;
-    scale_ = scale;
-    if (window_ && !fullscreen_ && !desktopFullscreen_) {
-        SDL_SetWindowSize(window_.get(), FramedWidth(clientWidth_) * scale_,
-                          FramedHeight(clientHeight_) * scale_);
+    if (scale == StoredScale) return;
+    StoredScale = scale;
+    if (StoredWindow && !Fullscreen && !DesktopFullscreen) {
+        SDL_SetWindowSize(StoredWindow.get(), FramedWidth(ClientWidth) * StoredScale,
+                          FramedHeight(ClientHeight) * StoredScale);
         PlaceWindow();
     }
     ApplyCursor();
@@ -621,54 +621,54 @@ void SdlBackend::ApplyScale(int scale) {
 }
 
 void SdlBackend::PlaceWindow() {
-    if (!window_ || fullscreen_ || desktopFullscreen_) return;
-    if (!placed_) {
-        SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (!StoredWindow || Fullscreen || DesktopFullscreen) return;
+    if (!Placed) {
+        SDL_SetWindowPosition(StoredWindow.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         return;
     }
     const SDL_Rect screen = ScreenBounds();
-    SDL_SetWindowPosition(window_.get(), screen.x + frameLeft_ * scale_,
-                          screen.y + frameTop_ * scale_);
+    SDL_SetWindowPosition(StoredWindow.get(), screen.x + FrameLeft * StoredScale,
+                          screen.y + FrameTop * StoredScale);
 }
 
 void SdlBackend::FailWindow(const char* why) {
     std::fprintf(stderr, "kibbo: cannot open a window: %s\n", why);
-    presenter_.Close();
-    window_.reset();
+    Presenter.Close();
+    StoredWindow.reset();
     // The game ends through its ordinary close path.
     Push(InputEvent::Kind::CloseRequest);
 }
 
 bool SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
-    if (!videoReady_) {
-        FailWindow(videoError_.c_str());
+    if (!VideoReady) {
+        FailWindow(VideoError.c_str());
         return false;
     }
     const std::string titleText(title);
-    if (window_) {
-        SDL_SetWindowTitle(window_.get(), titleText.c_str());
+    if (StoredWindow) {
+        SDL_SetWindowTitle(StoredWindow.get(), titleText.c_str());
         return true;
     }
-    clientWidth_ = std::max<int32_t>(clientWidth, 1);
-    clientHeight_ = std::max<int32_t>(clientHeight, 1);
-    scale_ = AutoScale();
-    window_.reset(SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, FramedWidth(clientWidth_) * scale_,
-                                   FramedHeight(clientHeight_) * scale_,
+    ClientWidth = std::max<int32_t>(clientWidth, 1);
+    ClientHeight = std::max<int32_t>(clientHeight, 1);
+    StoredScale = AutoScale();
+    StoredWindow.reset(SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, FramedWidth(ClientWidth) * StoredScale,
+                                   FramedHeight(ClientHeight) * StoredScale,
                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN));
-    if (!window_) {
+    if (!StoredWindow) {
         FailWindow(SDL_GetError());
         return false;
     }
     PlaceWindow();
     ApplyIcon();
-    SDL_ShowWindow(window_.get());
-    if (!presenter_.Open(window_.get(), clientWidth_, clientHeight_, presentSetting_)) {
+    SDL_ShowWindow(StoredWindow.get());
+    if (!Presenter.Open(StoredWindow.get(), ClientWidth, ClientHeight, PresentSetting)) {
         FailWindow(SDL_GetError());
         return false;
     }
-    TraceLine(std::to_string(NowMs()) + " present " + std::string(PresentPathName(presenter_.Path())));
-    TakeFocus(window_.get());
+    TraceLine(std::to_string(NowMs()) + " present " + std::string(PresentPathName(Presenter.Path())));
+    TakeFocus(StoredWindow.get());
     ApplyCursor();
     RenderFrame();
     return true;
@@ -684,18 +684,18 @@ void SdlBackend::TakeFocus(SDL_Window* window) {
 }
 
 void SdlBackend::CloseWindow() {
-    if (fullscreen_ && window_) SDL_SetWindowFullscreen(window_.get(), 0);
-    fullscreen_ = false;
-    presenter_.Close();
-    desktopFullscreen_ = false;
-    window_.reset();
+    if (Fullscreen && StoredWindow) SDL_SetWindowFullscreen(StoredWindow.get(), 0);
+    Fullscreen = false;
+    Presenter.Close();
+    DesktopFullscreen = false;
+    StoredWindow.reset();
 }
 
 void SdlBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
-    frameLeft_ = frameLeft;
-    frameTop_ = frameTop;
-    placed_ = true;
-    if (fullscreen_ || desktopFullscreen_) {
+    FrameLeft = frameLeft;
+    FrameTop = frameTop;
+    Placed = true;
+    if (Fullscreen || DesktopFullscreen) {
         RenderFrame();  // the client's place on the switched screen follows the frame
     } else {
         PlaceWindow();
@@ -703,24 +703,24 @@ void SdlBackend::MoveWindow(int32_t frameLeft, int32_t frameTop) {
 }
 
 void SdlBackend::Present(const raster::Bitmap& client, std::span<const TRect> changed) {
-    if (!presenter_.Ready() || client.Empty()) return;
-    presenter_.Present(client, changed);
+    if (!Presenter.Ready() || client.Empty()) return;
+    Presenter.Present(client, changed);
 }
 
 void SdlBackend::RenderFrame() {
-    if (!presenter_.Ready()) return;
-    presenter_.Place(ClientOffsetX(), ClientOffsetY(), scale_, !desktopFullscreen_);
-    presenter_.Redraw();
+    if (!Presenter.Ready()) return;
+    Presenter.Place(ClientOffsetX(), ClientOffsetY(), StoredScale, !DesktopFullscreen);
+    Presenter.Redraw();
 }
 
 void SdlBackend::BeginWindowDrag() {
-    if (!window_ || fullscreen_ || desktopFullscreen_) return;
+    if (!StoredWindow || Fullscreen || DesktopFullscreen) return;
     int pointerX = 0;
     int pointerY = 0;
     if (!(SDL_GetGlobalMouseState(&pointerX, &pointerY) & ButtonMask::Left)) return;
     int windowX = 0;
     int windowY = 0;
-    SDL_GetWindowPosition(window_.get(), &windowX, &windowY);
+    SDL_GetWindowPosition(StoredWindow.get(), &windowX, &windowY);
     const int grabX = pointerX - windowX;
     const int grabY = pointerY - windowY;
     SDL_CaptureMouse(SDL_FALSE);
@@ -748,84 +748,84 @@ void SdlBackend::BeginWindowDrag() {
         if (nextX != windowX || nextY != windowY) {
             windowX = nextX;
             windowY = nextY;
-            SDL_SetWindowPosition(window_.get(), windowX, windowY);
+            SDL_SetWindowPosition(StoredWindow.get(), windowX, windowY);
         }
     }
-    buttons_ &= ~ButtonMask::Left;
+    Buttons &= ~ButtonMask::Left;
     const SDL_Rect screen = ScreenBounds();
-    const TPoint frame = MapToClient(windowX, windowY, screen.x, screen.y, scale_);
-    frameLeft_ = frame.X;
-    frameTop_ = frame.Y;
-    placed_ = true;
+    const TPoint frame = MapToClient(windowX, windowY, screen.x, screen.y, StoredScale);
+    FrameLeft = frame.X;
+    FrameTop = frame.Y;
+    Placed = true;
     InputEvent moved;
     moved.Type = InputEvent::Kind::WindowMoved;
     moved.X = frame.X;
     moved.Y = frame.Y;
-    pending_.push_back(std::move(moved));
+    Pending.push_back(std::move(moved));
 }
 
 DisplayMode SdlBackend::Desktop() {
-    if (!videoReady_) return {640, 480, 32};
+    if (!VideoReady) return {640, 480, 32};
     SDL_DisplayMode mode{};
-    if (fullscreen_) {
+    if (Fullscreen) {
         if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return {640, 480, 32};
         return {mode.w, mode.h, int32_t(SDL_BITSPERPIXEL(mode.format))};
     }
     const SDL_Rect screen = ScreenBounds();
     int32_t bits = 32;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) bits = int32_t(SDL_BITSPERPIXEL(mode.format));
-    return {screen.w / scale_, screen.h / scale_, bits};
+    return {screen.w / StoredScale, screen.h / StoredScale, bits};
 }
 
 void SdlBackend::SetCursorPos(int32_t screenX, int32_t screenY) {
-    if (!videoReady_) return;
-    if (desktopFullscreen_ && window_) {
+    if (!VideoReady) return;
+    if (DesktopFullscreen && StoredWindow) {
         // Through the client's place in the covering window.
         int windowX = 0;
         int windowY = 0;
-        SDL_GetWindowPosition(window_.get(), &windowX, &windowY);
-        SDL_WarpMouseGlobal(windowX + ClientOffsetX() + (screenX - frameLeft_ - 1) * scale_ + scale_ / 2,
-                            windowY + ClientOffsetY() + (screenY - frameTop_ - 1) * scale_ + scale_ / 2);
+        SDL_GetWindowPosition(StoredWindow.get(), &windowX, &windowY);
+        SDL_WarpMouseGlobal(windowX + ClientOffsetX() + (screenX - FrameLeft - 1) * StoredScale + StoredScale / 2,
+                            windowY + ClientOffsetY() + (screenY - FrameTop - 1) * StoredScale + StoredScale / 2);
         return;
     }
-    const SDL_Rect screen = fullscreen_ ? SDL_Rect{0, 0, 0, 0} : ScreenBounds();
+    const SDL_Rect screen = Fullscreen ? SDL_Rect{0, 0, 0, 0} : ScreenBounds();
     // The middle of the game pixel, so the pointer maps back to the same client point.
-    SDL_WarpMouseGlobal(screen.x + screenX * scale_ + scale_ / 2,
-                        screen.y + screenY * scale_ + scale_ / 2);
+    SDL_WarpMouseGlobal(screen.x + screenX * StoredScale + StoredScale / 2,
+                        screen.y + screenY * StoredScale + StoredScale / 2);
 }
 
 // ---- desktop fullscreen ---------------------------------------------------------------------
 
 int32_t SdlBackend::ClientOffsetX() const {
-    if (desktopFullscreen_) return (ScreenBounds().w - clientWidth_ * scale_) / 2;
-    return fullscreen_ ? (frameLeft_ + 1) * scale_ : scale_;
+    if (DesktopFullscreen) return (ScreenBounds().w - ClientWidth * StoredScale) / 2;
+    return Fullscreen ? (FrameLeft + 1) * StoredScale : StoredScale;
 }
 
 int32_t SdlBackend::ClientOffsetY() const {
-    if (desktopFullscreen_) return (ScreenBounds().h - clientHeight_ * scale_) / 2;
-    return fullscreen_ ? (frameTop_ + 1) * scale_ : scale_;
+    if (DesktopFullscreen) return (ScreenBounds().h - ClientHeight * StoredScale) / 2;
+    return Fullscreen ? (FrameTop + 1) * StoredScale : StoredScale;
 }
 
 // The window over the whole primary display, the picture at the largest whole scale in it.
 void SdlBackend::CoverDesktop() {
     const SDL_Rect screen = ScreenBounds();
-    SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
-    SDL_SetWindowSize(window_.get(), screen.w, screen.h);
-    const int fit = std::max(1, std::min(screen.w / std::max(clientWidth_, 1), screen.h / std::max(clientHeight_, 1)));
-    scale_ = 0;  // the cursor follows the new scale
+    SDL_SetWindowPosition(StoredWindow.get(), screen.x, screen.y);
+    SDL_SetWindowSize(StoredWindow.get(), screen.w, screen.h);
+    const int fit = std::max(1, std::min(screen.w / std::max(ClientWidth, 1), screen.h / std::max(ClientHeight, 1)));
+    StoredScale = 0;  // the cursor follows the new scale
     ApplyScale(std::min(fit, MaxScale));
 }
 
 bool SdlBackend::SetDesktopFullscreen(bool on) {
-    if (!window_ || fullscreen_ || on == desktopFullscreen_) return false;
-    desktopFullscreen_ = on;
+    if (!StoredWindow || Fullscreen || on == DesktopFullscreen) return false;
+    DesktopFullscreen = on;
     if (on) {
-        SDL_SetWindowAlwaysOnTop(window_.get(), SDL_TRUE);
+        SDL_SetWindowAlwaysOnTop(StoredWindow.get(), SDL_TRUE);
         CoverDesktop();
     } else {
-        SDL_SetWindowAlwaysOnTop(window_.get(), SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(StoredWindow.get(), SDL_FALSE);
         const int scale = AutoScale();
-        scale_ = 0;
+        StoredScale = 0;
         ApplyScale(scale);
     }
     // The desktop in game pixels follows the scale.
@@ -836,10 +836,10 @@ bool SdlBackend::SetDesktopFullscreen(bool on) {
 // ---- cursors ------------------------------------------------------------------------------
 
 void SdlBackend::SetCursorShape(int number, const CursorImage* image) {
-    cursorNumber_ = number;
-    cursorCustom_ = image != nullptr && number > 0;
-    if (cursorCustom_) {
-        CachedCursor& cached = cursors_[number];
+    StoredCursorNumber = number;
+    CursorCustom = image != nullptr && number > 0;
+    if (CursorCustom) {
+        CachedCursor& cached = Cursors[number];
         if (!SameImage(cached.Image, *image)) {
             cached.Image = *image;
             cached.Cursor.reset();
@@ -850,22 +850,22 @@ void SdlBackend::SetCursorShape(int number, const CursorImage* image) {
 }
 
 void SdlBackend::ApplyCursor() {
-    if (!videoReady_) return;
-    if (cursorCustom_) {
-        CachedCursor& cached = cursors_[cursorNumber_];
-        if (!cached.Cursor || cached.Scale != scale_) {
-            cached.Cursor = MakeCursor(cached.Image, scale_);
-            cached.Scale = scale_;
+    if (!VideoReady) return;
+    if (CursorCustom) {
+        CachedCursor& cached = Cursors[StoredCursorNumber];
+        if (!cached.Cursor || cached.Scale != StoredScale) {
+            cached.Cursor = MakeCursor(cached.Image, StoredScale);
+            cached.Scale = StoredScale;
         }
         if (cached.Cursor) {
             SDL_SetCursor(cached.Cursor.get());
             return;
         }
-    } else if (cursorNumber_ == NoCursor) {
+    } else if (StoredCursorNumber == NoCursor) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
-    } else if (const auto shape = SystemCursorOf(cursorNumber_)) {
-        CursorPtr& cursor = systemCursors_[*shape];
+    } else if (const auto shape = SystemCursorOf(StoredCursorNumber)) {
+        CursorPtr& cursor = SystemCursors[*shape];
         if (!cursor) cursor.reset(SDL_CreateSystemCursor(*shape));
         if (cursor) {
             SDL_ShowCursor(SDL_ENABLE);
@@ -881,7 +881,7 @@ void SdlBackend::ApplyCursor() {
 
 std::vector<DisplayMode> SdlBackend::ListDisplayModes() {
     std::vector<DisplayMode> modes;
-    if (!videoReady_) return modes;
+    if (!VideoReady) return modes;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};
@@ -898,7 +898,7 @@ bool SdlBackend::TestDisplayMode(const DisplayMode& mode) {
 }
 
 bool SdlBackend::SwitchDisplayMode(const DisplayMode& wanted) {
-    if (!window_ || fullscreen_ || desktopFullscreen_) return false;
+    if (!StoredWindow || Fullscreen || DesktopFullscreen) return false;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};
@@ -907,16 +907,16 @@ bool SdlBackend::SwitchDisplayMode(const DisplayMode& wanted) {
             int32_t(SDL_BITSPERPIXEL(mode.format)) != wanted.BitsPerPixel) {
             continue;
         }
-        if (SDL_SetWindowDisplayMode(window_.get(), &mode) != 0) return false;
+        if (SDL_SetWindowDisplayMode(StoredWindow.get(), &mode) != 0) return false;
         SDL_Point before{0, 0};
-        SDL_GetWindowPosition(window_.get(), &before.x, &before.y);
-        if (SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN) != 0) return false;
-        fullscreen_ = true;
+        SDL_GetWindowPosition(StoredWindow.get(), &before.x, &before.y);
+        if (SDL_SetWindowFullscreen(StoredWindow.get(), SDL_WINDOW_FULLSCREEN) != 0) return false;
+        Fullscreen = true;
         // A window manager puts a fullscreen window on the switched screen; without one the
         // window stays where it was, mostly outside the 640x480 that the screen now shows.
-        beforeSwitch_ = before;
-        X11MoveWindow(window_.get(), 0, 0);
-        scale_ = 0;  // forces ApplyScale to redo the cursor and the picture
+        BeforeSwitch = before;
+        X11MoveWindow(StoredWindow.get(), 0, 0);
+        StoredScale = 0;  // forces ApplyScale to redo the cursor and the picture
         ApplyScale(1);
         // The platform announces its own mode changes too.
         Push(InputEvent::Kind::DisplayChanged);
@@ -926,17 +926,17 @@ bool SdlBackend::SwitchDisplayMode(const DisplayMode& wanted) {
 }
 
 bool SdlBackend::RestoreDisplayMode() {
-    if (!fullscreen_) return true;
-    if (!window_ || SDL_SetWindowFullscreen(window_.get(), 0) != 0) return false;
-    fullscreen_ = false;
-    if (beforeSwitch_) {
-        X11MoveWindow(window_.get(), beforeSwitch_->x, beforeSwitch_->y);
-        SDL_SetWindowPosition(window_.get(), beforeSwitch_->x, beforeSwitch_->y);
-        beforeSwitch_.reset();
+    if (!Fullscreen) return true;
+    if (!StoredWindow || SDL_SetWindowFullscreen(StoredWindow.get(), 0) != 0) return false;
+    Fullscreen = false;
+    if (BeforeSwitch) {
+        X11MoveWindow(StoredWindow.get(), BeforeSwitch->x, BeforeSwitch->y);
+        SDL_SetWindowPosition(StoredWindow.get(), BeforeSwitch->x, BeforeSwitch->y);
+        BeforeSwitch.reset();
     }
-    knownDesktop_ = SDL_Rect{0, 0, 0, 0};
+    KnownDesktop = SDL_Rect{0, 0, 0, 0};
     const int scale = AutoScale();
-    scale_ = 0;
+    StoredScale = 0;
     ApplyScale(scale);
     Push(InputEvent::Kind::DisplayChanged);
     return true;
@@ -947,10 +947,10 @@ bool SdlBackend::RestoreDisplayMode() {
 void SdlBackend::ShowMessageBox(std::string_view caption, std::string_view text) {
     const std::string title(caption);
     const std::string message = WithNewlines(text);
-    if (videoReady_) {
+    if (VideoReady) {
         if (raster::CanvasFont::Default().Loaded() && RunDrawnMessageBox(caption, text)) return;
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
-                                     window_.get()) == 0) {
+                                     StoredWindow.get()) == 0) {
             return;
         }
     }
@@ -960,14 +960,14 @@ void SdlBackend::ShowMessageBox(std::string_view caption, std::string_view text)
 
 bool SdlBackend::RunDrawnMessageBox(std::string_view caption, std::string_view text) {
     const MessageBoxPicture box = DrawMessageBox(caption, text);
-    const int scale = fullscreen_ ? 1 : scale_;
+    const int scale = Fullscreen ? 1 : StoredScale;
     const int w = box.Picture.Width() * scale;
     const int h = box.Picture.Height() * scale;
     // Centred over the game window, or on the screen before it exists.
     SDL_Rect over = ScreenBounds();
-    if (window_) {
-        SDL_GetWindowPosition(window_.get(), &over.x, &over.y);
-        SDL_GetWindowSize(window_.get(), &over.w, &over.h);
+    if (StoredWindow) {
+        SDL_GetWindowPosition(StoredWindow.get(), &over.x, &over.y);
+        SDL_GetWindowSize(StoredWindow.get(), &over.w, &over.h);
     }
     const std::string title(caption);
     WindowPtr window(SDL_CreateWindow(title.c_str(), over.x + (over.w - w) / 2,
@@ -992,7 +992,7 @@ bool SdlBackend::RunDrawnMessageBox(std::string_view caption, std::string_view t
 
     // Modal: the game window takes no input meanwhile, as a window under a dialog.
     const Uint32 boxId = SDL_GetWindowID(window.get());
-    const Uint32 mainId = window_ ? SDL_GetWindowID(window_.get()) : 0;
+    const Uint32 mainId = StoredWindow ? SDL_GetWindowID(StoredWindow.get()) : 0;
     bool pressed = false;
     for (bool done = false; !done;) {
         SDL_Event e;
@@ -1040,8 +1040,8 @@ bool SdlBackend::RunDrawnMessageBox(std::string_view caption, std::string_view t
     texture.reset();
     renderer.reset();
     window.reset();
-    buttons_ = 0;
-    if (window_) TakeFocus(window_.get());
+    Buttons = 0;
+    if (StoredWindow) TakeFocus(StoredWindow.get());
     ApplyCursor();
     return true;
 }
@@ -1049,13 +1049,13 @@ bool SdlBackend::RunDrawnMessageBox(std::string_view caption, std::string_view t
 // ---- audio --------------------------------------------------------------------------------
 
 int SdlBackend::OpenAudio(AudioRender render) {
-    if (audioDevice_ != 0) {
-        SDL_LockAudioDevice(audioDevice_);
-        render_ = std::move(render);
-        SDL_UnlockAudioDevice(audioDevice_);
-        return audioRate_;
+    if (AudioDevice != 0) {
+        SDL_LockAudioDevice(AudioDevice);
+        Render = std::move(render);
+        SDL_UnlockAudioDevice(AudioDevice);
+        return StoredAudioRate;
     }
-    render_ = std::move(render);
+    Render = std::move(render);
     SDL_AudioSpec want{};
     want.freq = AudioRate;
     want.format = AUDIO_S16SYS;
@@ -1065,8 +1065,8 @@ int SdlBackend::OpenAudio(AudioRender render) {
     want.callback = [](void* userdata, Uint8* stream, int length) {
         auto* self = static_cast<SdlBackend*>(userdata);
         const int frames = length / int(2 * sizeof(int16_t));
-        if (self->render_) {
-            self->render_(reinterpret_cast<int16_t*>(stream), frames);
+        if (self->Render) {
+            self->Render(reinterpret_cast<int16_t*>(stream), frames);
         } else {
             std::memset(stream, 0, size_t(length));
         }
@@ -1077,71 +1077,71 @@ int SdlBackend::OpenAudio(AudioRender render) {
         // No changes allowed: SDL converts to whatever the device really takes.
         return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     };
-    audioDevice_ = open();
-    if (audioDevice_ == 0) {
+    AudioDevice = open();
+    if (AudioDevice == 0) {
         // A machine without a sound card: play into the silent device that keeps real time.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        audioDevice_ = open();
+        AudioDevice = open();
     }
-    if (audioDevice_ == 0) {
+    if (AudioDevice == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
     }
-    audioRate_ = AudioRate;
-    SDL_PauseAudioDevice(audioDevice_, 0);
-    return audioRate_;
+    StoredAudioRate = AudioRate;
+    SDL_PauseAudioDevice(AudioDevice, 0);
+    return StoredAudioRate;
 }
 
 void SdlBackend::LockAudio() {
-    if (audioDevice_ != 0) SDL_LockAudioDevice(audioDevice_);
+    if (AudioDevice != 0) SDL_LockAudioDevice(AudioDevice);
 }
 
 void SdlBackend::UnlockAudio() {
-    if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
+    if (AudioDevice != 0) SDL_UnlockAudioDevice(AudioDevice);
 }
 
 // ---- pictures and the icon ------------------------------------------------------------------
 
 void SdlBackend::SetWindowIcon(const CursorImage& icon) {
-    icon_ = icon;
+    Icon = icon;
     ApplyIcon();
 }
 
 void SdlBackend::ApplyIcon() {
-    if (!window_ || icon_.Width <= 0 || icon_.Height <= 0 ||
-        icon_.Argb.size() < size_t(icon_.Width) * size_t(icon_.Height)) {
+    if (!StoredWindow || Icon.Width <= 0 || Icon.Height <= 0 ||
+        Icon.Argb.size() < size_t(Icon.Width) * size_t(Icon.Height)) {
         return;
     }
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(icon_.Argb.data(), icon_.Width, icon_.Height, 32,
-                                                          icon_.Width * 4, SDL_PIXELFORMAT_ARGB8888));
-    if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(Icon.Argb.data(), Icon.Width, Icon.Height, 32,
+                                                          Icon.Width * 4, SDL_PIXELFORMAT_ARGB8888));
+    if (surface) SDL_SetWindowIcon(StoredWindow.get(), surface.get());
 }
 
 // ---- trace --------------------------------------------------------------------------------
 
 void SdlBackend::TraceLine(std::string_view line) {
-    if (!traceChecked_) {
-        traceChecked_ = true;
+    if (!TraceChecked) {
+        TraceChecked = true;
         if (const char* path = std::getenv("KIBBO_TRACE"); path && *path) {
-            trace_.reset(std::fopen(path, "w"));
+            Trace.reset(std::fopen(path, "w"));
         }
     }
-    if (!trace_) return;
-    std::fwrite(line.data(), 1, line.size(), trace_.get());
-    std::fputc('\n', trace_.get());
+    if (!Trace) return;
+    std::fwrite(line.data(), 1, line.size(), Trace.get());
+    std::fputc('\n', Trace.get());
 }
 
 void SdlBackend::RaiseWindowSoon() {
     // SDL takes events from any thread; the window is raised when the program pumps.
-    if (!videoReady_ || raiseEvent_ == uint32_t(-1)) return;
+    if (!VideoReady || RaiseEvent == uint32_t(-1)) return;
     SDL_Event event{};
-    event.type = raiseEvent_;
+    event.type = RaiseEvent;
     SDL_PushEvent(&event);
 }
 
 void SdlBackend::Exiting(int status) {
-    if (trace_) std::fflush(trace_.get());
+    if (Trace) std::fflush(Trace.get());
     std::fflush(stdout);
     std::fflush(stderr);
 }

@@ -27,15 +27,15 @@ constexpr int StretchFrames = 64;
 // lock) is touched only under the mixer's lock.
 class FluidRenderer final : public AudioSource {
 public:
-    FluidRenderer(fluid_settings_t* settings, fluid_synth_t* synth) : settings_(settings), synth_(synth) {}
+    FluidRenderer(fluid_settings_t* settings, fluid_synth_t* synth) : Settings(settings), StoredSynth(synth) {}
     ~FluidRenderer() override {
-        delete_fluid_synth(synth_);
-        delete_fluid_settings(settings_);
+        delete_fluid_synth(StoredSynth);
+        delete_fluid_settings(Settings);
     }
     FluidRenderer(const FluidRenderer&) = delete;
     FluidRenderer& operator=(const FluidRenderer&) = delete;
 
-    fluid_synth_t* Synth() const { return synth_; }
+    fluid_synth_t* Synth() const { return StoredSynth; }
     float Level = 1;
     MidiSynth::Pacer Pacer;
 
@@ -45,56 +45,56 @@ public:
         for (int done = 0; done < frames; done += StretchFrames) {
             const int count = std::min(StretchFrames, frames - done);
             if (Pacer) Pacer(start + uint32_t(int64_t(done) * 1000 / rate));
-            fluid_synth_write_float(synth_, count, buffer_, 0, 2, buffer_, 1, 2);
+            fluid_synth_write_float(StoredSynth, count, Buffer, 0, 2, Buffer, 1, 2);
             // The level glides over the stretch, so a fade has no steps.
-            const float from = lastLevel_;
+            const float from = LastLevel;
             const float to = Level;
             for (int i = 0; i < count; ++i) {
                 const float gain = (from + (to - from) * float(i + 1) / float(count)) * 32767.0f;
-                accum[2 * (done + i)] += int32_t(buffer_[2 * i] * gain);
-                accum[2 * (done + i) + 1] += int32_t(buffer_[2 * i + 1] * gain);
+                accum[2 * (done + i)] += int32_t(Buffer[2 * i] * gain);
+                accum[2 * (done + i) + 1] += int32_t(Buffer[2 * i + 1] * gain);
             }
-            lastLevel_ = to;
+            LastLevel = to;
         }
     }
 
 private:
-    fluid_settings_t* settings_;
-    fluid_synth_t* synth_;
-    float lastLevel_ = 1;
-    float buffer_[2 * StretchFrames] = {};
+    fluid_settings_t* Settings;
+    fluid_synth_t* StoredSynth;
+    float LastLevel = 1;
+    float Buffer[2 * StretchFrames] = {};
 };
 
 class FluidMidiSynth final : public MidiSynth {
 public:
-    explicit FluidMidiSynth(std::shared_ptr<FluidRenderer> renderer) : renderer_(std::move(renderer)) {
-        AudioMixer::Instance().Attach(renderer_);
+    explicit FluidMidiSynth(std::shared_ptr<FluidRenderer> renderer) : StoredRenderer(std::move(renderer)) {
+        AudioMixer::Instance().Attach(StoredRenderer);
     }
-    ~FluidMidiSynth() override { AudioMixer::Instance().Detach(renderer_.get()); }
+    ~FluidMidiSynth() override { AudioMixer::Instance().Detach(StoredRenderer.get()); }
 
     void NoteOn(int channel, int key, int velocity) override {
-        fluid_synth_noteon(renderer_->Synth(), channel, key, velocity);
+        fluid_synth_noteon(StoredRenderer->Synth(), channel, key, velocity);
     }
-    void NoteOff(int channel, int key) override { fluid_synth_noteoff(renderer_->Synth(), channel, key); }
+    void NoteOff(int channel, int key) override { fluid_synth_noteoff(StoredRenderer->Synth(), channel, key); }
     void ProgramChange(int channel, int program) override {
-        fluid_synth_program_change(renderer_->Synth(), channel, program);
+        fluid_synth_program_change(StoredRenderer->Synth(), channel, program);
     }
     void ControlChange(int channel, int control, int value) override {
-        fluid_synth_cc(renderer_->Synth(), channel, control, value);
+        fluid_synth_cc(StoredRenderer->Synth(), channel, control, value);
     }
-    void PitchBend(int channel, int value) override { fluid_synth_pitch_bend(renderer_->Synth(), channel, value); }
+    void PitchBend(int channel, int value) override { fluid_synth_pitch_bend(StoredRenderer->Synth(), channel, value); }
     void ChannelPressure(int channel, int value) override {
-        fluid_synth_channel_pressure(renderer_->Synth(), channel, value);
+        fluid_synth_channel_pressure(StoredRenderer->Synth(), channel, value);
     }
     void KeyPressure(int channel, int key, int value) override {
-        fluid_synth_key_pressure(renderer_->Synth(), channel, key, value);
+        fluid_synth_key_pressure(StoredRenderer->Synth(), channel, key, value);
     }
-    void SystemReset() override { fluid_synth_system_reset(renderer_->Synth()); }
-    void SetLevel(float level) override { renderer_->Level = std::clamp(level, 0.0f, 1.0f); }
-    void SetPacer(Pacer pacer) override { renderer_->Pacer = std::move(pacer); }
+    void SystemReset() override { fluid_synth_system_reset(StoredRenderer->Synth()); }
+    void SetLevel(float level) override { StoredRenderer->Level = std::clamp(level, 0.0f, 1.0f); }
+    void SetPacer(Pacer pacer) override { StoredRenderer->Pacer = std::move(pacer); }
 
 private:
-    std::shared_ptr<FluidRenderer> renderer_;
+    std::shared_ptr<FluidRenderer> StoredRenderer;
 };
 
 bool LooksLikeSoundfont(const std::string& path) {

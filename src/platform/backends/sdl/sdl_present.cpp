@@ -52,8 +52,8 @@ SdlPresenter::~SdlPresenter() { Close(); }
 bool SdlPresenter::Open(SDL_Window* window, int32_t clientWidth, int32_t clientHeight,
                         std::optional<PresentPath> forced) {
     Close();
-    window_ = window;
-    client_ = raster::Bitmap(clientWidth, clientHeight);
+    StoredWindow = window;
+    Client = raster::Bitmap(clientWidth, clientHeight);
     // The window surface must be the window system's own image, not one that SDL keeps in a
     // texture of its renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -72,62 +72,62 @@ bool SdlPresenter::Open(SDL_Window* window, int32_t clientWidth, int32_t clientH
         const double surfaceMs = TimePresents(TimedFrames);
         if (surfaceMs <= rendererMs) return true;
     }
-    surface_ = nullptr;
+    StoredSurface = nullptr;
     return OpenRenderer();
 }
 
 void SdlPresenter::Close() {
     CloseRenderer();
-    surface_ = nullptr;
-    window_ = nullptr;
+    StoredSurface = nullptr;
+    StoredWindow = nullptr;
 }
 
 bool SdlPresenter::OpenRenderer() {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, client_.Width(),
-                                 client_.Height());
-    if (!texture_) {
+    StoredRenderer = SDL_CreateRenderer(StoredWindow, -1, 0);
+    if (!StoredRenderer) StoredRenderer = SDL_CreateRenderer(StoredWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!StoredRenderer) return false;
+    Texture = SDL_CreateTexture(StoredRenderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, Client.Width(),
+                                 Client.Height());
+    if (!Texture) {
         CloseRenderer();
         return false;
     }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    path_ = PresentPath::Renderer;
-    const TRect whole{0, 0, client_.Width(), client_.Height()};
-    Present(client_, std::span<const TRect>(&whole, 1));
+    SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
+    StoredPath = PresentPath::Renderer;
+    const TRect whole{0, 0, Client.Width(), Client.Height()};
+    Present(Client, std::span<const TRect>(&whole, 1));
     return true;
 }
 
 void SdlPresenter::CloseRenderer() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
+    if (Texture) SDL_DestroyTexture(Texture);
+    Texture = nullptr;
+    if (StoredRenderer) SDL_DestroyRenderer(StoredRenderer);
+    StoredRenderer = nullptr;
 }
 
 bool SdlPresenter::RefreshSurface() {
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) return false;
-    const auto layout = LayoutOf(surface_->format);
+    StoredSurface = SDL_GetWindowSurface(StoredWindow);
+    if (!StoredSurface) return false;
+    const auto layout = LayoutOf(StoredSurface->format);
     if (!layout) {
-        surface_ = nullptr;
+        StoredSurface = nullptr;
         return false;
     }
-    layout_ = *layout;
+    StoredLayout = *layout;
     return true;
 }
 
 bool SdlPresenter::OpenSurface() {
     if (!RefreshSurface()) return false;
-    path_ = PresentPath::Surface;
+    StoredPath = PresentPath::Surface;
     Redraw();
     return true;
 }
 
 double SdlPresenter::TimePresents(int frames) {
     // A black picture, as the game's first one is: whole, then a board cell changing.
-    raster::Bitmap picture(client_.Width(), client_.Height());
+    raster::Bitmap picture(Client.Width(), Client.Height());
     const TRect whole{0, 0, picture.Width(), picture.Height()};
     const TRect cell = Bounds(0, 0, std::min(36, picture.Width()), std::min(48, picture.Height()));
     const auto start = std::chrono::steady_clock::now();
@@ -140,101 +140,101 @@ double SdlPresenter::TimePresents(int frames) {
 }
 
 void SdlPresenter::Place(int32_t clientX, int32_t clientY, int32_t scale, bool framed) {
-    framed_ = framed;
-    clientX_ = clientX;
-    clientY_ = clientY;
-    scale_ = std::max<int32_t>(scale, 1);
+    Framed = framed;
+    ClientX = clientX;
+    ClientY = clientY;
+    StoredScale = std::max<int32_t>(scale, 1);
 }
 
 void SdlPresenter::Present(const raster::Bitmap& client, std::span<const TRect> changed) {
-    if (!window_ || client.Empty()) return;
-    if (client.Width() != client_.Width() || client.Height() != client_.Height()) {
-        client_ = client;
+    if (!StoredWindow || client.Empty()) return;
+    if (client.Width() != Client.Width() || client.Height() != Client.Height()) {
+        Client = client;
         Redraw();
         return;
     }
     for (const TRect& r : changed) {
-        if (&client == &client_) break;
+        if (&client == &Client) break;
         const int32_t left = std::max(r.Left, 0);
         const int32_t right = std::min(r.Right, client.Width());
         for (int32_t y = std::max(r.Top, 0); y < std::min(r.Bottom, client.Height()) && right > left; ++y) {
-            std::memcpy(client_.Row(y) + 3 * size_t(left), client.Row(y) + 3 * size_t(left), 3 * size_t(right - left));
+            std::memcpy(Client.Row(y) + 3 * size_t(left), client.Row(y) + 3 * size_t(left), 3 * size_t(right - left));
         }
     }
-    if (path_ == PresentPath::Surface) {
+    if (StoredPath == PresentPath::Surface) {
         SurfaceRects(changed);
         return;
     }
-    if (!renderer_ || !texture_) return;
+    if (!StoredRenderer || !Texture) return;
     for (const TRect& r : changed) {
         const SDL_Rect area{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
         if (area.w <= 0 || area.h <= 0) continue;
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) continue;
+        if (SDL_LockTexture(Texture, &area, &pixels, &pitch) != 0) continue;
         auto* out = static_cast<uint8_t*>(pixels);
         for (int32_t y = 0; y < area.h; ++y) {
-            std::memcpy(out + size_t(y) * size_t(pitch), client_.Row(area.y + y) + 3 * size_t(area.x), 3 * size_t(area.w));
+            std::memcpy(out + size_t(y) * size_t(pitch), Client.Row(area.y + y) + 3 * size_t(area.x), 3 * size_t(area.w));
         }
-        SDL_UnlockTexture(texture_);
+        SDL_UnlockTexture(Texture);
     }
     RenderWhole();
 }
 
 void SdlPresenter::RenderWhole() {
-    SDL_Renderer* r = renderer_;
-    const SDL_Rect client{clientX_, clientY_, client_.Width() * scale_, client_.Height() * scale_};
-    const SDL_Rect frame{client.x - scale_, client.y - scale_, client.w + 2 * scale_, client.h + 2 * scale_};
+    SDL_Renderer* r = StoredRenderer;
+    const SDL_Rect client{ClientX, ClientY, Client.Width() * StoredScale, Client.Height() * StoredScale};
+    const SDL_Rect frame{client.x - StoredScale, client.y - StoredScale, client.w + 2 * StoredScale, client.h + 2 * StoredScale};
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    if (framed_) {
+    if (Framed) {
         SDL_SetRenderDrawColor(r, FrameGrey, FrameGrey, FrameGrey, 255);
         SDL_RenderFillRect(r, &frame);
     }
-    SDL_RenderCopy(r, texture_, nullptr, &client);
+    SDL_RenderCopy(r, Texture, nullptr, &client);
     SDL_RenderPresent(r);
 }
 
 void SdlPresenter::SurfaceRects(std::span<const TRect> changed) {
-    if (!surface_) return;
-    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    if (!StoredSurface) return;
+    if (SDL_MUSTLOCK(StoredSurface) && SDL_LockSurface(StoredSurface) != 0) return;
     std::vector<SDL_Rect> sent;
     sent.reserve(changed.size());
     // The client's place in the surface, clipped: the scaler writes whole scaled rows.
-    const int32_t fitW = std::min(client_.Width(), (surface_->w - clientX_) / scale_);
-    const int32_t fitH = std::min(client_.Height(), (surface_->h - clientY_) / scale_);
-    if (clientX_ >= 0 && clientY_ >= 0 && fitW > 0 && fitH > 0) {
-        auto* origin = static_cast<uint8_t*>(surface_->pixels) + size_t(clientY_) * size_t(surface_->pitch) +
-                       size_t(clientX_) * 4;
+    const int32_t fitW = std::min(Client.Width(), (StoredSurface->w - ClientX) / StoredScale);
+    const int32_t fitH = std::min(Client.Height(), (StoredSurface->h - ClientY) / StoredScale);
+    if (ClientX >= 0 && ClientY >= 0 && fitW > 0 && fitH > 0) {
+        auto* origin = static_cast<uint8_t*>(StoredSurface->pixels) + size_t(ClientY) * size_t(StoredSurface->pitch) +
+                       size_t(ClientX) * 4;
         for (const TRect& r : changed) {
             const TRect part{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, fitW), std::min(r.Bottom, fitH)};
             if (part.Left >= part.Right || part.Top >= part.Bottom) continue;
-            raster::ScaleToPixels32(client_, part, scale_, origin, size_t(surface_->pitch), layout_);
-            sent.push_back(SDL_Rect{clientX_ + part.Left * scale_, clientY_ + part.Top * scale_,
-                                    (part.Right - part.Left) * scale_, (part.Bottom - part.Top) * scale_});
+            raster::ScaleToPixels32(Client, part, StoredScale, origin, size_t(StoredSurface->pitch), StoredLayout);
+            sent.push_back(SDL_Rect{ClientX + part.Left * StoredScale, ClientY + part.Top * StoredScale,
+                                    (part.Right - part.Left) * StoredScale, (part.Bottom - part.Top) * StoredScale});
         }
     }
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
+    if (SDL_MUSTLOCK(StoredSurface)) SDL_UnlockSurface(StoredSurface);
+    if (!sent.empty()) SDL_UpdateWindowSurfaceRects(StoredWindow, sent.data(), int(sent.size()));
 }
 
 void SdlPresenter::Redraw() {
-    if (!window_) return;
-    if (path_ == PresentPath::Renderer) {
-        if (renderer_ && texture_) RenderWhole();
+    if (!StoredWindow) return;
+    if (StoredPath == PresentPath::Renderer) {
+        if (StoredRenderer && Texture) RenderWhole();
         return;
     }
     // The surface is remade when the window's size changed.
     if (!RefreshSurface()) return;
-    const uint32_t black = SDL_MapRGB(surface_->format, 0, 0, 0);
-    const uint32_t grey = SDL_MapRGB(surface_->format, FrameGrey, FrameGrey, FrameGrey);
-    SDL_FillRect(surface_, nullptr, black);
-    const SDL_Rect frame{clientX_ - scale_, clientY_ - scale_, (client_.Width() + 2) * scale_,
-                         (client_.Height() + 2) * scale_};
-    if (framed_) SDL_FillRect(surface_, &frame, grey);
-    const TRect whole{0, 0, client_.Width(), client_.Height()};
+    const uint32_t black = SDL_MapRGB(StoredSurface->format, 0, 0, 0);
+    const uint32_t grey = SDL_MapRGB(StoredSurface->format, FrameGrey, FrameGrey, FrameGrey);
+    SDL_FillRect(StoredSurface, nullptr, black);
+    const SDL_Rect frame{ClientX - StoredScale, ClientY - StoredScale, (Client.Width() + 2) * StoredScale,
+                         (Client.Height() + 2) * StoredScale};
+    if (Framed) SDL_FillRect(StoredSurface, &frame, grey);
+    const TRect whole{0, 0, Client.Width(), Client.Height()};
     SurfaceRects(std::span<const TRect>(&whole, 1));
-    SDL_UpdateWindowSurface(window_);
+    SDL_UpdateWindowSurface(StoredWindow);
 }
 
 }  // namespace kibbo::platform::sdl

@@ -38,8 +38,8 @@ public:
     // False when neither works (SDL_GetError says why).
     bool Open(SDL_Window* window, int32_t clientWidth, int32_t clientHeight, std::optional<PresentPath> forced);
     void Close();
-    bool Ready() const { return window_ != nullptr; }
-    PresentPath Path() const { return path_; }
+    bool Ready() const { return StoredWindow != nullptr; }
+    PresentPath Path() const { return StoredPath; }
 
     // The client area's top-left in window pixels (the frame lies one scaled pixel outside it;
     // unframed, over the whole desktop, black surrounds the picture).
@@ -60,17 +60,17 @@ private:
     void SurfaceRects(std::span<const TRect> changed);
     bool RefreshSurface();
 
-    SDL_Window* window_ = nullptr;
-    PresentPath path_ = PresentPath::Renderer;
-    int32_t clientX_ = 1;
-    int32_t clientY_ = 1;
-    int32_t scale_ = 1;
-    bool framed_ = true;
-    raster::Bitmap client_;  // what is shown, for redraws
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // owned by the window
-    raster::Pixel32Layout layout_;
+    SDL_Window* StoredWindow = nullptr;
+    PresentPath StoredPath = PresentPath::Renderer;
+    int32_t ClientX = 1;
+    int32_t ClientY = 1;
+    int32_t StoredScale = 1;
+    bool Framed = true;
+    raster::Bitmap Client;  // what is shown, for redraws
+    SDL_Renderer* StoredRenderer = nullptr;
+    SDL_Texture* Texture = nullptr;
+    SDL_Surface* StoredSurface = nullptr;  // owned by the window
+    raster::Pixel32Layout StoredLayout;
 };
 
 }  // namespace kibbo::platform::sdl

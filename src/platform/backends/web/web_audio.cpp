@@ -88,11 +88,11 @@ EM_JS(int, KibboWebAudioStart, (), {
 // The graph is built once; opening again only hands over the new render.
 int WebAudio::Open(AudioRender render) {
     Render() = std::move(render);
-    if (!started_) {
-        started_ = true;
-        rate_ = KibboWebAudioStart();
+    if (!Started) {
+        Started = true;
+        Rate = KibboWebAudioStart();
     }
-    return rate_;
+    return Rate;
 }
 
 }  // namespace kibbo::platform::web

@@ -12,8 +12,8 @@ public:
     int Open(AudioRender render);
 
 private:
-    bool started_ = false;
-    int rate_ = 0;
+    bool Started = false;
+    int Rate = 0;
 };
 
 }  // namespace kibbo::platform::web

@@ -201,7 +201,7 @@ public:
 
     void ShowMessageBox(std::string_view caption, std::string_view text) override;
 
-    int OpenAudio(AudioRender render) override { return audio_.Open(std::move(render)); }
+    int OpenAudio(AudioRender render) override { return Audio.Open(std::move(render)); }
     void LockAudio() override {}
     void UnlockAudio() override {}
     int MidiOutputCount() override { return WebMidiOutputCount(); }
@@ -225,30 +225,30 @@ private:
     void PollGamepads();
     void SetPadKey(int key, bool down);
 
-    int32_t clientWidth_ = 640;
-    int32_t clientHeight_ = 480;
-    std::deque<InputEvent> pending_;
+    int32_t ClientWidth = 640;
+    int32_t ClientHeight = 480;
+    std::deque<InputEvent> Pending;
     struct Delayed {
         double Due = 0;
         InputEvent Event;
     };
-    std::deque<Delayed> delayed_;  // in order of Due
-    bool modal_ = false;  // a message box is open: the game takes no input meanwhile
-    TShiftState buttons_ = 0;
+    std::deque<Delayed> StoredDelayed;  // in order of Due
+    bool Modal = false;  // a message box is open: the game takes no input meanwhile
+    TShiftState Buttons = 0;
 
-    std::vector<uint32_t> shown_;  // RGBA of what the canvas shows, top row first
-    std::vector<int32_t> rects_;
+    std::vector<uint32_t> Shown;  // RGBA of what the canvas shows, top row first
+    std::vector<int32_t> Rects;
 
     struct Touch {
         long Id = -1;
         TPoint Start;
     };
-    Touch touch_;
+    Touch StoredTouch;
 
-    bool gamepadsOn_ = false;
-    bool padKeys_[Vk::Count] = {};
+    bool GamepadsOn = false;
+    bool PadKeys[Vk::Count] = {};
 
-    WebAudio audio_;
+    WebAudio Audio;
 };
 
 WebBackend* TheWeb = nullptr;
@@ -293,11 +293,11 @@ WebBackend::WebBackend() {
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, focus);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, focus);
     auto gamepad = [](int, const EmscriptenGamepadEvent*, void*) -> EM_BOOL {
-        TheWeb->gamepadsOn_ = true;
+        TheWeb->GamepadsOn = true;
         KibboWebWake();
         return false;
     };
-    gamepadsOn_ = emscripten_set_gamepadconnected_callback(nullptr, true, gamepad) == EMSCRIPTEN_RESULT_SUCCESS &&
+    GamepadsOn = emscripten_set_gamepadconnected_callback(nullptr, true, gamepad) == EMSCRIPTEN_RESULT_SUCCESS &&
                   emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS &&
                   emscripten_get_num_gamepads() > 0;
 }
@@ -315,24 +315,24 @@ void WebBackend::WaitUntil(double until, bool wakeOnEvent) {
         if (left <= 0) return;
         if (wakeOnEvent) {
             PollGamepads();
-            if (!pending_.empty()) return;
+            if (!Pending.empty()) return;
         }
         // A gamepad has no events of its own: with one there, look at it now and then.
-        double slice = wakeOnEvent && gamepadsOn_ ? std::min<double>(left, GamepadPollMs) : left;
-        if (wakeOnEvent && !delayed_.empty()) slice = std::min(slice, std::max(0.0, delayed_.front().Due - emscripten_get_now()));
+        double slice = wakeOnEvent && GamepadsOn ? std::min<double>(left, GamepadPollMs) : left;
+        if (wakeOnEvent && !StoredDelayed.empty()) slice = std::min(slice, std::max(0.0, StoredDelayed.front().Due - emscripten_get_now()));
         KibboWebWait(slice);
-        if (wakeOnEvent && !pending_.empty()) return;
+        if (wakeOnEvent && !Pending.empty()) return;
     }
 }
 
 void WebBackend::WaitForEvent(std::optional<uint32_t> deadline) {
     PollGamepads();
-    if (!pending_.empty()) return;
+    if (!Pending.empty()) return;
     if (!deadline) {
         // Nothing scheduled: sleep until an event (a long slice, renewed while nothing comes).
-        while (pending_.empty()) {
-            double slice = gamepadsOn_ ? GamepadPollMs : 1000;
-            if (!delayed_.empty()) slice = std::min(slice, std::max(0.0, delayed_.front().Due - emscripten_get_now()));
+        while (Pending.empty()) {
+            double slice = GamepadsOn ? GamepadPollMs : 1000;
+            if (!StoredDelayed.empty()) slice = std::min(slice, std::max(0.0, StoredDelayed.front().Due - emscripten_get_now()));
             KibboWebWait(slice);
             PollGamepads();
         }
@@ -346,27 +346,27 @@ void WebBackend::WaitForEvent(std::optional<uint32_t> deadline) {
 // ---- events ---------------------------------------------------------------------------------
 
 bool WebBackend::PollEvent(InputEvent& event) {
-    if (pending_.empty()) PollGamepads();
-    if (pending_.empty()) return false;
-    event = std::move(pending_.front());
-    pending_.pop_front();
+    if (Pending.empty()) PollGamepads();
+    if (Pending.empty()) return false;
+    event = std::move(Pending.front());
+    Pending.pop_front();
     return true;
 }
 
 void WebBackend::Push(InputEvent event) {
-    pending_.push_back(std::move(event));
+    Pending.push_back(std::move(event));
     KibboWebWake();
 }
 
 void WebBackend::PushLater(InputEvent event, double delayMs) {
-    delayed_.push_back({emscripten_get_now() + delayMs, std::move(event)});
+    StoredDelayed.push_back({emscripten_get_now() + delayMs, std::move(event)});
 }
 
 void WebBackend::ReleaseDue() {
     const double now = emscripten_get_now();
-    while (!delayed_.empty() && delayed_.front().Due <= now) {
-        pending_.push_back(std::move(delayed_.front().Event));
-        delayed_.pop_front();
+    while (!StoredDelayed.empty() && StoredDelayed.front().Due <= now) {
+        Pending.push_back(std::move(StoredDelayed.front().Event));
+        StoredDelayed.pop_front();
     }
 }
 
@@ -374,23 +374,23 @@ TPoint WebBackend::ToClient(double clientX, double clientY) const {
     double rect[4] = {};
     KibboWebCanvasRect(rect);
     if (rect[2] <= 0 || rect[3] <= 0) return {0, 0};
-    return {int32_t(std::floor((clientX - rect[0]) * clientWidth_ / rect[2])),
-            int32_t(std::floor((clientY - rect[1]) * clientHeight_ / rect[3]))};
+    return {int32_t(std::floor((clientX - rect[0]) * ClientWidth / rect[2])),
+            int32_t(std::floor((clientY - rect[1]) * ClientHeight / rect[3]))};
 }
 
 void WebBackend::OnKey(int eventType, const EmscriptenKeyboardEvent& e) {
-    if (modal_) return;
+    if (Modal) return;
     const int key = VirtualKeyOf(e.code, e.key);
     if (key == 0) return;
     InputEvent event;
     event.Type = eventType == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     event.Key = key;
-    event.Shift = ModifiersOf(e.shiftKey, e.ctrlKey, e.altKey) | buttons_;
+    event.Shift = ModifiersOf(e.shiftKey, e.ctrlKey, e.altKey) | Buttons;
     Push(std::move(event));
 }
 
 void WebBackend::OnMouse(int eventType, const EmscriptenMouseEvent& e) {
-    if (modal_) return;
+    if (Modal) return;
     InputEvent event;
     const TPoint at = ToClient(e.clientX, e.clientY);
     event.X = at.X;
@@ -404,20 +404,20 @@ void WebBackend::OnMouse(int eventType, const EmscriptenMouseEvent& e) {
         const TShiftState bit = e.button == 0 ? Shift::Left : Shift::Right;
         if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) {
             event.Type = InputEvent::Kind::MouseDown;
-            buttons_ |= bit;
+            Buttons |= bit;
         } else {
             // A release of a press the canvas never saw is no click.
-            if (!(buttons_ & bit)) return;
+            if (!(Buttons & bit)) return;
             event.Type = InputEvent::Kind::MouseUp;
-            buttons_ &= ~bit;
+            Buttons &= ~bit;
         }
     }
-    event.Shift = ModifiersOf(e.shiftKey, e.ctrlKey, e.altKey) | buttons_;
+    event.Shift = ModifiersOf(e.shiftKey, e.ctrlKey, e.altKey) | Buttons;
     Push(std::move(event));
 }
 
 void WebBackend::OnTouch(int eventType, const EmscriptenTouchEvent& e) {
-    if (modal_ || e.numTouches <= 0) return;
+    if (Modal || e.numTouches <= 0) return;
     const EmscriptenTouchPoint* point = nullptr;
     for (int i = 0; i < e.numTouches; ++i) {
         if (e.touches[i].isChanged) point = &e.touches[i];
@@ -426,17 +426,17 @@ void WebBackend::OnTouch(int eventType, const EmscriptenTouchEvent& e) {
     const TPoint at = ToClient(point->clientX, point->clientY);
     if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART) {
         // One finger plays; a second one while the first is down is ignored.
-        if (touch_.Id < 0) touch_ = {point->identifier, at};
+        if (StoredTouch.Id < 0) StoredTouch = {point->identifier, at};
         return;
     }
-    if (point->identifier != touch_.Id) return;
+    if (point->identifier != StoredTouch.Id) return;
     // The release of the gesture before comes first, whatever its time.
-    while (!delayed_.empty()) {
-        pending_.push_back(std::move(delayed_.front().Event));
-        delayed_.pop_front();
+    while (!StoredDelayed.empty()) {
+        Pending.push_back(std::move(StoredDelayed.front().Event));
+        StoredDelayed.pop_front();
     }
-    const TPoint start = touch_.Start;
-    touch_ = {};
+    const TPoint start = StoredTouch.Start;
+    StoredTouch = {};
     if (eventType == EMSCRIPTEN_EVENT_TOUCHCANCEL) return;
     if (const auto key = SwipeKey(start.X, start.Y, at.X, at.Y)) {
         InputEvent down;
@@ -472,8 +472,8 @@ void WebBackend::OnFocus(int eventType) {
 }
 
 void WebBackend::SetPadKey(int key, bool down) {
-    if (padKeys_[key] == down) return;
-    padKeys_[key] = down;
+    if (PadKeys[key] == down) return;
+    PadKeys[key] = down;
     InputEvent event;
     event.Type = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     event.Key = key;
@@ -484,7 +484,7 @@ void WebBackend::SetPadKey(int key, bool down) {
 // Start is Shift (the system menu at the player).
 void WebBackend::PollGamepads() {
     ReleaseDue();
-    if (!gamepadsOn_ || modal_) return;
+    if (!GamepadsOn || Modal) return;
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     bool held[Vk::Count] = {};
     const int count = emscripten_get_num_gamepads();
@@ -510,44 +510,44 @@ void WebBackend::PollGamepads() {
 // ---- the canvas and presenting --------------------------------------------------------------
 
 bool WebBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t clientHeight) {
-    clientWidth_ = clientWidth;
-    clientHeight_ = clientHeight;
+    ClientWidth = clientWidth;
+    ClientHeight = clientHeight;
     const std::string text(title);
     KibboWebOpenCanvas(text.c_str(), clientWidth, clientHeight);
     // Opaque black, as the freshly opened canvas is.
-    shown_.assign(size_t(clientWidth) * size_t(clientHeight), 0xFF000000u);
+    Shown.assign(size_t(clientWidth) * size_t(clientHeight), 0xFF000000u);
     return true;
 }
 
 // Only the rectangles that changed are converted and put on the canvas.
 void WebBackend::Present(const raster::Bitmap& client, std::span<const TRect> changed) {
-    if (client.Empty() || client.Width() != clientWidth_ || client.Height() != clientHeight_) return;
-    const size_t width = size_t(clientWidth_);
-    rects_.clear();
+    if (client.Empty() || client.Width() != ClientWidth || client.Height() != ClientHeight) return;
+    const size_t width = size_t(ClientWidth);
+    Rects.clear();
     for (const TRect& asked : changed) {
-        const TRect r{std::max(asked.Left, 0), std::max(asked.Top, 0), std::min(asked.Right, clientWidth_),
-                      std::min(asked.Bottom, clientHeight_)};
+        const TRect r{std::max(asked.Left, 0), std::max(asked.Top, 0), std::min(asked.Right, ClientWidth),
+                      std::min(asked.Bottom, ClientHeight)};
         if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
         for (int32_t y = r.Top; y < r.Bottom; ++y) {
             // The bitmap keeps blue first; the canvas wants RGBA.
             const uint8_t* in = client.Row(y) + size_t(r.Left) * 3;
-            uint32_t* out = shown_.data() + size_t(y) * width;
+            uint32_t* out = Shown.data() + size_t(y) * width;
             for (int32_t x = r.Left; x < r.Right; ++x, in += 3) {
                 out[x] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
             }
         }
-        rects_.insert(rects_.end(), {r.Left, r.Top, r.Right, r.Bottom});
+        Rects.insert(Rects.end(), {r.Left, r.Top, r.Right, r.Bottom});
     }
-    if (rects_.empty()) return;
-    KibboWebPut(reinterpret_cast<const uint8_t*>(shown_.data()), clientWidth_, clientHeight_, rects_.data(),
-                int(rects_.size() / 4));
+    if (Rects.empty()) return;
+    KibboWebPut(reinterpret_cast<const uint8_t*>(Shown.data()), ClientWidth, ClientHeight, Rects.data(),
+                int(Rects.size() / 4));
 }
 
 DisplayMode WebBackend::Desktop() {
     double page[2] = {};
     KibboWebPageSize(page);
-    const int scale = CanvasScale(page[0], page[1], clientWidth_, clientHeight_);
-    return {std::max(clientWidth_, int32_t(page[0]) / scale), std::max(clientHeight_, int32_t(page[1]) / scale), 32};
+    const int scale = CanvasScale(page[0], page[1], ClientWidth, ClientHeight);
+    return {std::max(ClientWidth, int32_t(page[0]) / scale), std::max(ClientHeight, int32_t(page[1]) / scale), 32};
 }
 
 // ---- cursors --------------------------------------------------------------------------------
@@ -571,10 +571,10 @@ void WebBackend::ShowMessageBox(std::string_view caption, std::string_view text)
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
     KibboWebShowMessage(title.c_str(), message.c_str());
     // Modal: what the player does meanwhile is for the box, not the game.
-    modal_ = true;
+    Modal = true;
     while (KibboWebMessageOpen()) KibboWebWait(1000);
-    modal_ = false;
-    buttons_ = 0;
+    Modal = false;
+    Buttons = 0;
 }
 
 // ---- trace and verdict ----------------------------------------------------------------------

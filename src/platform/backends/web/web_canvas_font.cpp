@@ -31,7 +31,7 @@ std::string DefaultPath() {
 
 }  // namespace
 
-CanvasFont::CanvasFont() : impl_(std::make_unique<Impl>()) { Open(DefaultPath()); }
+CanvasFont::CanvasFont() : StoredImpl(std::make_unique<Impl>()) { Open(DefaultPath()); }
 
 CanvasFont::~CanvasFont() = default;
 
@@ -51,26 +51,26 @@ bool CanvasFont::Open(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    impl_->Font = ReadBakedFont(bytes);
-    return impl_->Font.has_value();
+    StoredImpl->Font = ReadBakedFont(bytes);
+    return StoredImpl->Font.has_value();
 }
 
-void CanvasFont::Close() { impl_->Font.reset(); }
+void CanvasFont::Close() { StoredImpl->Font.reset(); }
 
-bool CanvasFont::Loaded() const { return impl_->Font.has_value(); }
-int32_t CanvasFont::Ascent() const { return impl_->Font ? impl_->Font->Ascent : 0; }
-int32_t CanvasFont::Descent() const { return impl_->Font ? impl_->Font->Descent : 0; }
+bool CanvasFont::Loaded() const { return StoredImpl->Font.has_value(); }
+int32_t CanvasFont::Ascent() const { return StoredImpl->Font ? StoredImpl->Font->Ascent : 0; }
+int32_t CanvasFont::Descent() const { return StoredImpl->Font ? StoredImpl->Font->Descent : 0; }
 
 const Glyph* CanvasFont::Find(char32_t character) {
-    if (!impl_->Font) return nullptr;
-    const auto found = impl_->Font->Glyphs.find(character);
-    return found != impl_->Font->Glyphs.end() ? &found->second : &impl_->Font->Missing;
+    if (!StoredImpl->Font) return nullptr;
+    const auto found = StoredImpl->Font->Glyphs.find(character);
+    return found != StoredImpl->Font->Glyphs.end() ? &found->second : &StoredImpl->Font->Missing;
 }
 
 std::vector<char32_t> CanvasFont::Characters() {
     std::vector<char32_t> characters;
-    if (!impl_->Font) return characters;
-    for (const auto& [character, glyph] : impl_->Font->Glyphs) characters.push_back(character);
+    if (!StoredImpl->Font) return characters;
+    for (const auto& [character, glyph] : StoredImpl->Font->Glyphs) characters.push_back(character);
     std::sort(characters.begin(), characters.end());
     return characters;
 }

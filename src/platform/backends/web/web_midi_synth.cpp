@@ -65,28 +65,28 @@ public:
         for (int done = 0; done < frames; done += StretchFrames) {
             const int count = std::min(StretchFrames, frames - done);
             if (Pacer) Pacer(start + uint32_t(int64_t(done) * 1000 / rate));
-            KibboWebSynthRender(buffer_, count);
+            KibboWebSynthRender(Buffer, count);
             // The level glides over the stretch, so a fade has no steps.
-            const float from = lastLevel_;
+            const float from = LastLevel;
             const float to = Level;
             for (int i = 0; i < count; ++i) {
                 const float gain = (from + (to - from) * float(i + 1) / float(count)) * 32767.0f;
-                accum[2 * (done + i)] += int32_t(buffer_[2 * i] * gain);
-                accum[2 * (done + i) + 1] += int32_t(buffer_[2 * i + 1] * gain);
+                accum[2 * (done + i)] += int32_t(Buffer[2 * i] * gain);
+                accum[2 * (done + i) + 1] += int32_t(Buffer[2 * i + 1] * gain);
             }
-            lastLevel_ = to;
+            LastLevel = to;
         }
     }
 
 private:
-    float lastLevel_ = 1;
-    float buffer_[2 * StretchFrames] = {};
+    float LastLevel = 1;
+    float Buffer[2 * StretchFrames] = {};
 };
 
 class WebMidiSynth final : public MidiSynth {
 public:
-    WebMidiSynth() : renderer_(std::make_shared<SynthRenderer>()) { AudioMixer::Instance().Attach(renderer_); }
-    ~WebMidiSynth() override { AudioMixer::Instance().Detach(renderer_.get()); }
+    WebMidiSynth() : StoredRenderer(std::make_shared<SynthRenderer>()) { AudioMixer::Instance().Attach(StoredRenderer); }
+    ~WebMidiSynth() override { AudioMixer::Instance().Detach(StoredRenderer.get()); }
 
     void NoteOn(int channel, int key, int velocity) override { KibboWebSynthSend(1, channel, key, velocity); }
     void NoteOff(int channel, int key) override { KibboWebSynthSend(0, channel, key, 0); }
@@ -96,11 +96,11 @@ public:
     void ChannelPressure(int channel, int value) override { KibboWebSynthSend(5, channel, value, 0); }
     void KeyPressure(int channel, int key, int value) override { KibboWebSynthSend(2, channel, key, value); }
     void SystemReset() override { KibboWebSynthSend(7, 0, 0, 0); }
-    void SetLevel(float level) override { renderer_->Level = std::clamp(level, 0.0f, 1.0f); }
-    void SetPacer(Pacer pacer) override { renderer_->Pacer = std::move(pacer); }
+    void SetLevel(float level) override { StoredRenderer->Level = std::clamp(level, 0.0f, 1.0f); }
+    void SetPacer(Pacer pacer) override { StoredRenderer->Pacer = std::move(pacer); }
 
 private:
-    std::shared_ptr<SynthRenderer> renderer_;
+    std::shared_ptr<SynthRenderer> StoredRenderer;
 };
 
 }  // namespace
