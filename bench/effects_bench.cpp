@@ -42,7 +42,8 @@ void EnsurePlatform() {
     static bool ready = false;
     if (ready) return;
     ready = true;
-    platform::InstallBackend(std::make_unique<platform::headless::HeadlessBackend>(platform::headless::HeadlessOptions{}));
+    platform::InstallBackend(
+        std::make_unique<platform::headless::HeadlessBackend>(platform::headless::HeadlessOptions{}));
     StartRuntime("/nonexistent/");
     platform::SeedRandom(1);
 }
@@ -131,9 +132,9 @@ void SurfaceKind(benchmark::State& state) {
     EnsurePlatform();
     const RevealKind kind = RevealKind(state.range(0));
     static Pictures pictures;
-    MeasureFrames(state, [] { pictures.Reset(); }, [kind] {
-        RunReveal(kind, *pictures.Target, 0, 0, *pictures.Picture, StepsFor(kind), 1, &pictures.Window);
-    });
+    MeasureFrames(
+        state, [] { pictures.Reset(); },
+        [kind] { RunReveal(kind, *pictures.Target, 0, 0, *pictures.Picture, StepsFor(kind), 1, &pictures.Window); });
 }
 BENCHMARK(SurfaceKind)->DenseRange(4, 22)->DenseRange(24, 35)->Unit(benchmark::kMicrosecond);
 
@@ -141,24 +142,22 @@ void CanvasKind(benchmark::State& state) {
     EnsurePlatform();
     const RevealKind kind = RevealKind(state.range(0));
     static Pictures pictures;
-    MeasureFrames(state, [] { pictures.Reset(); }, [kind] {
-        RunCanvasReveal(kind, pictures.Target->GetCanvas(), 0, 0, *pictures.Picture, StepsFor(kind), 1,
-                        &pictures.Window);
-    });
+    MeasureFrames(
+        state, [] { pictures.Reset(); },
+        [kind] {
+            RunCanvasReveal(kind, pictures.Target->GetCanvas(), 0, 0, *pictures.Picture, StepsFor(kind), 1,
+                            &pictures.Window);
+        });
 }
-BENCHMARK(CanvasKind)
-    ->DenseRange(4, 8)
-    ->DenseRange(10, 22)
-    ->DenseRange(24, 28)
-    ->Arg(31)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(CanvasKind)->DenseRange(4, 8)->DenseRange(10, 22)->DenseRange(24, 28)->Arg(31)->Unit(benchmark::kMicrosecond);
 
 void ClearKind(benchmark::State& state) {
     EnsurePlatform();
     const uint8_t kind = uint8_t(state.range(0));
     static Pictures pictures;
-    MeasureFrames(state, [] { pictures.Reset(); },
-                  [kind] { ClearWithEffect(*pictures.Target, kind, 8, 1, 0x204080, &pictures.Window); });
+    MeasureFrames(
+        state, [] { pictures.Reset(); },
+        [kind] { ClearWithEffect(*pictures.Target, kind, 8, 1, 0x204080, &pictures.Window); });
 }
 BENCHMARK(ClearKind)->DenseRange(0, 16)->Unit(benchmark::kMicrosecond);
 

@@ -104,10 +104,14 @@ void Register() {
         {"BlitMulKeyed", blit(BlitMulKeyed), true},
         {"BlitAlpha/full", alpha(100), false},
         {"BlitAlpha/quarter", alpha(20), false},
-        {"HalveBrightness", [](TBitmapX& d, const TBitmapX&) { HalveBrightness(d, d.BoundsRect(), false, nullptr); }, false},
-        {"ScaleBrightness/40", [](TBitmapX& d, const TBitmapX&) { ScaleBrightness(d, d.BoundsRect(), 40, false, nullptr); }, false},
-        {"ScaleBrightness/150", [](TBitmapX& d, const TBitmapX&) { ScaleBrightness(d, d.BoundsRect(), 150, false, nullptr); }, false},
-        {"FillColor/colour", [](TBitmapX& d, const TBitmapX&) { FillColor(d, d.BoundsRect(), 0x3366CC, nullptr); }, false},
+        {"HalveBrightness", [](TBitmapX& d, const TBitmapX&) { HalveBrightness(d, d.BoundsRect(), false, nullptr); },
+         false},
+        {"ScaleBrightness/40",
+         [](TBitmapX& d, const TBitmapX&) { ScaleBrightness(d, d.BoundsRect(), 40, false, nullptr); }, false},
+        {"ScaleBrightness/150",
+         [](TBitmapX& d, const TBitmapX&) { ScaleBrightness(d, d.BoundsRect(), 150, false, nullptr); }, false},
+        {"FillColor/colour", [](TBitmapX& d, const TBitmapX&) { FillColor(d, d.BoundsRect(), 0x3366CC, nullptr); },
+         false},
         {"FillColor/black", [](TBitmapX& d, const TBitmapX&) { FillColor(d, d.BoundsRect(), 0, nullptr); }, false},
     };
     std::vector<std::pair<std::string, const kernels::KernelSet*>> sets;

@@ -64,7 +64,8 @@ RgbaImage Flat() {
     for (int32_t y = 0; y < Height; ++y) {
         for (int32_t x = 0; x < Width; ++x) {
             const int band = (x / 80 + y / 60) % 5;
-            static const int colours[5][3] = {{240, 230, 200}, {200, 80, 60}, {60, 120, 200}, {250, 250, 250}, {40, 40, 40}};
+            static const int colours[5][3] = {
+                {240, 230, 200}, {200, 80, 60}, {60, 120, 200}, {250, 250, 250}, {40, 40, 40}};
             Put(image, x, y, colours[band][0], colours[band][1], colours[band][2]);
         }
     }
@@ -77,8 +78,8 @@ RgbaImage Noisy() {
     std::uniform_int_distribution<int> noise(-6, 6);
     for (int32_t y = 0; y < Height; ++y)
         for (int32_t x = 0; x < Width; ++x)
-            Put(image, x, y, 100 + int(60 * std::sin(x / 50.0)) + noise(rng), 120 + int(50 * std::cos(y / 40.0)) + noise(rng),
-                90 + (x + y) / 10 + noise(rng));
+            Put(image, x, y, 100 + int(60 * std::sin(x / 50.0)) + noise(rng),
+                120 + int(50 * std::cos(y / 40.0)) + noise(rng), 90 + (x + y) / 10 + noise(rng));
     return image;
 }
 

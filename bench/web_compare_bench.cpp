@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
     auto dest = RandomFrame(3, false);
     auto source = RandomFrame(7, true);
     using Blit = void (*)(TBitmapX&, int32_t, int32_t, const TRect&, const TBitmapX&);
-    const std::pair<const char*, Blit> blits[] = {
-        {"BlitCopy", BlitCopy}, {"BlitKeyed", BlitKeyed}, {"BlitHalfKeyed", BlitHalfKeyed}, {"BlitAddKeyed", BlitAddKeyed}};
+    const std::pair<const char*, Blit> blits[] = {{"BlitCopy", BlitCopy},
+                                                  {"BlitKeyed", BlitKeyed},
+                                                  {"BlitHalfKeyed", BlitHalfKeyed},
+                                                  {"BlitAddKeyed", BlitAddKeyed}};
     // The narrowest fast set, the one both builds have (SSE4.1, on WebAssembly SIMD in the
     // browser build), so the two columns time the same code.
     const auto available = kernels::AvailableFastKernels();

@@ -127,11 +127,16 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             bool ok = true;
             if (arg == "--family") {
-                if (*v == "reveal") o.Which = Family::Reveal;
-                else if (*v == "keyed") o.Which = Family::Keyed;
-                else if (*v == "canvas") o.Which = Family::Canvas;
-                else if (*v == "clear") o.Which = Family::Clear;
-                else ok = false;
+                if (*v == "reveal")
+                    o.Which = Family::Reveal;
+                else if (*v == "keyed")
+                    o.Which = Family::Keyed;
+                else if (*v == "canvas")
+                    o.Which = Family::Canvas;
+                else if (*v == "clear")
+                    o.Which = Family::Clear;
+                else
+                    ok = false;
             } else if (arg == "--kind") {
                 ok = ParseInt(*v, 0, 255, n);
                 o.Kind = int(n);
@@ -177,7 +182,8 @@ std::unique_ptr<TBitmapX> FirstPicture() {
     for (int32_t y = 0; y < 480; ++y) {
         for (int32_t x = 0; x < 640; ++x) {
             const bool grid = x % 40 == 0 || y % 40 == 0;
-            p->SetPixel(x, y, grid ? 0xFFFFFF : RGBColor(uint8_t(20 + x / 8), uint8_t(60 + y / 4), uint8_t(160 + y / 6)));
+            p->SetPixel(x, y,
+                        grid ? 0xFFFFFF : RGBColor(uint8_t(20 + x / 8), uint8_t(60 + y / 4), uint8_t(160 + y / 6)));
         }
     }
     return p;
@@ -255,20 +261,22 @@ private:
         const uint8_t k = uint8_t(kind);
         switch (StoredOptions.Which) {
             case Family::Reveal:
-                DrawRectWithEffect(*BackBuffer, StoredOptions.X, StoredOptions.Y, Second->BoundsRect(), *Second, RevealKind(k),
-                                   StoredOptions.Steps, StoredOptions.Wait, StoredForm.get());
+                DrawRectWithEffect(*BackBuffer, StoredOptions.X, StoredOptions.Y, Second->BoundsRect(), *Second,
+                                   RevealKind(k), StoredOptions.Steps, StoredOptions.Wait, StoredForm.get());
                 break;
             case Family::Keyed:
-                DrawKeyedWithEffect(*BackBuffer, StoredOptions.X, StoredOptions.Y, *Second, RevealKind(k), StoredOptions.Steps, StoredOptions.Wait,
-                                    StoredForm.get());
+                DrawKeyedWithEffect(*BackBuffer, StoredOptions.X, StoredOptions.Y, *Second, RevealKind(k),
+                                    StoredOptions.Steps, StoredOptions.Wait, StoredForm.get());
                 break;
             case Family::Canvas:
                 // The window's own canvas: the back buffer keeps the first picture.
-                DrawRectOnCanvasWithEffect(RevealKind(k), StoredForm->Canvas(), StoredOptions.X, StoredOptions.Y, Second->BoundsRect(), *Second,
-                                           StoredOptions.Steps, StoredOptions.Wait, nullptr);
+                DrawRectOnCanvasWithEffect(RevealKind(k), StoredForm->Canvas(), StoredOptions.X, StoredOptions.Y,
+                                           Second->BoundsRect(), *Second, StoredOptions.Steps, StoredOptions.Wait,
+                                           nullptr);
                 break;
             case Family::Clear:
-                ClearWithEffect(*BackBuffer, k, StoredOptions.Steps, StoredOptions.Wait, StoredOptions.Color, StoredForm.get());
+                ClearWithEffect(*BackBuffer, k, StoredOptions.Steps, StoredOptions.Wait, StoredOptions.Color,
+                                StoredForm.get());
                 break;
         }
     }

@@ -101,7 +101,8 @@ int ToText(const std::string& in, const std::string& out) {
     size_t trailing = 0;
     if (!ParseStageBinary(bytes, stage, error, &trailing)) return Fail(in + ": " + error);
     if (trailing > 0)
-        std::fprintf(stderr, "kibbo-map: %s: %zu bytes after the author text are not part of the stage and are dropped\n",
+        std::fprintf(stderr,
+                     "kibbo-map: %s: %zu bytes after the author text are not part of the stage and are dropped\n",
                      in.c_str(), trailing);
     std::string text;
     if (!FormatStageText(stage, text, error)) return Fail(in + ": " + error);
@@ -134,31 +135,32 @@ void PlainColour(uint8_t code, uint8_t rgb[3]) {
         rgb[2] = uint8_t(b);
     };
     switch (code) {
-    case 0: set(0, 0, 0); break;
-    case 2: set(24, 16, 12); break;        // hole
-    case 3: set(250, 240, 120); break;     // open exit
-    case 4: case 5: set(150, 130, 100); break;
-    case 6: set(120, 90, 40); break;       // closed exit
-    case 7: set(255, 215, 0); break;       // key
-    case 9: set(140, 140, 150); break;
-    case 10: set(170, 100, 80); break;
-    case 24: set(190, 150, 90); break;     // blocks
-    case 25: set(190, 150, 90); break;
-    case 26: set(210, 180, 70); break;
-    case 28: set(230, 50, 40); break;      // bombs
-    case 29: set(40, 170, 60); break;
-    case 30: set(50, 90, 230); break;
-    case 31: set(240, 200, 30); break;
-    case 32: set(170, 60, 200); break;
-    case 36: set(40, 40, 40); break;       // chain bomb
-    case 8: set(140, 60, 40); break;       // brick
-    case 11: set(30, 110, 40); break;      // hedge
-    case 12: set(40, 90, 200); break;      // water
-    case 13: set(20, 90, 30); break;       // tree
-    case 14: set(110, 100, 90); break;     // rock
-    case 15: set(200, 200, 190); break;    // pillar
-    case 16: set(120, 200, 230); break;    // crystal
-    default: set(90, 90, 100); break;      // stone and every other solid piece
+        case 0: set(0, 0, 0); break;
+        case 2: set(24, 16, 12); break;     // hole
+        case 3: set(250, 240, 120); break;  // open exit
+        case 4:
+        case 5: set(150, 130, 100); break;
+        case 6: set(120, 90, 40); break;  // closed exit
+        case 7: set(255, 215, 0); break;  // key
+        case 9: set(140, 140, 150); break;
+        case 10: set(170, 100, 80); break;
+        case 24: set(190, 150, 90); break;  // blocks
+        case 25: set(190, 150, 90); break;
+        case 26: set(210, 180, 70); break;
+        case 28: set(230, 50, 40); break;  // bombs
+        case 29: set(40, 170, 60); break;
+        case 30: set(50, 90, 230); break;
+        case 31: set(240, 200, 30); break;
+        case 32: set(170, 60, 200); break;
+        case 36: set(40, 40, 40); break;     // chain bomb
+        case 8: set(140, 60, 40); break;     // brick
+        case 11: set(30, 110, 40); break;    // hedge
+        case 12: set(40, 90, 200); break;    // water
+        case 13: set(20, 90, 30); break;     // tree
+        case 14: set(110, 100, 90); break;   // rock
+        case 15: set(200, 200, 190); break;  // pillar
+        case 16: set(120, 200, 230); break;  // crystal
+        default: set(90, 90, 100); break;    // stone and every other solid piece
     }
 }
 
@@ -255,8 +257,8 @@ int Demo(const std::string& scriptPath, const std::string& mapPath, const std::s
     std::string error;
     if (!ReadWholeFile(scriptPath, scriptBytes, error)) return Fail(error);
     std::vector<uint8_t> actions;
-    if (!ParseDemoScript(std::string_view(reinterpret_cast<const char*>(scriptBytes.data()), scriptBytes.size()), actions,
-                         error))
+    if (!ParseDemoScript(std::string_view(reinterpret_cast<const char*>(scriptBytes.data()), scriptBytes.size()),
+                         actions, error))
         return Fail(scriptPath + ": " + error);
     StageFile stage;
     if (!LoadStage(mapPath, stage, error)) return Fail(error);
@@ -271,7 +273,8 @@ int Demo(const std::string& scriptPath, const std::string& mapPath, const std::s
 }
 
 bool WriteWord(const fs::path& path, int32_t value, std::string& error) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(uint32_t(value) >> 24)};
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(uint32_t(value) >> 24)};
     return WriteWholeFile(path.string(), bytes, error);
 }
 
@@ -311,12 +314,11 @@ int CheckListed(const std::string& listedPath, const std::vector<std::string>& s
     }
     for (const std::string& name : names) {
         const size_t digits = name.rfind("MMAP", 0) == 0 ? 4 : name.rfind("Map", 0) == 0 ? 3 : 0;
-        if (digits == 0 || name.size() == digits ||
-            name.find_first_not_of("0123456789", digits) != std::string::npos)
+        if (digits == 0 || name.size() == digits || name.find_first_not_of("0123456789", digits) != std::string::npos)
             continue;
         if (std::strtoull(name.c_str() + digits, nullptr, 10) >= stages.size())
-            problems.push_back(EscapeForMessage(listedPath) + " lists " + EscapeForMessage(name) + ", but there are only " +
-                               std::to_string(stages.size()) + " stage files");
+            problems.push_back(EscapeForMessage(listedPath) + " lists " + EscapeForMessage(name) +
+                               ", but there are only " + std::to_string(stages.size()) + " stage files");
     }
     for (const std::string& p : problems) std::fprintf(stderr, "kibbo-map: %s\n", p.c_str());
     return problems.empty() ? 0 : 1;
@@ -338,7 +340,8 @@ int BuildStages(const std::string& made, int32_t version, const std::optional<st
     }
 
     std::vector<uint8_t> scenes;
-    std::string manifest = "# Made by kibbo-map build-stages: entry name, type tag, file (relative to the content folder).\n";
+    std::string manifest =
+        "# Made by kibbo-map build-stages: entry name, type tag, file (relative to the content folder).\n";
     manifest += "A_VERSION - data/A_VERSION\nSTAGENUM - data/STAGENUM\nVISUALMAP - data/VISUALMAP\n";
     char name[40];
     for (size_t n = 0; n < stages.size(); ++n) {

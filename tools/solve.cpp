@@ -61,12 +61,11 @@ void Show(BoardState state, const std::vector<uint8_t>& codes) {
         std::printf("step %zu %c: steps %d, stage score %d%s%s\n", i + 1, DirectionLetter(codes[i]), state.Steps,
                     state.StageScore, moved.Explosion ? ", explosion" : "",
                     moved.Outcome == MoveOutcome::PushedIntoHole ? ", into the hole"
-                    : moved.Outcome == MoveOutcome::TookKey     ? ", key taken"
-                                                                : "");
+                    : moved.Outcome == MoveOutcome::TookKey      ? ", key taken"
+                                                                 : "");
         if (moved.Outcome != MoveOutcome::Walked) PrintBoard(state);
     }
 }
-
 
 // One stage of a table: where it comes from and its start, or why it has none.
 struct TableStage {
@@ -149,8 +148,8 @@ int Table(const std::vector<std::string>& paths, const SolveOptions& options) {
         }
         const SolutionFigures figures = CountSolution(stage.Start, result.Codes);
         std::printf("| %s | %d%s | %d | %d | %d | %lld | %lld |\n", stage.Name.c_str(), result.Steps,
-                    result.Shortest ? "" : " (not the shortest)", result.StageScore, figures.Pushes,
-                    figures.Explosions, states, static_cast<long long>(ms.count()));
+                    result.Shortest ? "" : " (not the shortest)", result.StageScore, figures.Pushes, figures.Explosions,
+                    states, static_cast<long long>(ms.count()));
     }
     return status;
 }
@@ -210,14 +209,13 @@ int main(int argc, char** argv) {
 
     const SolveResult result = SolveStage(start, options);
     switch (result.Status) {
-    case SolveStatus::NoSolution:
-        return Fail(stagePath + ": no solution (" + std::to_string(result.StatesStored) + " states searched)");
-    case SolveStatus::LimitReached:
-        return Fail(stagePath + ": no solution within " + std::to_string(result.StatesStored) +
-                    " states (depth " + std::to_string(result.DepthReached) + "); raise --max-states");
-    case SolveStatus::Cancelled:
-    case SolveStatus::Solved:
-        break;
+        case SolveStatus::NoSolution:
+            return Fail(stagePath + ": no solution (" + std::to_string(result.StatesStored) + " states searched)");
+        case SolveStatus::LimitReached:
+            return Fail(stagePath + ": no solution within " + std::to_string(result.StatesStored) + " states (depth " +
+                        std::to_string(result.DepthReached) + "); raise --max-states");
+        case SolveStatus::Cancelled:
+        case SolveStatus::Solved: break;
     }
 
     // The recording must replay to the same end on the rules, or it is not written.
@@ -225,8 +223,8 @@ int main(int argc, char** argv) {
     if (!replay.Ok() || replay.Steps != result.Steps || replay.StageScore != result.StageScore)
         return Fail(stagePath + ": the solution does not replay to its own end: " + replay.Problem);
 
-    std::printf("%s: %d steps, stage score %d, %lld states searched (%lld stored)%s\n", stagePath.c_str(),
-                result.Steps, result.StageScore, static_cast<long long>(result.StatesSearched),
+    std::printf("%s: %d steps, stage score %d, %lld states searched (%lld stored)%s\n", stagePath.c_str(), result.Steps,
+                result.StageScore, static_cast<long long>(result.StatesSearched),
                 static_cast<long long>(result.StatesStored),
                 result.Shortest ? "" : "; found best first, not the shortest");
     std::printf("moves: %s\n", DirectionLetters(result.Codes).c_str());

@@ -42,8 +42,8 @@ std::string LowerExtension(const std::string& path) {
 }
 
 bool IsVX(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 4 && (std::memcmp(bytes.data(), VXCMagic.data(), 4) == 0 ||
-                                 std::memcmp(bytes.data(), VXAMagic.data(), 4) == 0);
+    return bytes.size() >= 4 &&
+           (std::memcmp(bytes.data(), VXCMagic.data(), 4) == 0 || std::memcmp(bytes.data(), VXAMagic.data(), 4) == 0);
 }
 
 uint32_t U32At(std::span<const uint8_t> bytes, size_t at) {
@@ -76,8 +76,8 @@ int Decode(const std::string& in, const std::string& out) {
         VXDecodeReport report;
         surface.DecodeVX(bytes, &report);
         if (!report.Damage.empty()) {
-            std::fprintf(stderr, "kibbo-vx: %s: damaged picture (%s); writing what the game would show\n",
-                         in.c_str(), report.Damage.c_str());
+            std::fprintf(stderr, "kibbo-vx: %s: damaged picture (%s); writing what the game would show\n", in.c_str(),
+                         report.Damage.c_str());
             status = 1;
         }
         image = SurfaceToImage(surface);

@@ -137,16 +137,26 @@ Chord ChordOf(const std::string& name) {
         bass = quality.substr(slash + 1);
         quality = quality.substr(0, slash);
     }
-    if (quality.empty()) chord.Intervals = {0, 4, 7};
-    else if (quality == "m") chord.Intervals = {0, 3, 7};
-    else if (quality == "7") chord.Intervals = {0, 4, 7, 10};
-    else if (quality == "maj7") chord.Intervals = {0, 4, 7, 11};
-    else if (quality == "m7") chord.Intervals = {0, 3, 7, 10};
-    else if (quality == "sus4") chord.Intervals = {0, 5, 7};
-    else if (quality == "sus2") chord.Intervals = {0, 2, 7};
-    else if (quality == "dim") chord.Intervals = {0, 3, 6};
-    else if (quality == "add9") chord.Intervals = {0, 4, 7, 14};
-    else throw std::runtime_error("bad chord " + name);
+    if (quality.empty())
+        chord.Intervals = {0, 4, 7};
+    else if (quality == "m")
+        chord.Intervals = {0, 3, 7};
+    else if (quality == "7")
+        chord.Intervals = {0, 4, 7, 10};
+    else if (quality == "maj7")
+        chord.Intervals = {0, 4, 7, 11};
+    else if (quality == "m7")
+        chord.Intervals = {0, 3, 7, 10};
+    else if (quality == "sus4")
+        chord.Intervals = {0, 5, 7};
+    else if (quality == "sus2")
+        chord.Intervals = {0, 2, 7};
+    else if (quality == "dim")
+        chord.Intervals = {0, 3, 6};
+    else if (quality == "add9")
+        chord.Intervals = {0, 4, 7, 14};
+    else
+        throw std::runtime_error("bad chord " + name);
     chord.Bass = chord.Root;
     if (!bass.empty()) {
         int b = base.at(bass[0]);
@@ -242,8 +252,8 @@ Song ComposeMenu() {
 
     const uint32_t loop = 2 * Bar;
     const std::vector<std::string> intro{"F", "Csus4 C"};
-    const std::vector<std::string> chords{"F",  "Dm", "Bb", "C", "F",  "Am", "Bb C", "F",
-                                          "Bb", "C",  "Am", "Dm", "Gm", "C", "F/A Bb", "C"};
+    const std::vector<std::string> chords{"F",  "Dm", "Bb", "C",  "F",  "Am", "Bb C",   "F",
+                                          "Bb", "C",  "Am", "Dm", "Gm", "C",  "F/A Bb", "C"};
     auto harmony = Progression(intro, 0);
     auto loopHarmony = Progression(chords, loop);
     harmony.insert(harmony.end(), loopHarmony.begin(), loopHarmony.end());
@@ -276,8 +286,8 @@ Song ComposeMenu() {
         const auto tones = Voicing(h.Value, 53, 4);  // from F3
         static const int order[8] = {0, 2, 1, 3, 0, 2, 1, 2};
         for (uint32_t t = 0, i = 0; t < h.Length; t += Quarter / 2, ++i)
-            keys.Note(h.Tick + t, 2, tones[size_t(order[i % 8]) % tones.size()],
-                      Humanise(62, h.Tick + t, 2), Quarter / 2 - 10);
+            keys.Note(h.Tick + t, 2, tones[size_t(order[i % 8]) % tones.size()], Humanise(62, h.Tick + t, 2),
+                      Quarter / 2 - 10);
     }
 
     // Strings hold the chord under the second half and the intro.
@@ -332,8 +342,8 @@ Song ComposeVisual() {
 
     const uint32_t loop = Bar;
     const std::vector<std::string> intro{"Dm"};
-    const std::vector<std::string> chords{"Dm", "Bb", "F", "C",  "Dm", "Gm", "Asus4 A", "A",
-                                          "Bb", "F",  "Gm", "Dm", "Bb", "C", "F", "A"};
+    const std::vector<std::string> chords{"Dm", "Bb", "F",  "C",  "Dm", "Gm", "Asus4 A", "A",
+                                          "Bb", "F",  "Gm", "Dm", "Bb", "C",  "F",       "A"};
     auto harmony = Progression(intro, 0);
     auto loopHarmony = Progression(chords, loop);
     harmony.insert(harmony.end(), loopHarmony.begin(), loopHarmony.end());

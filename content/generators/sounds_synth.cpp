@@ -88,8 +88,8 @@ void AddBell(Signal& s, double start, double frequency, double level, double hal
 }
 
 // A soft square-ish tone (odd harmonics, gently rolled off) with a little vibrato.
-void AddPulse(Signal& s, double start, double frequency, double level, double length, double attack,
-              double halfLife, double vibrato = 0) {
+void AddPulse(Signal& s, double start, double frequency, double level, double length, double attack, double halfLife,
+              double vibrato = 0) {
     const size_t from = size_t(start * Rate);
     double phase = 0;
     for (size_t i = 0; i < size_t(length * Rate) && from + i < s.size(); ++i) {

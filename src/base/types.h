@@ -28,9 +28,7 @@ inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height) {
 // Platform colour number 0x00BBGGRR: red in the low byte.
 using TColor = uint32_t;
 constexpr TColor KeyColor = 0xFF00FF;
-constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
-    return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
-}
+constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
 constexpr uint8_t RedOf(TColor c) { return uint8_t(c); }
 constexpr uint8_t GreenOf(TColor c) { return uint8_t(c >> 8); }
 constexpr uint8_t BlueOf(TColor c) { return uint8_t(c >> 16); }

@@ -20,21 +20,21 @@ constexpr int32_t InnerBottom = 12;
 
 // Cell codes. Codes not named here are solid pieces nothing enters, pushes or destroys.
 namespace CellCode {
-constexpr uint8_t Empty = 0;        // never drawn, never entered
-constexpr uint8_t Hole = 2;         // a pushed bomb falls in and it becomes floor
-constexpr uint8_t OpenExit = 3;     // entering it clears the stage
-constexpr uint8_t Floor = 4;        // the only code a bomb can be pushed onto
-constexpr uint8_t Start = 5;        // map only: stored as floor, places the player
-constexpr uint8_t ClosedExit = 6;   // walked on like floor; opens when the key is taken
-constexpr uint8_t Key = 7;          // taken on entering; leaves floor
+constexpr uint8_t Empty = 0;           // never drawn, never entered
+constexpr uint8_t Hole = 2;            // a pushed bomb falls in and it becomes floor
+constexpr uint8_t OpenExit = 3;        // entering it clears the stage
+constexpr uint8_t Floor = 4;           // the only code a bomb can be pushed onto
+constexpr uint8_t Start = 5;           // map only: stored as floor, places the player
+constexpr uint8_t ClosedExit = 6;      // walked on like floor; opens when the key is taken
+constexpr uint8_t Key = 7;             // taken on entering; leaves floor
 constexpr uint8_t BreakableWallA = 9;  // two looks of breakable wall: only a chain destroys them
 constexpr uint8_t BreakableWallB = 10;
-constexpr uint8_t Block = 24;       // breakable block
-constexpr uint8_t ExitBlock = 25;   // leaves the exit, open or closed by the key
-constexpr uint8_t KeyBlock = 26;    // leaves a key
-constexpr uint8_t FirstBomb = 28;   // five coloured bombs, 28..32
+constexpr uint8_t Block = 24;      // breakable block
+constexpr uint8_t ExitBlock = 25;  // leaves the exit, open or closed by the key
+constexpr uint8_t KeyBlock = 26;   // leaves a key
+constexpr uint8_t FirstBomb = 28;  // five coloured bombs, 28..32
 constexpr uint8_t LastBomb = 32;
-constexpr uint8_t ChainBomb = 36;   // never matches; passes an explosion on
+constexpr uint8_t ChainBomb = 36;  // never matches; passes an explosion on
 }  // namespace CellCode
 
 constexpr bool IsColouredBomb(uint8_t code) { return code >= CellCode::FirstBomb && code <= CellCode::LastBomb; }

@@ -23,29 +23,25 @@ void Mark(BlastLayer& marks, int32_t x, int32_t y, int32_t wave) { SetLayerAt(ma
 
 uint8_t BlastNewCode(uint8_t code, bool hasKey) {
     switch (code) {
-    case CellCode::BreakableWallA:
-    case CellCode::BreakableWallB:
-    case CellCode::Block:
-    case CellCode::ChainBomb:
-        return CellCode::Floor;
-    case CellCode::ExitBlock:
-        return hasKey ? CellCode::OpenExit : CellCode::ClosedExit;
-    case CellCode::KeyBlock:
-        return CellCode::Key;
-    default:
-        return IsColouredBomb(code) ? CellCode::Floor : code;
+        case CellCode::BreakableWallA:
+        case CellCode::BreakableWallB:
+        case CellCode::Block:
+        case CellCode::ChainBomb: return CellCode::Floor;
+        case CellCode::ExitBlock: return hasKey ? CellCode::OpenExit : CellCode::ClosedExit;
+        case CellCode::KeyBlock: return CellCode::Key;
+        default: return IsColouredBomb(code) ? CellCode::Floor : code;
     }
 }
 
 int32_t BlastAnimRow(uint8_t code, bool hasKey) {
     switch (code) {
-    case CellCode::BreakableWallA: return 12;
-    case CellCode::BreakableWallB: return 13;
-    case CellCode::Block: return 1;
-    case CellCode::ExitBlock: return hasKey ? 3 : 2;
-    case CellCode::KeyBlock: return 4;
-    case CellCode::ChainBomb: return 10;
-    default: return IsColouredBomb(code) ? code - 23 : 1;
+        case CellCode::BreakableWallA: return 12;
+        case CellCode::BreakableWallB: return 13;
+        case CellCode::Block: return 1;
+        case CellCode::ExitBlock: return hasKey ? 3 : 2;
+        case CellCode::KeyBlock: return 4;
+        case CellCode::ChainBomb: return 10;
+        default: return IsColouredBomb(code) ? code - 23 : 1;
     }
 }
 
@@ -67,8 +63,8 @@ bool FindMatches(const BoardState& state, int32_t x, int32_t y, BlastLayer& mark
         }
         // The beyond cell may lie on the outer ring but no farther: a bomb in row 12 cannot enclose
         // downward, one in row 11 can with its partner in row 13.
-        const bool farInside = (k == 0 && y < InnerBottom) || (k == 1 && y > InnerTop) ||
-                               (k == 2 && x < InnerRight) || (k == 3 && x > InnerLeft);
+        const bool farInside = (k == 0 && y < InnerBottom) || (k == 1 && y > InnerTop) || (k == 2 && x < InnerRight) ||
+                               (k == 3 && x > InnerLeft);
         if (farInside && state.At(fx, fy) == c && InEnclosingSet(n)) {
             Mark(marks, x, y, 1);
             Mark(marks, nx, ny, 2);

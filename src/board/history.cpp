@@ -53,7 +53,8 @@ std::vector<uint8_t> SerializeHistory(const HistoryData& data) {
         PutWord(out, stage.BestScore);
     }
     for (int32_t i = 0; i < HighScoreCount; ++i) PutWord(out, data.HighScores[size_t(i)]);
-    for (const StageRecord& stage : data.Stages) out.insert(out.end(), stage.MoveRecord.begin(), stage.MoveRecord.end());
+    for (const StageRecord& stage : data.Stages)
+        out.insert(out.end(), stage.MoveRecord.begin(), stage.MoveRecord.end());
     PutWord(out, int32_t(HistoryCheckValue(data)));
     return out;
 }
@@ -81,7 +82,8 @@ HistoryReadResult ParseHistory(std::span<const uint8_t> bytes, int32_t dataVersi
         stage.BestScore = PeekLong(bytes, int64_t(offset) + 4);
         offset += 8;
     }
-    for (int32_t i = 0; i < HighScoreCount; ++i, offset += 4) data.HighScores[size_t(i)] = PeekLong(bytes, int64_t(offset));
+    for (int32_t i = 0; i < HighScoreCount; ++i, offset += 4)
+        data.HighScores[size_t(i)] = PeekLong(bytes, int64_t(offset));
     for (StageRecord& stage : data.Stages) {
         std::copy_n(bytes.begin() + ptrdiff_t(offset), MoveRecordBytes, stage.MoveRecord.begin());
         offset += MoveRecordBytes;
@@ -103,17 +105,19 @@ std::string VersionMismatchMessage(int32_t fileVersion, int32_t dataVersion) {
 
 std::string UnreadableHistoryMessage(std::string_view reason) {
     return "セーブデータ(HIST.DAT)を読み込めません。\r"
-           "The save data cannot be read: " + std::string(reason) + ".";
+           "The save data cannot be read: " +
+           std::string(reason) + ".";
 }
 
 std::string SaveFailedMessage(std::string_view reason, bool oldFileKept) {
     if (!oldFileKept) {
         return "セーブデータを保存できませんでした。ゲームはこのまま続けられます。\r"
-               "The save data could not be written: " + std::string(reason) + ". The game goes on.";
+               "The save data could not be written: " +
+               std::string(reason) + ". The game goes on.";
     }
     return "セーブデータを保存できませんでした。前回保存した記録はそのまま残っています。\r"
-           "The save data could not be written: " + std::string(reason) +
-           ". The game goes on; the file keeps what was saved before.";
+           "The save data could not be written: " +
+           std::string(reason) + ". The game goes on; the file keeps what was saved before.";
 }
 
 std::optional<int32_t> StageCountOfHistorySize(int64_t size) {

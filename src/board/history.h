@@ -47,7 +47,7 @@ struct HistoryData {
     int32_t DataVersion = 0;
     int32_t LastStage = 0;
     int32_t EffectSwitch = 1;
-    std::vector<StageRecord> Stages;      // StageCount + 1
+    std::vector<StageRecord> Stages;                       // StageCount + 1
     std::array<int32_t, HighScoreCount + 1> HighScores{};  // [10] is the spare slot, not stored
 };
 
@@ -65,7 +65,7 @@ enum class HistoryStatus {
 struct HistoryReadResult {
     HistoryStatus Status = HistoryStatus::Damaged;
     int32_t FileVersion = 0;
-    HistoryData Data;     // filled only when accepted
+    HistoryData Data;       // filled only when accepted
     bool EffectOn = false;  // exactly when the stored switch is 1
 };
 

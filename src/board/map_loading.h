@@ -16,7 +16,7 @@ struct MapLoadResult {
     bool Damaged = false;   // the map was shorter than its layout or its author text
     int32_t ExitDisguised = 0;
     int32_t ScrollX = 0;
-    std::string Author;     // only meaningful when MapFound
+    std::string Author;  // only meaningful when MapFound
     bool PreviewLoaded = false;
 };
 

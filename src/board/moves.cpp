@@ -104,66 +104,66 @@ MoveResult Move(BoardState& state, Direction direction, MoveObserver* observer) 
     result.BeyondCode = beyond;
 
     switch (target) {
-    case CellCode::OpenExit:
-        if (observer) observer->EnteringExit(state);
-        Walk(state, direction, observer);
-        result.Step = BookStep(state, direction, observer);
-        result.Clear = StageClear(state, observer);
-        result.Outcome = MoveOutcome::ClearedStage;
-        result.ToX = state.PlayerX;
-        result.ToY = state.PlayerY;
-        return result;
+        case CellCode::OpenExit:
+            if (observer) observer->EnteringExit(state);
+            Walk(state, direction, observer);
+            result.Step = BookStep(state, direction, observer);
+            result.Clear = StageClear(state, observer);
+            result.Outcome = MoveOutcome::ClearedStage;
+            result.ToX = state.PlayerX;
+            result.ToY = state.PlayerY;
+            return result;
 
-    case CellCode::Floor:
-    case CellCode::ClosedExit:
-        Walk(state, direction, observer);
-        result.Step = BookStep(state, direction, observer);
-        result.Outcome = MoveOutcome::Walked;
-        break;
+        case CellCode::Floor:
+        case CellCode::ClosedExit:
+            Walk(state, direction, observer);
+            result.Step = BookStep(state, direction, observer);
+            result.Outcome = MoveOutcome::Walked;
+            break;
 
-    case CellCode::Key: {
-        Walk(state, direction, observer);
-        SetMenuItems(state, observer, state.UndoEnabled, false);
-        state.HasKey = true;
-        result.Step = BookStep(state, direction, observer);
-        KeyResult key = TakeKey(state, observer);
-        // HasKey is checked again because an undo during the opening's pause gives the key back;
-        // opening the exit then would let the stage be cleared without it.
-        if (state.HasKey && state.At(state.ExitX, state.ExitY) == CellCode::ClosedExit) {
-            state.Set(state.ExitX, state.ExitY, CellCode::OpenExit);
-            key.ExitOpened = true;
+        case CellCode::Key: {
+            Walk(state, direction, observer);
+            SetMenuItems(state, observer, state.UndoEnabled, false);
+            state.HasKey = true;
+            result.Step = BookStep(state, direction, observer);
+            KeyResult key = TakeKey(state, observer);
+            // HasKey is checked again because an undo during the opening's pause gives the key back;
+            // opening the exit then would let the stage be cleared without it.
+            if (state.HasKey && state.At(state.ExitX, state.ExitY) == CellCode::ClosedExit) {
+                state.Set(state.ExitX, state.ExitY, CellCode::OpenExit);
+                key.ExitOpened = true;
+            }
+            // The key cell is where the player now stands: an undo chosen during the opening's pause
+            // has put the player back on floor and the key back on the board, and both stay so.
+            state.Set(state.PlayerX, state.PlayerY, CellCode::Floor);
+            result.Key = key;
+            result.Outcome = MoveOutcome::TookKey;
+            break;
         }
-        // The key cell is where the player now stands: an undo chosen during the opening's pause
-        // has put the player back on floor and the key back on the board, and both stay so.
-        state.Set(state.PlayerX, state.PlayerY, CellCode::Floor);
-        result.Key = key;
-        result.Outcome = MoveOutcome::TookKey;
-        break;
-    }
 
-    default:
-        if (!IsBomb(target)) break;  // anything else only turns the player
-        if (beyond != CellCode::Floor && beyond != CellCode::Hole) break;  // blocked
-        TakeSnapshot(state);
-        state.Set(tx, ty, CellCode::Floor);
-        SetMenuItems(state, observer, state.UndoEnabled, false);
-        if (observer) observer->Pushing(state, direction, target);
-        if (beyond == CellCode::Floor) state.Set(bx, by, target);
-        state.Snapshot.X = state.PlayerX;
-        state.Snapshot.Y = state.PlayerY;
-        state.Snapshot.MoveIndex = state.MoveIndex;
-        result.Step = BookStep(state, direction, observer);
-        if (beyond == CellCode::Floor) {
-            result.Outcome = MoveOutcome::Pushed;
-            // A chain bomb pushed onto floor never matches.
-            if (IsColouredBomb(target)) result.Explosion = CheckMatch(state, bx, by, observer);
-        } else {
-            // The bomb is gone: no points and no match test.
-            if (observer) observer->Dropping(state, bx, by, target);
-            state.Set(bx, by, CellCode::Floor);
-            result.Outcome = MoveOutcome::PushedIntoHole;
-        }
-        break;
+        default:
+            if (!IsBomb(target)) break;                                        // anything else only turns the player
+            if (beyond != CellCode::Floor && beyond != CellCode::Hole) break;  // blocked
+            TakeSnapshot(state);
+            state.Set(tx, ty, CellCode::Floor);
+            SetMenuItems(state, observer, state.UndoEnabled, false);
+            if (observer) observer->Pushing(state, direction, target);
+            if (beyond == CellCode::Floor) state.Set(bx, by, target);
+            state.Snapshot.X = state.PlayerX;
+            state.Snapshot.Y = state.PlayerY;
+            state.Snapshot.MoveIndex = state.MoveIndex;
+            result.Step = BookStep(state, direction, observer);
+            if (beyond == CellCode::Floor) {
+                result.Outcome = MoveOutcome::Pushed;
+                // A chain bomb pushed onto floor never matches.
+                if (IsColouredBomb(target)) result.Explosion = CheckMatch(state, bx, by, observer);
+            } else {
+                // The bomb is gone: no points and no match test.
+                if (observer) observer->Dropping(state, bx, by, target);
+                state.Set(bx, by, CellCode::Floor);
+                result.Outcome = MoveOutcome::PushedIntoHole;
+            }
+            break;
     }
 
     result.ToX = state.PlayerX;

@@ -27,9 +27,9 @@ struct StepRecord {
 
 // Taking a key.
 struct KeyResult {
-    bool OpeningPlayed = false;  // a closed exit was on the board: the opening ran at the exit cell
-    bool ExitOpened = false;     // the exit cell held 6 and now holds 3
-    bool ExitSetToBlock = false; // no closed exit: the exit cell was set to 25
+    bool OpeningPlayed = false;   // a closed exit was on the board: the opening ran at the exit cell
+    bool ExitOpened = false;      // the exit cell held 6 and now holds 3
+    bool ExitSetToBlock = false;  // no closed exit: the exit cell was set to 25
     int32_t ExitX = 0, ExitY = 0;
 };
 
@@ -55,19 +55,19 @@ struct BlastCounters {
 };
 
 struct ExplosionFrameInfo {
-    int32_t Number = 0;       // 1-based over the whole explosion
-    bool WaveFrame = false;   // frames 1..LastWave start cells; the rest only finish them
+    int32_t Number = 0;                  // 1-based over the whole explosion
+    bool WaveFrame = false;              // frames 1..LastWave start cells; the rest only finish them
     std::span<const BlastCell> Started;  // cells that started on this frame, in scan order
     const BlastCounters* Counters = nullptr;
     const BlastLayer* Marks = nullptr;
 };
 
 struct ExplosionResult {
-    BlastLayer Marks{};          // ring cells may hold marks; they never explode
-    int32_t LastWave = 0;        // s: wave frames 1..s
-    int32_t MarkTotal = 0;       // sum of the inner marks; the bonus figure is MarkTotal * 100
-    int32_t Points = 0;          // points added to both scores
-    int32_t FrameCount = 0;      // wave frames and finishing frames together
+    BlastLayer Marks{};            // ring cells may hold marks; they never explode
+    int32_t LastWave = 0;          // s: wave frames 1..s
+    int32_t MarkTotal = 0;         // sum of the inner marks; the bonus figure is MarkTotal * 100
+    int32_t Points = 0;            // points added to both scores
+    int32_t FrameCount = 0;        // wave frames and finishing frames together
     std::vector<BlastCell> Cells;  // in the order they started
     // The bonus figure is shown (with the Effect option on) only above 10 marks.
     bool ShowsBonus() const { return MarkTotal > 10; }
@@ -82,8 +82,8 @@ struct ClearResult {
 };
 
 enum class MoveOutcome {
-    Turned,          // blocked: only the facing changed
-    Walked,          // floor or closed exit
+    Turned,  // blocked: only the facing changed
+    Walked,  // floor or closed exit
     TookKey,
     Pushed,          // a bomb onto floor (maybe an explosion)
     PushedIntoHole,  // a bomb fell into a hole

@@ -112,13 +112,17 @@ std::string OldStageFileMessage(std::string_view fileName) {
 }
 
 std::string TextStageFileMessage(std::string_view fileName, std::string_view error) {
-    return "ステージファイル " + std::string(fileName) + " は正しいステージの形式ではありません。\r"
-           "The stage file " + std::string(fileName) + " is not a stage: " + std::string(error) + ".";
+    return "ステージファイル " + std::string(fileName) +
+           " は正しいステージの形式ではありません。\r"
+           "The stage file " +
+           std::string(fileName) + " is not a stage: " + std::string(error) + ".";
 }
 
 std::string UnreadableStageFileMessage(std::string_view fileName) {
-    return "ステージファイル " + std::string(fileName) + " を読み込めません。\r"
-           "The stage file " + std::string(fileName) + " could not be read.";
+    return "ステージファイル " + std::string(fileName) +
+           " を読み込めません。\r"
+           "The stage file " +
+           std::string(fileName) + " could not be read.";
 }
 
 }  // namespace kibbo

@@ -40,7 +40,7 @@ struct LoadedMap {
     BoardLayer Board{};
     bool HasStart = false;  // the last start cell in file order wins
     int32_t StartX = 0, StartY = 0;
-    bool HasExit = false;   // the last 6 or 25 in file order
+    bool HasExit = false;  // the last 6 or 25 in file order
     int32_t ExitX = 0, ExitY = 0;
     int32_t ExitDisguised = 0;
     int32_t ScrollX = 0;

@@ -40,9 +40,7 @@ bool StepOnce(BoardState& state, uint8_t code, int64_t index, ReplayReport& repo
 
 }  // namespace
 
-bool StageStartState(const StageFile& stage, BoardState& state) {
-    return MapStartState(StageBinary(stage), state);
-}
+bool StageStartState(const StageFile& stage, BoardState& state) { return MapStartState(StageBinary(stage), state); }
 
 bool MapStartState(std::span<const uint8_t> mapBytes, BoardState& state) {
     const LoadedMap loaded = TranslateMap(ParseStageMap(mapBytes));
@@ -70,17 +68,21 @@ std::vector<std::string> StageProblems(const StageFile& stage) {
                               code == CellCode::OpenExit || code == CellCode::ClosedExit || code == CellCode::Key ||
                               IsBomb(code);
             if (ring && open)
-                problems.push_back("cell (" + std::to_string(x) + ", " + std::to_string(y) + ") of the outer ring holds " +
-                                   PieceName(code) + ", which the player or a bomb could reach");
+                problems.push_back("cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                                   ") of the outer ring holds " + PieceName(code) +
+                                   ", which the player or a bomb could reach");
         }
     }
     if (starts == 0) problems.push_back("the map has no start cell");
     // The exit cell is only known from a closed exit or an exit block; without one it stays where
     // the stage before had it, and taking a key puts an exit block there.
     if (keys && !exitCell)
-        problems.push_back("the map has a key but no closed exit or exit block: taking the key would put an exit "
-                           "block where the previous stage's exit was");
-    if (starts > 1) problems.push_back("the map has " + std::to_string(starts) + " start cells; the last one in column order is used");
+        problems.push_back(
+            "the map has a key but no closed exit or exit block: taking the key would put an exit "
+            "block where the previous stage's exit was");
+    if (starts > 1)
+        problems.push_back("the map has " + std::to_string(starts) +
+                           " start cells; the last one in column order is used");
     return problems;
 }
 
@@ -179,7 +181,8 @@ ReplayReport ReplayDemoSteps(BoardState state, std::span<const uint8_t> actions)
 }
 
 std::string ReplayDivergence::Line() const {
-    return "diverged at step " + std::to_string(Step) + " (" + std::to_string(X) + "," + std::to_string(Y) + "): " + What;
+    return "diverged at step " + std::to_string(Step) + " (" + std::to_string(X) + "," + std::to_string(Y) +
+           "): " + What;
 }
 
 ReplayDivergence FindReplayDivergence(BoardState state, std::span<const uint8_t> recording) {
@@ -205,8 +208,9 @@ ReplayDivergence FindReplayDivergence(BoardState state, std::span<const uint8_t>
         const int32_t step = state.Steps + 1;
         const int32_t x = state.PlayerX, y = state.PlayerY;
         if (promise && state.Steps >= promise->first)
-            return diverge(step, x, y, "the stage is not cleared within the " + std::to_string(promise->first) +
-                                           " steps the trailer promises");
+            return diverge(step, x, y,
+                           "the stage is not cleared within the " + std::to_string(promise->first) +
+                               " steps the trailer promises");
         if (i >= recording.size()) return diverge(step, x, y, "the recording ends before the stage is cleared");
         const uint8_t action = recording[i];
         if (action == ActionPause) continue;
@@ -220,24 +224,25 @@ ReplayDivergence FindReplayDivergence(BoardState state, std::span<const uint8_t>
             std::string what = letter + " moves nothing: (" + std::to_string(moved.TargetX) + "," +
                                std::to_string(moved.TargetY) + ") holds " + PieceName(moved.TargetCode);
             if (IsBomb(moved.TargetCode))
-                what += ", and (" + std::to_string(moved.BeyondX) + "," + std::to_string(moved.BeyondY) + ") beyond it " +
-                        PieceName(moved.BeyondCode);
+                what += ", and (" + std::to_string(moved.BeyondX) + "," + std::to_string(moved.BeyondY) +
+                        ") beyond it " + PieceName(moved.BeyondCode);
             return diverge(step, x, y, what);
         }
         if (moved.Outcome == MoveOutcome::ClearedStage) {
             if (promise && (state.Steps != promise->first || state.StageScore != promise->second))
-                return diverge(step, x, y, "the stage is cleared with " + std::to_string(state.Steps) +
-                                               " steps and score " + std::to_string(state.StageScore) +
-                                               "; the trailer promises " + promised);
+                return diverge(step, x, y,
+                               "the stage is cleared with " + std::to_string(state.Steps) + " steps and score " +
+                                   std::to_string(state.StageScore) + "; the trailer promises " + promised);
             return divergence;
         }
         if (!promise) continue;
         const int32_t left = promise->first - state.Steps;
         const int32_t lowest = std::max(0, state.StageScore - 3 * left);
         if (lowest > promise->second)
-            return diverge(step, x, y, "the score " + std::to_string(state.StageScore) + " can come down to no less than " +
-                                           std::to_string(lowest) + " in the " + std::to_string(left) +
-                                           " steps left; the trailer promises " + promised);
+            return diverge(step, x, y,
+                           "the score " + std::to_string(state.StageScore) + " can come down to no less than " +
+                               std::to_string(lowest) + " in the " + std::to_string(left) +
+                               " steps left; the trailer promises " + promised);
         if (moved.Outcome == MoveOutcome::Walked) continue;
         const bool explosions = ExplosionPossible(state);
         if (ClearImpossible(state))
@@ -248,9 +253,10 @@ ReplayDivergence FindReplayDivergence(BoardState state, std::span<const uint8_t>
                                         "needs one");
         if (!explosions) {
             if (promise->second > state.StageScore + NoBombBonus)
-                return diverge(step, x, y, "the score " + std::to_string(state.StageScore) +
-                                               " can no longer rise to the trailer's " +
-                                               std::to_string(promise->second) + ": no explosion can come");
+                return diverge(step, x, y,
+                               "the score " + std::to_string(state.StageScore) +
+                                   " can no longer rise to the trailer's " + std::to_string(promise->second) +
+                                   ": no explosion can come");
         }
     }
 }
@@ -290,14 +296,14 @@ bool ParseDemoScript(std::string_view text, std::vector<uint8_t>& actions, std::
         }
         for (char letter : token) {
             switch (letter) {
-            case 'R': out.push_back(0); break;
-            case 'L': out.push_back(1); break;
-            case 'U': out.push_back(2); break;
-            case 'D': out.push_back(3); break;
-            default:
-                error = "line " + std::to_string(line) + ": \"" + std::string(token) +
-                        "\" is neither moves (R L U D), pause nor caption";
-                return false;
+                case 'R': out.push_back(0); break;
+                case 'L': out.push_back(1); break;
+                case 'U': out.push_back(2); break;
+                case 'D': out.push_back(3); break;
+                default:
+                    error = "line " + std::to_string(line) + ": \"" + std::string(token) +
+                            "\" is neither moves (R L U D), pause nor caption";
+                    return false;
             }
         }
     }

@@ -53,11 +53,11 @@ struct ReplayReport {
     bool Cleared = false;
     int32_t Steps = 0;
     int32_t StageScore = 0;
-    int32_t Captions = 0;       // demonstration: caption marks met before the clear
-    int32_t Pauses = 0;         // demonstration: pause bytes met before the clear
-    int64_t ClearedAt = -1;     // index of the action that cleared the stage
-    int64_t StuckAt = -1;       // index of the first action the game would read forever
-    std::string Problem;        // why the replay did not end cleanly with the clear
+    int32_t Captions = 0;    // demonstration: caption marks met before the clear
+    int32_t Pauses = 0;      // demonstration: pause bytes met before the clear
+    int64_t ClearedAt = -1;  // index of the action that cleared the stage
+    int64_t StuckAt = -1;    // index of the first action the game would read forever
+    std::string Problem;     // why the replay did not end cleanly with the clear
 
     bool Ok() const { return Cleared && Problem.empty(); }
 };

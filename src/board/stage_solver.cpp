@@ -21,19 +21,17 @@ namespace {
 // the whole stage.
 constexpr bool CanChange(uint8_t code) {
     switch (code) {
-    case CellCode::Hole:
-    case CellCode::OpenExit:
-    case CellCode::Floor:
-    case CellCode::ClosedExit:
-    case CellCode::Key:
-    case CellCode::BreakableWallA:
-    case CellCode::BreakableWallB:
-    case CellCode::Block:
-    case CellCode::ExitBlock:
-    case CellCode::KeyBlock:
-        return true;
-    default:
-        return IsBomb(code);
+        case CellCode::Hole:
+        case CellCode::OpenExit:
+        case CellCode::Floor:
+        case CellCode::ClosedExit:
+        case CellCode::Key:
+        case CellCode::BreakableWallA:
+        case CellCode::BreakableWallB:
+        case CellCode::Block:
+        case CellCode::ExitBlock:
+        case CellCode::KeyBlock: return true;
+        default: return IsBomb(code);
     }
 }
 
@@ -65,28 +63,23 @@ std::vector<uint8_t> CodesOfCell(uint8_t startCode, bool exitCell) {
             if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
         };
         switch (codes[k]) {
-        case CellCode::Hole:
-        case CellCode::BreakableWallA:
-        case CellCode::BreakableWallB:
-        case CellCode::Key:
-            add(CellCode::Floor);
-            break;
-        case CellCode::Block:
-            add(CellCode::Floor);
-            if (exitCell) add(CellCode::ExitBlock);
-            break;
-        case CellCode::ExitBlock:
-            add(CellCode::OpenExit);
-            add(CellCode::ClosedExit);
-            break;
-        case CellCode::KeyBlock:
-            add(CellCode::Key);
-            break;
-        case CellCode::ClosedExit:
-            if (exitCell) add(CellCode::OpenExit);
-            break;
-        default:
-            break;
+            case CellCode::Hole:
+            case CellCode::BreakableWallA:
+            case CellCode::BreakableWallB:
+            case CellCode::Key: add(CellCode::Floor); break;
+            case CellCode::Block:
+                add(CellCode::Floor);
+                if (exitCell) add(CellCode::ExitBlock);
+                break;
+            case CellCode::ExitBlock:
+                add(CellCode::OpenExit);
+                add(CellCode::ClosedExit);
+                break;
+            case CellCode::KeyBlock: add(CellCode::Key); break;
+            case CellCode::ClosedExit:
+                if (exitCell) add(CellCode::OpenExit);
+                break;
+            default: break;
         }
     }
     return codes;
@@ -98,9 +91,9 @@ std::vector<uint8_t> CodesOfCell(uint8_t startCode, bool exitCell) {
 // keeps every changeable cell's code in 8 bits.
 struct Layout {
     bool Wide = false;
-    std::vector<uint16_t> Cells;      // board indices of the cells that can change
-    std::vector<uint8_t> CellBits;    // bits of each cell's field
-    std::vector<uint8_t> Codes;       // Codes[CodeStart[c] + v]: the code of value v of cell c
+    std::vector<uint16_t> Cells;    // board indices of the cells that can change
+    std::vector<uint8_t> CellBits;  // bits of each cell's field
+    std::vector<uint8_t> Codes;     // Codes[CodeStart[c] + v]: the code of value v of cell c
     std::vector<uint32_t> CodeStart;
     std::vector<std::array<uint8_t, 256>> IndexOf;  // code -> value, NoIndex when the cell cannot hold it
     std::vector<uint8_t> FloorValue;                // the value of floor, NoIndex when no bomb can stand there
@@ -245,7 +238,8 @@ CellSet BombReach(const BoardState& s, int32_t x, int32_t y) {
             if (SolidForGood(s, cx - d.Dx, cy - d.Dy) || SolidForGood(s, nx, ny)) continue;
             const uint8_t code = s.At(nx, ny);
             const bool exitCell = nx == s.ExitX && ny == s.ExitY;
-            if (!exitCell && (code == CellCode::OpenExit || code == CellCode::ClosedExit || code == CellCode::ExitBlock))
+            if (!exitCell &&
+                (code == CellCode::OpenExit || code == CellCode::ClosedExit || code == CellCode::ExitBlock))
                 continue;
             const int32_t next = CellIndex(nx, ny);
             if (reach.test(size_t(next))) continue;
@@ -387,8 +381,7 @@ bool ClearImpossibleWith(const BoardState& state, BombReaches& reaches, std::spa
             const uint8_t nextCode = state.Board[size_t(next)];
             const bool passable = nextCode == CellCode::Floor || nextCode == CellCode::Hole ||
                                   nextCode == CellCode::OpenExit || nextCode == CellCode::ClosedExit ||
-                                  nextCode == CellCode::Key || IsBomb(nextCode) ||
-                                  destroyable.At(x + d.Dx, y + d.Dy);
+                                  nextCode == CellCode::Key || IsBomb(nextCode) || destroyable.At(x + d.Dx, y + d.Dy);
             if (!passable) continue;
             seen.set(size_t(next));
             stack[top++] = next;
@@ -405,8 +398,8 @@ void SetPlayerCell(PackedState<W>& state, int32_t cell) {
 
 // What an encoded board tells the dead-state test.
 struct EncodeNotes {
-    bool Fits = true;       // false: the board holds a code its layout did not foresee
-    bool Dead = false;      // no clear can follow
+    bool Fits = true;   // false: the board holds a code its layout did not foresee
+    bool Dead = false;  // no clear can follow
 };
 
 template <size_t W>
@@ -467,12 +460,15 @@ public:
         s.HasKey = reader.Get(1) != 0;
         if (!DecodedOnce || StoredLayout.Wide) {
             for (size_t c = 0; c < StoredLayout.Cells.size(); ++c)
-                s.Board[StoredLayout.Cells[c]] = StoredLayout.Codes[StoredLayout.CodeStart[c] + reader.Get(StoredLayout.CellBits[c])];
+                s.Board[StoredLayout.Cells[c]] =
+                    StoredLayout.Codes[StoredLayout.CodeStart[c] + reader.Get(StoredLayout.CellBits[c])];
             DecodedOnce = true;
         } else {
-            for (const uint16_t c : LastBombs) s.Board[StoredLayout.Cells[c]] = StoredLayout.Codes[StoredLayout.CodeStart[c]];
+            for (const uint16_t c : LastBombs)
+                s.Board[StoredLayout.Cells[c]] = StoredLayout.Codes[StoredLayout.CodeStart[c]];
             for (const uint16_t c : Varying)
-                s.Board[StoredLayout.Cells[c]] = StoredLayout.Codes[StoredLayout.CodeStart[c] + reader.Get(StoredLayout.CellBits[c])];
+                s.Board[StoredLayout.Cells[c]] =
+                    StoredLayout.Codes[StoredLayout.CodeStart[c] + reader.Get(StoredLayout.CellBits[c])];
         }
         LastBombs.clear();
         for (size_t k = 0; k < StoredLayout.KindCode.size(); ++k) {
@@ -649,9 +645,7 @@ void Report(SolveControl* control, const SolveResult& result, int64_t stored) {
     control->Depth.store(result.DepthReached, std::memory_order_relaxed);
 }
 
-bool Cancelled(const SolveControl* control) {
-    return control && control->Cancel.load(std::memory_order_relaxed);
-}
+bool Cancelled(const SolveControl* control) { return control && control->Cancel.load(std::memory_order_relaxed); }
 
 template <size_t W>
 void TracePath(StateStore<W>& store, int64_t lastParent, uint8_t lastVia, SolveResult& result) {
@@ -810,25 +804,22 @@ int32_t DistanceToClear(const BoardState& s, const Layout& layout) {
         const uint8_t code = s.Board[cell];
         const int32_t x = cell / BoardHeight, y = cell % BoardHeight;
         switch (code) {
-        case CellCode::Block:
-        case CellCode::ExitBlock:
-        case CellCode::KeyBlock:
-        case CellCode::BreakableWallA:
-        case CellCode::BreakableWallB:
-        case CellCode::Key:
-            ++pieces;
-            break;
-        case CellCode::OpenExit:
-            exitDistance = std::min(exitDistance, std::abs(x - s.PlayerX) + std::abs(y - s.PlayerY));
-            break;
-        default:
-            if (IsColouredBomb(code)) {
-                const int32_t last = lastOfColour[code];
-                if (last >= 0)
-                    pairs += std::abs(last / BoardHeight - x) + std::abs(last % BoardHeight - y);
-                lastOfColour[code] = cell;
-            }
-            break;
+            case CellCode::Block:
+            case CellCode::ExitBlock:
+            case CellCode::KeyBlock:
+            case CellCode::BreakableWallA:
+            case CellCode::BreakableWallB:
+            case CellCode::Key: ++pieces; break;
+            case CellCode::OpenExit:
+                exitDistance = std::min(exitDistance, std::abs(x - s.PlayerX) + std::abs(y - s.PlayerY));
+                break;
+            default:
+                if (IsColouredBomb(code)) {
+                    const int32_t last = lastOfColour[code];
+                    if (last >= 0) pairs += std::abs(last / BoardHeight - x) + std::abs(last % BoardHeight - y);
+                    lastOfColour[code] = cell;
+                }
+                break;
         }
     }
     if (exitDistance == (1 << 20)) {
@@ -995,7 +986,6 @@ bool ClearImpossible(const BoardState& state) {
     BombReaches reaches;
     return ClearImpossibleWith(state, reaches, AllCells());
 }
-
 
 SolutionFigures CountSolution(BoardState start, std::span<const uint8_t> codes) {
     SolutionFigures figures;

@@ -69,8 +69,8 @@ struct SolveResult {
     int64_t StatesSearched = 0;  // states whose four moves were tried
     int64_t StatesStored = 0;    // distinct states met
     int32_t DepthReached = 0;
-    int32_t StateBytes = 0;      // bytes of one packed state
-    int64_t MemoryBytes = 0;     // what the stored states, their table and their moves took at the end
+    int32_t StateBytes = 0;   // bytes of one packed state
+    int64_t MemoryBytes = 0;  // what the stored states, their table and their moves took at the end
 };
 
 // From a stage's start state (StageStartState). Safe to run on any thread: it shares nothing

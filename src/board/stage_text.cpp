@@ -113,7 +113,9 @@ std::string_view Trim(std::string_view s) {
 
 bool PrintableAscii(char c) { return uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F; }
 
-std::string LineError(size_t line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
+std::string LineError(size_t line, const std::string& message) {
+    return "line " + std::to_string(line) + ": " + message;
+}
 
 // A header word: decimal (a signed 32-bit value) or 0x hex (any 32-bit pattern).
 bool ParseWord(std::string_view s, int32_t& word) {
@@ -343,10 +345,11 @@ bool ParseStageText(std::string_view text, StageFile& stage, std::string& error)
                 auto it = chars.find(c);
                 if (it == chars.end()) {
                     const std::string shown = EscapeForMessage(std::string_view(&c, 1));
-                    error = LineError(lineNo, "unknown cell character '" + shown + "' in column " + std::to_string(x) +
-                                                  (uint8_t(c) > 0x20 && uint8_t(c) < 0x7F
-                                                       ? " (declare it with \"char: " + shown + " CODE\")"
-                                                       : " (only printable ASCII can be declared as a cell character)"));
+                    error =
+                        LineError(lineNo, "unknown cell character '" + shown + "' in column " + std::to_string(x) +
+                                              (uint8_t(c) > 0x20 && uint8_t(c) < 0x7F
+                                                   ? " (declare it with \"char: " + shown + " CODE\")"
+                                                   : " (only printable ASCII can be declared as a cell character)"));
                     return false;
                 }
                 SetCell(parsed.Cells, x, rows, it->second);

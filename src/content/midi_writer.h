@@ -44,7 +44,7 @@ private:
         // At one tick note-offs go first, then set-up (meta, program, control, bend), then
         // note-ons, so a note that ends where the next begins is released before it sounds.
         int Order;
-        uint32_t Sequence;  // insertion order within the same tick and order
+        uint32_t Sequence;           // insertion order within the same tick and order
         std::vector<uint8_t> Bytes;  // status and data, or 0xFF type length data
     };
     void Add(uint32_t tick, int order, std::vector<uint8_t> bytes);

@@ -35,8 +35,7 @@ static_assert(SectionHeaderOffset + 40 <= HeadersSize);
 
 // A DOS program that says what the file is and ends: push cs; pop ds; mov dx, 0Eh; mov ah, 9;
 // int 21h; mov ax, 4C01h; int 21h; then the '$'-terminated message at offset 0Eh.
-constexpr uint8_t DosStubCode[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD,
-                                   0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+constexpr uint8_t DosStubCode[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
 constexpr char DosStubMessage[] = "Resource module; not a DOS program.\r\n$";
 static_assert(0x40 + sizeof DosStubCode + sizeof DosStubMessage - 1 <= PeOffset);
 
@@ -85,7 +84,8 @@ std::vector<uint8_t> BuildResourceSection(const TypeMap& types) {
     uint32_t total = dataStart;
     for (const auto& [typeKey, names] : types)
         for (const auto& [nameKey, languages] : names)
-            for (const auto& [language, resource] : languages) total = AlignUp(total + uint32_t(resource->Data.size()), 8);
+            for (const auto& [language, resource] : languages)
+                total = AlignUp(total + uint32_t(resource->Data.size()), 8);
 
     std::vector<uint8_t> section(total, 0);
     for (const auto& [text, offset] : strings) {
@@ -99,7 +99,9 @@ std::vector<uint8_t> BuildResourceSection(const TypeMap& types) {
         StoreLe16(section, at + 12, named);
         StoreLe16(section, at + 14, ids);
     };
-    auto entryName = [&](const ResourceKey& key) { return key.IsId ? uint32_t(key.Id) : (HighBit | strings.at(key.Text)); };
+    auto entryName = [&](const ResourceKey& key) {
+        return key.IsId ? uint32_t(key.Id) : (HighBit | strings.at(key.Text));
+    };
 
     // Breadth first: the root, then every type's directory, then every name's directory.
     uint32_t next = DirectorySize + DirectoryEntrySize * uint32_t(types.size());
@@ -247,9 +249,9 @@ bool BuildResourceModule(std::span<const ModuleResource> resources, std::vector<
     StoreLe16(image, FileHeaderOffset + 18, 0x2000 | 0x0020 | 0x0002);  // DLL, large addresses, executable
 
     const size_t o = OptionalHeaderOffset;
-    StoreLe16(image, o + 0, 0x20B);  // PE32+
-    image[o + 2] = 1;            // linker version 1.0
-    StoreLe32(image, o + 8, rawSize);  // initialized data
+    StoreLe16(image, o + 0, 0x20B);         // PE32+
+    image[o + 2] = 1;                       // linker version 1.0
+    StoreLe32(image, o + 8, rawSize);       // initialized data
     StoreLe32(image, o + 20, ResourceRva);  // base of code: no code, the first section
     Put64(image, o + 24, 0x180000000ull);
     StoreLe32(image, o + 32, SectionAlignment);

@@ -98,8 +98,8 @@ bool ReadPngRows(png_structp png, png_infop info, png_bytepp rows) {
     return true;
 }
 
-bool WritePngRows(png_structp png, png_infop info, PngState* state, uint32_t width, uint32_t height,
-                  bool withAlpha, png_bytepp rows) {
+bool WritePngRows(png_structp png, png_infop info, PngState* state, uint32_t width, uint32_t height, bool withAlpha,
+                  png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, state, OnPngWrite, OnPngFlush);
     png_set_IHDR(png, info, width, height, 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
@@ -112,9 +112,7 @@ bool WritePngRows(png_structp png, png_infop info, PngState* state, uint32_t wid
 
 }  // namespace
 
-bool LooksLikePng(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
-}
+bool LooksLikePng(std::span<const uint8_t> bytes) { return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0; }
 
 bool ReadPng(std::span<const uint8_t> bytes, RgbaImage& image, std::string& error) {
     if (!LooksLikePng(bytes)) {

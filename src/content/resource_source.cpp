@@ -142,7 +142,8 @@ bool WriteResourceSource(std::span<const ListedResource> resources, std::string_
                          std::string& error) {
     std::string out;
     out += "// Generated from " + std::string(origin) + " by kibbo-res; edit the list and its sources instead.\n";
-    out += "#include <cstdint>\n\n#include \"platform/builtin_resources.h\"\n#include \"platform/module_resources.h\"\n\n";
+    out +=
+        "#include <cstdint>\n\n#include \"platform/builtin_resources.h\"\n#include \"platform/module_resources.h\"\n\n";
     out += "namespace {\n\n";
     char hex[8];
     for (size_t i = 0; i < resources.size(); ++i) {
@@ -166,8 +167,8 @@ bool WriteResourceSource(std::span<const ListedResource> resources, std::string_
     for (size_t i = 0; i < resources.size(); ++i) {
         const ListedResource& r = resources[i];
         const std::string array = "Resource" + std::to_string(i);
-        out += "    RegisterProgramResource(" + Literal(r.Type) + ", " + Literal(r.Name) + ", std::span<const uint8_t>(" +
-               array + ", " + std::to_string(r.Data.size()) + "));\n";
+        out += "    RegisterProgramResource(" + Literal(r.Type) + ", " + Literal(r.Name) +
+               ", std::span<const uint8_t>(" + array + ", " + std::to_string(r.Data.size()) + "));\n";
     }
     out += "}\n\n}  // namespace kibbo::platform\n";
     source = std::move(out);

@@ -6,11 +6,11 @@ namespace kibbo::content {
 
 uint8_t OpacityToAlpha(uint8_t planeValue) {
     switch (planeValue) {
-    case 0:
-    case 128:
-    case 192:
-    case 255: return planeValue;
-    default: return 64;
+        case 0:
+        case 128:
+        case 192:
+        case 255: return planeValue;
+        default: return 64;
     }
 }
 
@@ -27,8 +27,8 @@ RgbaImage SurfaceToImage(const TBitmapX& surface) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
-            out[3] = withPlane ? OpacityToAlpha(surface.AlphaPlane()[size_t(y) * size_t(surface.Width()) + size_t(x)])
-                               : 255;
+            out[3] =
+                withPlane ? OpacityToAlpha(surface.AlphaPlane()[size_t(y) * size_t(surface.Width()) + size_t(x)]) : 255;
         }
     }
     return image;

@@ -134,24 +134,21 @@ VXRowMode EncodeColourRow(std::span<const uint8_t> row, std::span<const uint8_t>
 
     out.push_back(uint8_t(mode));
     switch (mode) {
-    case VXRowMode::Repeat:
-        break;
-    case VXRowMode::Raw:
-        out.insert(out.end(), row.begin(), row.end());
-        break;
-    case VXRowMode::Delta: {
-        const size_t maskAt = out.size();
-        out.resize(out.size() + size_t(maskLength), 0);
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (row[i] == previous[i]) continue;
-            out[maskAt + i / 8] |= uint8_t(0x80 >> (i % 8));
-            out.push_back(row[i]);
+        case VXRowMode::Repeat: break;
+        case VXRowMode::Raw: out.insert(out.end(), row.begin(), row.end()); break;
+        case VXRowMode::Delta: {
+            const size_t maskAt = out.size();
+            out.resize(out.size() + size_t(maskLength), 0);
+            for (size_t i = 0; i < row.size(); ++i) {
+                if (row[i] == previous[i]) continue;
+                out[maskAt + i / 8] |= uint8_t(0x80 >> (i % 8));
+                out.push_back(row[i]);
+            }
+            break;
         }
-        break;
-    }
-    case VXRowMode::Planar:
-        for (const auto& channel : SplitChannels(row)) PackRuns(channel, out);
-        break;
+        case VXRowMode::Planar:
+            for (const auto& channel : SplitChannels(row)) PackRuns(channel, out);
+            break;
     }
     return mode;
 }
@@ -159,8 +156,7 @@ VXRowMode EncodeColourRow(std::span<const uint8_t> row, std::span<const uint8_t>
 std::vector<uint8_t> EncodeVX(const RgbaImage& image, VXKind kind, VXEncodeStats* stats) {
     VXEncodeStats local;
     // A picture whose pixel buffer does not match its size is encoded as an empty one.
-    const bool usable =
-        !image.Empty() && image.Rgba.size() >= size_t(image.Width) * size_t(image.Height) * 4;
+    const bool usable = !image.Empty() && image.Rgba.size() >= size_t(image.Width) * size_t(image.Height) * 4;
     const int32_t width = usable ? image.Width : 0;
     const int32_t height = usable ? image.Height : 0;
     const int32_t maskLength = VXMaskLength(width);

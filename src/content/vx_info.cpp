@@ -74,47 +74,47 @@ bool InspectVX(std::span<const uint8_t> bytes, VXInfo& info, std::string& error)
         const uint8_t mode = bytes[position++];
         std::string reason;
         switch (mode) {
-        case 0:
-            if (first) reason = "a repeat row with no row before it";
-            break;
-        case 2: {
-            if (first) {
-                reason = "a delta row with no row before it";
+            case 0:
+                if (first) reason = "a repeat row with no row before it";
+                break;
+            case 2: {
+                if (first) {
+                    reason = "a delta row with no row before it";
+                    break;
+                }
+                if (info.MaskLength < VXMaskLength(info.Width)) {
+                    reason = "a delta row with a mask shorter than the row";
+                    break;
+                }
+                if (bytes.size() - position < size_t(info.MaskLength)) {
+                    reason = "the data ends inside a delta mask";
+                    break;
+                }
+                size_t literals = 0;
+                for (size_t i = 0; i < rowBytes / 8; ++i) literals += size_t(std::popcount(bytes[position + i]));
+                if (rowBytes % 8 != 0) {
+                    const uint8_t used = uint8_t(0xFF << (8 - rowBytes % 8));
+                    literals += size_t(std::popcount(uint8_t(bytes[position + rowBytes / 8] & used)));
+                }
+                position += size_t(info.MaskLength);
+                if (bytes.size() - position < literals) {
+                    reason = "the data ends inside a delta row";
+                    break;
+                }
+                position += literals;
                 break;
             }
-            if (info.MaskLength < VXMaskLength(info.Width)) {
-                reason = "a delta row with a mask shorter than the row";
+            case 3:
+                for (int channel = 0; channel < 3 && reason.empty(); ++channel)
+                    WalkStream(bytes, position, size_t(info.Width), reason);
                 break;
-            }
-            if (bytes.size() - position < size_t(info.MaskLength)) {
-                reason = "the data ends inside a delta mask";
+            default:
+                if (bytes.size() - position < rowBytes) {
+                    reason = "the data ends inside a raw row";
+                    break;
+                }
+                position += rowBytes;
                 break;
-            }
-            size_t literals = 0;
-            for (size_t i = 0; i < rowBytes / 8; ++i) literals += size_t(std::popcount(bytes[position + i]));
-            if (rowBytes % 8 != 0) {
-                const uint8_t used = uint8_t(0xFF << (8 - rowBytes % 8));
-                literals += size_t(std::popcount(uint8_t(bytes[position + rowBytes / 8] & used)));
-            }
-            position += size_t(info.MaskLength);
-            if (bytes.size() - position < literals) {
-                reason = "the data ends inside a delta row";
-                break;
-            }
-            position += literals;
-            break;
-        }
-        case 3:
-            for (int channel = 0; channel < 3 && reason.empty(); ++channel)
-                WalkStream(bytes, position, size_t(info.Width), reason);
-            break;
-        default:
-            if (bytes.size() - position < rowBytes) {
-                reason = "the data ends inside a raw row";
-                break;
-            }
-            position += rowBytes;
-            break;
         }
         if (!reason.empty()) {
             error = RowName(y) + ": " + reason;
@@ -133,8 +133,8 @@ bool InspectVX(std::span<const uint8_t> bytes, VXInfo& info, std::string& error)
     }
     info.PlaneSize = LoadLe32(bytes, info.AlphaOffset);
     if (info.PlaneSize != planeSize) {
-        info.OpacityProblem = "the plane size " + std::to_string(info.PlaneSize) + " is not width*height " +
-                              std::to_string(planeSize);
+        info.OpacityProblem =
+            "the plane size " + std::to_string(info.PlaneSize) + " is not width*height " + std::to_string(planeSize);
         return true;
     }
     const size_t packedStart = size_t(info.AlphaOffset) + 4;

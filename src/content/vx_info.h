@@ -25,12 +25,12 @@ struct VXInfo {
     int32_t MaskLength = 0;
     uint32_t AlphaOffset = 0;
     uint32_t AlphaPackedSize = 0;
-    uint32_t PlaneSize = 0;            // VXA: the plane size field
-    std::vector<VXRowInfo> Rows;       // in stored order: bottom row first
+    uint32_t PlaneSize = 0;       // VXA: the plane size field
+    std::vector<VXRowInfo> Rows;  // in stored order: bottom row first
     size_t ColourRowBytes = 0;
     std::array<int32_t, 4> RowModeCounts{};  // repeat, raw (1 and 4-255), delta, planar
-    bool OpacityUsable = false;        // VXA: the plane would load
-    std::string OpacityProblem;        // why it would not
+    bool OpacityUsable = false;              // VXA: the plane would load
+    std::string OpacityProblem;              // why it would not
 };
 
 // False with a message for a stream that is not a picture or whose colour rows are damaged

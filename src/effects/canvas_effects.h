@@ -23,9 +23,8 @@ class Form;
 // draw; every kind with a canvas routine that routine (the soft blinds open as the plain ones);
 // every other kind, and steps below 1, a plain draw at once. False, drawing nothing, for an
 // empty picture.
-bool DrawRectOnCanvasWithEffect(RevealKind kind, raster::Canvas& canvas, int32_t x, int32_t y,
-                                const TRect& sourceRect, const raster::Bitmap& picture, int32_t steps, int32_t wait,
-                                platform::Form* control);
+bool DrawRectOnCanvasWithEffect(RevealKind kind, raster::Canvas& canvas, int32_t x, int32_t y, const TRect& sourceRect,
+                                const raster::Bitmap& picture, int32_t steps, int32_t wait, platform::Form* control);
 
 // The canvas routine of one kind, run directly; a kind without one draws nothing.
 void RunCanvasReveal(RevealKind kind, raster::Canvas& canvas, int32_t x, int32_t y, const raster::Bitmap& picture,

@@ -43,11 +43,7 @@ TRect Intersect(const TRect& a, const TRect& b) {
 class Transition {
 public:
     Transition(TBitmapX& target, int32_t delay, TColor color, platform::Form* control)
-        : Target(target),
-          Region{0, 0, target.Width(), target.Height()},
-          Delay(delay),
-          Color(color),
-          Control(control) {}
+        : Target(target), Region{0, 0, target.Width(), target.Height()}, Delay(delay), Color(color), Control(control) {}
 
     // rect (inside the region) filled with the colour; no repaint, the latch left alone.
     void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom, TColor color) {
@@ -55,7 +51,8 @@ public:
         const TRect area = Intersect(TRect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)}, Region);
         if (area.Width() <= 0 || area.Height() <= 0) return;
         const auto fill = kernels::ActiveKernels().Fill;
-        for (int32_t y = area.Top; y < area.Bottom; ++y) fill(Target.PixelPtr(area.Left, y), size_t(area.Width()), color);
+        for (int32_t y = area.Top; y < area.Bottom; ++y)
+            fill(Target.PixelPtr(area.Left, y), size_t(area.Width()), color);
     }
     void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom) { Fill(left, top, right, bottom, Color); }
     void FillAll(TColor color) { Fill(Region.Left, Region.Top, Region.Right, Region.Bottom, color); }
@@ -65,7 +62,8 @@ public:
         const TRect area = Intersect(TRect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)}, Region);
         if (area.Width() <= 0 || area.Height() <= 0) return;
         const auto halve = kernels::ActiveKernels().Halve;
-        for (int32_t y = area.Top; y < area.Bottom; ++y) halve(Target.PixelPtr(area.Left, y), size_t(area.Width()), false);
+        for (int32_t y = area.Top; y < area.Bottom; ++y)
+            halve(Target.PixelPtr(area.Left, y), size_t(area.Width()), false);
     }
 
     void Repaint() { effects::RepaintControl(Control); }
@@ -311,9 +309,8 @@ void ShardWipe(Transition& t) {
     effects::PenBrushSaver tools(canvas);
     const effects::ShardCover cover(t.Region);
     effects::RandomOrder order(ShardCount);
-    t.Frames(ShardCount, t.Color, [&](int64_t k) {
-        FillThrough(t, cover.ClipFor(int32_t(order.Next()), k == ShardCount - 1));
-    });
+    t.Frames(ShardCount, t.Color,
+             [&](int64_t k) { FillThrough(t, cover.ClipFor(int32_t(order.Next()), k == ShardCount - 1)); });
 }
 
 }  // namespace

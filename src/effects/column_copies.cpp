@@ -74,7 +74,8 @@ void CopyColumns(raster::Bitmap& target, int32_t y, const raster::Bitmap& pictur
     for (size_t i = 0; i < moves.size(); ++i) {
         if (i + 1 < moves.size() && moves[i + 1].To == moves[i].To) continue;
         const ColumnMove& m = moves[i];
-        if (!runs.empty() && runs.back().To + runs.back().Length == m.To && runs.back().From + runs.back().Length == m.From) {
+        if (!runs.empty() && runs.back().To + runs.back().Length == m.To &&
+            runs.back().From + runs.back().Length == m.From) {
             ++runs.back().Length;
         } else {
             runs.push_back(Run{m.From, m.To, 1});
@@ -115,8 +116,8 @@ void BlendColumns(raster::Bitmap& target, int32_t y, const raster::Bitmap& pictu
     }
     if (inside.empty()) return;
     const int32_t offset = inside.front().To - inside.front().From;
-    const bool oneOffset = std::all_of(inside.begin(), inside.end(),
-                                       [&](const ColumnMove& m) { return m.To - m.From == offset; });
+    const bool oneOffset =
+        std::all_of(inside.begin(), inside.end(), [&](const ColumnMove& m) { return m.To - m.From == offset; });
     if (oneOffset) {
         // Blending a column twice gives the same in any order, so a frame's moves become a count
         // per byte of the columns they span, and each row is blended in whole passes (as many as

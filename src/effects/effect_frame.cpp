@@ -81,7 +81,8 @@ raster::Region RingRegion(int32_t cx, int32_t cy, int32_t outer, int32_t inner) 
 }
 
 int32_t RingCountFor(double halfWidthInRings, double halfHeightInRings) {
-    const double n = std::nearbyint(std::sqrt(halfWidthInRings * halfWidthInRings + halfHeightInRings * halfHeightInRings));
+    const double n =
+        std::nearbyint(std::sqrt(halfWidthInRings * halfWidthInRings + halfHeightInRings * halfHeightInRings));
     return n > 2147483647.0 ? 2147483647 : int32_t(n);
 }
 

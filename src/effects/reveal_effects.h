@@ -30,16 +30,15 @@ class Form;
 void DrawEntryWithEffect(TBitmapX& target, int32_t x, int32_t y, const TQAF* archive, std::string_view entryName,
                          RevealKind kind, int32_t steps, int32_t wait, platform::Form* control);
 // The picture of an archive entry with its key colour transparent; steps < 0 does nothing at all.
-void DrawEntryKeyedWithEffect(TBitmapX& target, int32_t x, int32_t y, const TQAF* archive,
-                              std::string_view entryName, RevealKind kind, int32_t steps, int32_t wait,
-                              platform::Form* control);
+void DrawEntryKeyedWithEffect(TBitmapX& target, int32_t x, int32_t y, const TQAF* archive, std::string_view entryName,
+                              RevealKind kind, int32_t steps, int32_t wait, platform::Form* control);
 // The part of source inside sourceRect, shown opaquely at (x, y).
 void DrawRectWithEffect(TBitmapX& target, int32_t x, int32_t y, const TRect& sourceRect, const TBitmapX& source,
                         RevealKind kind, int32_t steps, int32_t wait, platform::Form* control);
 // The whole source with its key colour transparent: the routines reveal a composite of the
 // background and the source, so the key-colour parts keep what was there.
-void DrawKeyedWithEffect(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& source, RevealKind kind,
-                         int32_t steps, int32_t wait, platform::Form* control);
+void DrawKeyedWithEffect(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& source, RevealKind kind, int32_t steps,
+                         int32_t wait, platform::Form* control);
 
 // The surface routine of one kind, run directly; a kind without one (0 to 3, above the last)
 // draws nothing. The half blend (23) is DrawHalf.

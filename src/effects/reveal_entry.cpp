@@ -79,9 +79,8 @@ void DrawEntryWithEffect(TBitmapX& target, int32_t x, int32_t y, const TQAF* arc
     TimedDraw(wait, nullptr, [&] { target.DrawSurface(x, y, *picture, DrawMode::Copy, control); });
 }
 
-void DrawEntryKeyedWithEffect(TBitmapX& target, int32_t x, int32_t y, const TQAF* archive,
-                              std::string_view entryName, RevealKind kind, int32_t steps, int32_t wait,
-                              platform::Form* control) {
+void DrawEntryKeyedWithEffect(TBitmapX& target, int32_t x, int32_t y, const TQAF* archive, std::string_view entryName,
+                              RevealKind kind, int32_t steps, int32_t wait, platform::Form* control) {
     if (steps < 0) return;
     const auto picture = std::make_unique<TBitmapX>(archive, entryName);
     DrawKeyedWithEffect(target, x, y, *picture, kind, steps, wait, control);
@@ -129,8 +128,8 @@ void DrawRectWithEffect(TBitmapX& target, int32_t x, int32_t y, const TRect& sou
     TimedDraw(wait, control, [&] { BlitCopy(target, x, y, part, source); });
 }
 
-void DrawKeyedWithEffect(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& source, RevealKind kind,
-                         int32_t steps, int32_t wait, platform::Form* control) {
+void DrawKeyedWithEffect(TBitmapX& target, int32_t x, int32_t y, const TBitmapX& source, RevealKind kind, int32_t steps,
+                         int32_t wait, platform::Form* control) {
     if (source.Empty()) return;
     // The slides draw keyed themselves.
     if (TraitsOf(kind).DrawsKeyed) {

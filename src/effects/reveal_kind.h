@@ -48,10 +48,10 @@ enum class RevealKind : uint8_t {
 
 // What the table of kinds knows about one kind.
 struct RevealTraits {
-    bool OnSurface = false;  // has a routine for surfaces (the half blend, 23, counts)
-    bool OnCanvas = false;   // has a routine for canvases (29 and 30 open as 5 and 28 there)
-    bool Skippable = false;  // its frames test the skip latch
-    bool DrawsKeyed = false; // draws the picture keyed itself (the slides)
+    bool OnSurface = false;   // has a routine for surfaces (the half blend, 23, counts)
+    bool OnCanvas = false;    // has a routine for canvases (29 and 30 open as 5 and 28 there)
+    bool Skippable = false;   // its frames test the skip latch
+    bool DrawsKeyed = false;  // draws the picture keyed itself (the slides)
 };
 
 RevealTraits TraitsOf(RevealKind kind);

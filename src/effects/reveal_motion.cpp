@@ -214,8 +214,7 @@ void Slide(SurfaceStage& stage, RevealKind kind, int32_t steps, int32_t wait) {
                 frameDone(frame);
             }
             break;
-        default:
-            break;
+        default: break;
     }
     DisarmSkip();
 }

@@ -70,8 +70,7 @@ public:
     static constexpr bool OnCanvas = true;
     using Picture = raster::Bitmap;
 
-    CanvasStage(raster::Canvas& target, int32_t x, int32_t y, const raster::Bitmap& picture,
-                platform::Form* control)
+    CanvasStage(raster::Canvas& target, int32_t x, int32_t y, const raster::Bitmap& picture, platform::Form* control)
         : Target(target), X(x), Y(y), Pict(picture), Control(control) {}
 
     int32_t Width() const { return Pict.Width(); }

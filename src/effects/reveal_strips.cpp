@@ -378,7 +378,6 @@ void SoftBlinds(SurfaceStage& stage, RevealKind kind, int32_t steps, int32_t wai
     });
 }
 
-
 template void Blinds<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);
 template void Blinds<CanvasStage>(CanvasStage&, RevealKind, int32_t, int32_t);
 template void RandomTiles<SurfaceStage>(SurfaceStage&, RevealKind, int32_t, int32_t);

@@ -18,7 +18,7 @@ ShardCover::ShardCover(const TRect& area) {
             points[size_t(v)] = TPoint{area.Left + int32_t(p.X * w / 640), area.Top + int32_t(p.Y * h / 480)};
         }
         StoredShards[i] = raster::Region::Polygon(std::span<const TPoint>(points.data(), size_t(shard.Count)),
-                                             raster::PolyFill::Winding);
+                                                  raster::PolyFill::Winding);
         covered.CombineWith(StoredShards[i], raster::Combine::Union);
     }
     Uncovered = raster::Region::Combined(raster::Region::FromRect(area), covered, raster::Combine::Diff);

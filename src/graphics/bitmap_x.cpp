@@ -38,9 +38,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& fileName) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t ReadU32(std::span<const uint8_t> data, size_t at) {
-    return at + 4 > data.size() ? 0 : LoadLe32(data, at);
-}
+uint32_t ReadU32(std::span<const uint8_t> data, size_t at) { return at + 4 > data.size() ? 0 : LoadLe32(data, at); }
 
 // A bitmap resource is a BMP file without its 14-byte file header; the pixel offset follows
 // from the info header, its bit fields and its palette.

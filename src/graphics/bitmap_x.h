@@ -46,8 +46,8 @@ struct VXDecodeReport {
     int32_t Height = 0;
     int32_t MaskLength = 0;
     int32_t RowModes[4] = {};
-    int64_t ColourBytes = 0;     // packed bytes of the colour rows, from offset 32
-    int64_t AlphaPackedSize = 0; // as the header says
+    int64_t ColourBytes = 0;      // packed bytes of the colour rows, from offset 32
+    int64_t AlphaPackedSize = 0;  // as the header says
     bool AlphaLoaded = false;
     // The first fault met in a damaged picture ("" when none); decoding keeps what came before it.
     std::string Damage;

@@ -49,9 +49,8 @@ constexpr std::array<TDitherMask, 8> Dither8Data = {
 };
 
 constexpr std::array<TDitherMask, 16> Dither16Data = {
-    MaskOf({{0, 0}}), MaskOf({{3, 1}}), MaskOf({{2, 3}}), MaskOf({{1, 2}}),
-    MaskOf({{0, 2}}), MaskOf({{3, 3}}), MaskOf({{2, 1}}), MaskOf({{1, 0}}),
-    MaskOf({{1, 3}}), MaskOf({{2, 2}}), MaskOf({{0, 1}}), MaskOf({{0, 3}}),
+    MaskOf({{0, 0}}), MaskOf({{3, 1}}), MaskOf({{2, 3}}), MaskOf({{1, 2}}), MaskOf({{0, 2}}), MaskOf({{3, 3}}),
+    MaskOf({{2, 1}}), MaskOf({{1, 0}}), MaskOf({{1, 3}}), MaskOf({{2, 2}}), MaskOf({{0, 1}}), MaskOf({{0, 3}}),
     MaskOf({{1, 1}}), MaskOf({{2, 0}}), MaskOf({{3, 0}}), MaskOf({{3, 2}}),
 };
 

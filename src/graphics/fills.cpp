@@ -30,7 +30,8 @@ void ForRows(TBitmapX& dest, const TRect& area, RowFn row) {
         row(dest.ScanRow(area.Bottom - 1), size_t(area.Width()) * size_t(area.Height()));
         return;
     }
-    for (int32_t y = area.Bottom - 1; y >= area.Top; --y) row(dest.ScanRow(y) + 3 * ptrdiff_t(area.Left), size_t(area.Width()));
+    for (int32_t y = area.Bottom - 1; y >= area.Top; --y)
+        row(dest.ScanRow(y) + 3 * ptrdiff_t(area.Left), size_t(area.Width()));
 }
 
 bool Finish(platform::Form* control) {
@@ -87,11 +88,11 @@ bool ScaleBrightness(TBitmapX& dest, const TRect& rect, int32_t percent, bool ke
 }
 
 bool DrawShadow(TBitmapX& dest, const TRect& rect, int32_t offset, int32_t percent, platform::Form* control) {
-    const bool first = ScaleBrightness(
-        dest, TRect{rect.Right, rect.Top + offset, rect.Right + offset, rect.Bottom}, percent, false, nullptr);
-    const bool second = ScaleBrightness(
-        dest, TRect{rect.Left + offset, rect.Bottom, rect.Right + offset, rect.Bottom + offset}, percent, false,
-        control);
+    const bool first = ScaleBrightness(dest, TRect{rect.Right, rect.Top + offset, rect.Right + offset, rect.Bottom},
+                                       percent, false, nullptr);
+    const bool second =
+        ScaleBrightness(dest, TRect{rect.Left + offset, rect.Bottom, rect.Right + offset, rect.Bottom + offset},
+                        percent, false, control);
     return first || second;
 }
 
@@ -139,18 +140,54 @@ bool FillBalloon(TBitmapX& dest, const TRect& rect, int32_t kind, TColor color, 
         TRect body;
         std::array<TPoint, 3> tail;
         switch (kind) {
-            case 1: body = {L, T, R - tw, B}; tail = {{{R, B - h / 2}, {R - tw - 5, B - h / 2 - 6}, {R - tw - 5, B - h / 2 + 5}}}; break;
-            case 2: body = {L, T, R - tw, B}; tail = {{{R, T + h / 10}, {R - tw - 5, T + h / 5}, {R - tw - 5, T + h * 12 / 100}}}; break;
-            case 12: body = {L, T, R - tw, B}; tail = {{{R, B - h / 10}, {R - tw - 5, B - h / 5}, {R - tw - 5, B - h * 12 / 100}}}; break;
-            case 3: body = {L, T + th, R, B}; tail = {{{L + w * 9 / 10, T}, {L + w * 8 / 10, T + th + 5}, {L + w * 86 / 100, T + th + 5}}}; break;
-            case 4: body = {L, T + th, R, B}; tail = {{{L + w / 2, T}, {L + w / 2 - 6, T + th + 5}, {L + w / 2 + 5, T + th + 5}}}; break;
-            case 5: body = {L, T + th, R, B}; tail = {{{L + w / 10, T}, {L + w / 5, T + th + 5}, {L + w * 14 / 100, T + th + 5}}}; break;
-            case 6: body = {L + tw, T, R, B}; tail = {{{L, T + h / 10}, {L + tw + 5, T + h / 5}, {L + tw + 5, T + h * 12 / 100}}}; break;
-            case 7: body = {L + tw, T, R, B}; tail = {{{L, T + h / 2}, {L + tw + 5, T + h / 2 - 6}, {L + tw + 5, T + h / 2 + 6}}}; break;
-            case 8: body = {L + tw, T, R, B}; tail = {{{L, B - h / 10}, {L + tw + 5, B - h / 5}, {L + tw + 5, T + h * 88 / 100}}}; break;
-            case 9: body = {L, T, R, B - th}; tail = {{{L + w / 10, B}, {L + w / 5, B - th - 5}, {L + w * 14 / 100, B - th - 5}}}; break;
-            case 10: body = {L, T, R, B - th}; tail = {{{L + w / 2, B}, {L + w / 2 - 6, B - th - 5}, {L + w / 2 + 5, B - th - 5}}}; break;
-            default: body = {L, T, R, B - th}; tail = {{{L + w * 9 / 10, B}, {L + w * 8 / 10, B - th - 5}, {L + w * 86 / 100, B - th - 5}}}; break;
+            case 1:
+                body = {L, T, R - tw, B};
+                tail = {{{R, B - h / 2}, {R - tw - 5, B - h / 2 - 6}, {R - tw - 5, B - h / 2 + 5}}};
+                break;
+            case 2:
+                body = {L, T, R - tw, B};
+                tail = {{{R, T + h / 10}, {R - tw - 5, T + h / 5}, {R - tw - 5, T + h * 12 / 100}}};
+                break;
+            case 12:
+                body = {L, T, R - tw, B};
+                tail = {{{R, B - h / 10}, {R - tw - 5, B - h / 5}, {R - tw - 5, B - h * 12 / 100}}};
+                break;
+            case 3:
+                body = {L, T + th, R, B};
+                tail = {{{L + w * 9 / 10, T}, {L + w * 8 / 10, T + th + 5}, {L + w * 86 / 100, T + th + 5}}};
+                break;
+            case 4:
+                body = {L, T + th, R, B};
+                tail = {{{L + w / 2, T}, {L + w / 2 - 6, T + th + 5}, {L + w / 2 + 5, T + th + 5}}};
+                break;
+            case 5:
+                body = {L, T + th, R, B};
+                tail = {{{L + w / 10, T}, {L + w / 5, T + th + 5}, {L + w * 14 / 100, T + th + 5}}};
+                break;
+            case 6:
+                body = {L + tw, T, R, B};
+                tail = {{{L, T + h / 10}, {L + tw + 5, T + h / 5}, {L + tw + 5, T + h * 12 / 100}}};
+                break;
+            case 7:
+                body = {L + tw, T, R, B};
+                tail = {{{L, T + h / 2}, {L + tw + 5, T + h / 2 - 6}, {L + tw + 5, T + h / 2 + 6}}};
+                break;
+            case 8:
+                body = {L + tw, T, R, B};
+                tail = {{{L, B - h / 10}, {L + tw + 5, B - h / 5}, {L + tw + 5, T + h * 88 / 100}}};
+                break;
+            case 9:
+                body = {L, T, R, B - th};
+                tail = {{{L + w / 10, B}, {L + w / 5, B - th - 5}, {L + w * 14 / 100, B - th - 5}}};
+                break;
+            case 10:
+                body = {L, T, R, B - th};
+                tail = {{{L + w / 2, B}, {L + w / 2 - 6, B - th - 5}, {L + w / 2 + 5, B - th - 5}}};
+                break;
+            default:
+                body = {L, T, R, B - th};
+                tail = {{{L + w * 9 / 10, B}, {L + w * 8 / 10, B - th - 5}, {L + w * 86 / 100, B - th - 5}}};
+                break;
         }
         region = raster::Region::RoundRect(body, r, r);
         region.CombineWith(raster::Region::Polygon(tail, raster::PolyFill::Alternate), raster::Combine::Union);

@@ -19,12 +19,10 @@ bool ScaleBrightness(TBitmapX& dest, const TRect& rect, int32_t percent, bool ke
 // Every byte shifted right by one.
 bool HalveBrightness(TBitmapX& dest, const TRect& rect, bool keepKey, platform::Form* control = nullptr);
 // amount (0-255) added to every byte, saturating at 255.
-bool AddBrightness(TBitmapX& dest, const TRect& rect, int32_t amount, bool keepKey,
-                   platform::Form* control = nullptr);
+bool AddBrightness(TBitmapX& dest, const TRect& rect, int32_t amount, bool keepKey, platform::Form* control = nullptr);
 // Darkens the strip right of rect and the strip below it, both offset pixels deep and moved
 // offset pixels away from the top-left corner; only the second repaints.
-bool DrawShadow(TBitmapX& dest, const TRect& rect, int32_t offset, int32_t percent,
-                platform::Form* control = nullptr);
+bool DrawShadow(TBitmapX& dest, const TRect& rect, int32_t offset, int32_t percent, platform::Form* control = nullptr);
 // Outline of rect with a solid pen of the colour and width, inside left alone.
 bool DrawFrame(TBitmapX& dest, const TRect& rect, TColor color, int32_t penWidth, platform::Form* control = nullptr);
 // Pen line from `from` to `to` (the last point not drawn, as every canvas line).

@@ -15,8 +15,8 @@ namespace kibbo {
 //
 // Character i (a byte of text) goes to (x + i*(glyph width + spacing), y + i*lineStep). Bytes
 // outside 32..126 draw nothing but keep their cell. A strip narrower than 3*95 draws nothing.
-void DrawFontText(TBitmapX& dest, const TBitmapX& font, int32_t x, int32_t y, std::string_view text,
-                  int32_t mode, int32_t spacing, int32_t lineStep);
+void DrawFontText(TBitmapX& dest, const TBitmapX& font, int32_t x, int32_t y, std::string_view text, int32_t mode,
+                  int32_t spacing, int32_t lineStep);
 
 // value in `digits` cells (1 to 10): zero-filled, or right-aligned with spaces (a minus sign
 // takes a cell); dashes draws `digits` dashes instead; percentSign appends a "%" cell. False, and

@@ -190,8 +190,8 @@ void ForEachRow(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, c
     const bool downwards = &dest == &source && y < rect.Top;
     for (int32_t i = 0; i < h; ++i) {
         const int32_t j = downwards ? i : h - 1 - i;
-        row(dest.ScanRow(y + j) + 3 * ptrdiff_t(x), source.ScanRow(rect.Top + j) + 3 * ptrdiff_t(rect.Left),
-            size_t(w), rect.Top + j, rect.Left);
+        row(dest.ScanRow(y + j) + 3 * ptrdiff_t(x), source.ScanRow(rect.Top + j) + 3 * ptrdiff_t(rect.Left), size_t(w),
+            rect.Top + j, rect.Left);
     }
 }
 
@@ -243,8 +243,7 @@ AlphaStrength AlphaStrengthFor(int32_t level) {
     return AlphaStrength::Full;
 }
 
-void BlitAlpha(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, const TBitmapX& source,
-               int32_t level) {
+void BlitAlpha(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, const TBitmapX& source, int32_t level) {
     const AlphaStrength strength = AlphaStrengthFor(level);
     if (strength == AlphaStrength::None || !source.HasAlpha()) return;
     const std::span<const uint8_t> plane = source.AlphaPlane();

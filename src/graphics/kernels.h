@@ -27,8 +27,7 @@ void BlitXorKeyed(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect,
 void BlitMulKeyed(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, const TBitmapX& source);
 // Blend through the source's opacity plane at a strength chosen by level: below 12 nothing,
 // 12-37 quarter, 38-64 half, 65-88 three quarters, 89 and above full. Nothing without a plane.
-void BlitAlpha(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, const TBitmapX& source,
-               int32_t level);
+void BlitAlpha(TBitmapX& dest, int32_t x, int32_t y, const TRect& sourceRect, const TBitmapX& source, int32_t level);
 
 // Whole-source wrappers: draw source.BoundsRect() at (x, y), repaint the control when given and
 // answer DisarmSkip. An empty source draws nothing, yet the repaint and DisarmSkip still follow.
@@ -49,7 +48,7 @@ using AlphaRowOp = void (*)(uint8_t* dest, const uint8_t* source, const uint8_t*
 using FillRowOp = void (*)(uint8_t* dest, size_t pixels, TColor color);
 using HalveRowOp = void (*)(uint8_t* dest, size_t pixels, bool keepKey);
 using ScaleRowOp = void (*)(uint8_t* dest, size_t pixels, int32_t factor, bool keepKey);  // (b*factor)>>6, factor 0..64
-using AddRowOp = void (*)(uint8_t* dest, size_t pixels, uint8_t amount, bool keepKey);     // saturating
+using AddRowOp = void (*)(uint8_t* dest, size_t pixels, uint8_t amount, bool keepKey);    // saturating
 // Three channel planes of `pixels` bytes woven into a row of blue, green, red pixels.
 using InterleaveOp = void (*)(uint8_t* dest, const uint8_t* blue, const uint8_t* green, const uint8_t* red,
                               size_t pixels);

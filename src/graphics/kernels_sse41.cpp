@@ -176,8 +176,8 @@ void AlphaRow(uint8_t* dest, const uint8_t* source, const uint8_t* alpha, size_t
         const uint8_t* s = source + 3 * p;
         uint8_t* d = dest + 3 * p;
         for (int r = 0; r < 3; ++r) {
-            Store(d + 16 * r, BlendBytes(Load(s + 16 * r), Load(d + 16 * r), ms[2 * r], ms[2 * r + 1], md[2 * r],
-                                         md[2 * r + 1]));
+            Store(d + 16 * r,
+                  BlendBytes(Load(s + 16 * r), Load(d + 16 * r), ms[2 * r], ms[2 * r + 1], md[2 * r], md[2 * r + 1]));
         }
     }
     for (; p < pixels; ++p) {
@@ -280,9 +280,9 @@ void InterleaveRow(uint8_t* dest, const uint8_t* blue, const uint8_t* green, con
     for (; p + 16 <= pixels; p += 16) {
         const __m128i planes[3] = {Load(blue + p), Load(green + p), Load(red + p)};
         for (int r = 0; r < 3; ++r) {
-            const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], index[r][0]),
-                                                        _mm_shuffle_epi8(planes[1], index[r][1])),
-                                           _mm_shuffle_epi8(planes[2], index[r][2]));
+            const __m128i v = _mm_or_si128(
+                _mm_or_si128(_mm_shuffle_epi8(planes[0], index[r][0]), _mm_shuffle_epi8(planes[1], index[r][1])),
+                _mm_shuffle_epi8(planes[2], index[r][2]));
             Store(dest + 3 * p + 16 * r, v);
         }
     }

@@ -211,10 +211,22 @@ bool TBitmapX::DecodeVX(std::span<const uint8_t> data, VXDecodeReport* report) {
         } else {
             const uint8_t mode = data[rows.Pos++];
             switch (mode) {
-                case 0: ok = rows.Repeat(row, previous); ++r.RowModes[0]; break;
-                case 2: ok = rows.Delta(row, previous); ++r.RowModes[2]; break;
-                case 3: ok = rows.Planar(row); ++r.RowModes[3]; break;
-                default: ok = rows.Raw(row); ++r.RowModes[1]; break;
+                case 0:
+                    ok = rows.Repeat(row, previous);
+                    ++r.RowModes[0];
+                    break;
+                case 2:
+                    ok = rows.Delta(row, previous);
+                    ++r.RowModes[2];
+                    break;
+                case 3:
+                    ok = rows.Planar(row);
+                    ++r.RowModes[3];
+                    break;
+                default:
+                    ok = rows.Raw(row);
+                    ++r.RowModes[1];
+                    break;
             }
         }
         if (!ok) {
@@ -238,8 +250,8 @@ bool TBitmapX::DecodeVX(std::span<const uint8_t> data, VXDecodeReport* report) {
     StoredAlpha.assign(size_t(planeSize), 0);
     size_t pos = 0;
     for (int32_t y = 0; y < height; ++y) {
-        if (const char* fault = DecodeOpacityRow(packed, pos, StoredAlpha.data() + size_t(y) * size_t(width),
-                                                 size_t(width))) {
+        if (const char* fault =
+                DecodeOpacityRow(packed, pos, StoredAlpha.data() + size_t(y) * size_t(width), size_t(width))) {
             if (r.Damage.empty()) r.Damage = fault;
             break;
         }

@@ -145,10 +145,12 @@ private:
             }
             if (picture) {
                 // 8 more pixels right and below for the shadow.
-                Backdrop = StoredSurface.CopyOut(TRect{StoredX, StoredY, StoredX + picture->Width() + 8, StoredY + picture->Height() + 8});
+                Backdrop = StoredSurface.CopyOut(
+                    TRect{StoredX, StoredY, StoredX + picture->Width() + 8, StoredY + picture->Height() + 8});
                 StoredSurface.DrawSurface(StoredX, StoredY, *picture, DrawMode::Copy, nullptr);
                 if (Menu.Shadow) {
-                    DrawShadow(StoredSurface, Bounds(StoredX, StoredY, picture->Width(), picture->Height()), 8, 50, nullptr);
+                    DrawShadow(StoredSurface, Bounds(StoredX, StoredY, picture->Width(), picture->Height()), 8, 50,
+                               nullptr);
                 }
             }
         }
@@ -254,8 +256,8 @@ private:
         int32_t hit = -1;
         for (int32_t i = 0; i <= StoredLastItem; ++i) {
             const TRect area = Area(i);
-            if (Enabled(i) && Runtime().MousePos.X >= area.Left && Runtime().MousePos.X < area.Right && Runtime().MousePos.Y >= area.Top &&
-                Runtime().MousePos.Y < area.Bottom) {
+            if (Enabled(i) && Runtime().MousePos.X >= area.Left && Runtime().MousePos.X < area.Right &&
+                Runtime().MousePos.Y >= area.Top && Runtime().MousePos.Y < area.Bottom) {
                 hit = i;
                 break;
             }
@@ -285,7 +287,8 @@ private:
         Start = int32_t(*last);
         Deadline = int32_t(uint32_t(Start) + uint32_t(Menu.Timeout));
         NextTick = int32_t(uint32_t(Start) + uint32_t(Menu.TickInterval));
-        if (Menu.TimerBar) FillColor(StoredSurface, Moved(Menu.BarRect, StoredX, StoredY), Menu.BarColor, StoredControl);
+        if (Menu.TimerBar)
+            FillColor(StoredSurface, Moved(Menu.BarRect, StoredX, StoredY), Menu.BarColor, StoredControl);
     }
 
     bool TimePass() {
@@ -293,7 +296,8 @@ private:
         if (Menu.TimeoutFromLastInput) RestartAtInput();
         const int32_t now = NowMs();
         if (NotBefore(now, Deadline)) {
-            if (Menu.TimerBar) FillColor(StoredSurface, Moved(Menu.BarRect, StoredX, StoredY), Menu.BarBackColor, StoredControl);
+            if (Menu.TimerBar)
+                FillColor(StoredSurface, Moved(Menu.BarRect, StoredX, StoredY), Menu.BarBackColor, StoredControl);
             StoredCurrent = MenuTimedOut;
             return true;
         }
@@ -321,8 +325,8 @@ private:
             if (Menu.Highlight && KeyboardMode && Runtime().MousePos != LastMouse) KeyboardMode = false;
             LastMouse = Runtime().MousePos;
             if (Menu.Highlight && !KeyboardMode &&
-                (Runtime().Flags.IsOn(Flag::KeyUp) || Runtime().Flags.IsOn(Flag::KeyDown) || Runtime().Flags.IsOn(Flag::KeyLeft) ||
-                 Runtime().Flags.IsOn(Flag::KeyRight))) {
+                (Runtime().Flags.IsOn(Flag::KeyUp) || Runtime().Flags.IsOn(Flag::KeyDown) ||
+                 Runtime().Flags.IsOn(Flag::KeyLeft) || Runtime().Flags.IsOn(Flag::KeyRight))) {
                 EnterKeyboardMode();
             }
             if (KeyboardMode) {
@@ -349,7 +353,8 @@ private:
             DrawHighlight(item, FlashLight, StoredControl);
             WaitTimer(slot, true);
             slot = StartTimer(FlashDarkMs);
-            DrawRectWithEffect(StoredSurface, area.Left, area.Top, saved.BoundsRect(), saved, RevealKind::Copy, 0, 0, StoredControl);
+            DrawRectWithEffect(StoredSurface, area.Left, area.Top, saved.BoundsRect(), saved, RevealKind::Copy, 0, 0,
+                               StoredControl);
             WaitTimer(slot, true);
         }
         const int32_t slot = StartTimer(FlashDarkMs);
@@ -365,8 +370,10 @@ private:
         StoredSurface.DrawSurface(area.Left, area.Top, saved, DrawMode::Copy, nullptr);
         BlitCopy(StoredSurface, area.Left + 1, area.Top + 1, TRect{0, 0, saved.Width() - 1, saved.Height() - 1}, saved);
         const TColor edge = StoredSurface.GetPixel(area.Left, area.Top - 1);
-        DrawLine(StoredSurface, TPoint{area.Left, area.Top}, TPoint{area.Left + area.Width(), area.Top}, edge, 1, nullptr);
-        DrawLine(StoredSurface, TPoint{area.Left, area.Top}, TPoint{area.Left, area.Top + area.Height()}, edge, 1, StoredControl);
+        DrawLine(StoredSurface, TPoint{area.Left, area.Top}, TPoint{area.Left + area.Width(), area.Top}, edge, 1,
+                 nullptr);
+        DrawLine(StoredSurface, TPoint{area.Left, area.Top}, TPoint{area.Left, area.Top + area.Height()}, edge, 1,
+                 StoredControl);
     }
 
     int32_t Finish() {

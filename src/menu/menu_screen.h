@@ -51,23 +51,23 @@ struct TDBMenu {
     std::array<bool, MenuItemLimit> ItemGreyed{};  // a disabled item is darkened when set
     std::array<TRect, MenuItemLimit> ItemRects{};  // relative to the menu origin
     std::array<int32_t, MenuItemLimit> ItemCodes{};
-    std::array<bool, MenuItemLimit> ItemFlash{};   // the item is animated when chosen
-    bool CancelAllowed = false;  // Esc (keyboard mode) or the right button (mouse mode) cancels
-    bool Highlight = false;      // the item under the mouse is framed; arrows move the frame
+    std::array<bool, MenuItemLimit> ItemFlash{};  // the item is animated when chosen
+    bool CancelAllowed = false;                   // Esc (keyboard mode) or the right button (mouse mode) cancels
+    bool Highlight = false;                       // the item under the mouse is framed; arrows move the frame
     TColor FrameColor = 0;
     int32_t FlashCount = 0;
-    int32_t ChooseDelay = 0;     // ms added to the 200 ms pause after the choice animation
-    bool RedrawChosen = false;   // the chosen item's own look is restored after the animation
-    bool Shadow = false;         // a drop shadow under the menu picture
-    int32_t Timeout = 0;         // ms until the menu gives up; 0 or less: no limit
+    int32_t ChooseDelay = 0;    // ms added to the 200 ms pause after the choice animation
+    bool RedrawChosen = false;  // the chosen item's own look is restored after the animation
+    bool Shadow = false;        // a drop shadow under the menu picture
+    int32_t Timeout = 0;        // ms until the menu gives up; 0 or less: no limit
     // The time limit starts again at every key, button, click or pointer move, so the menu
     // never gives up while the player is choosing. False: it counts from the menu's start.
     bool TimeoutFromLastInput = false;
-    bool NoNotify = false;       // no result notice
-    int16_t MenuCursor = 0;      // cursor number while the pointer is over no item
-    bool TimerBar = false;       // with a time limit: a shrinking bar instead of tick notices
-    int32_t TickInterval = 0;    // ms between two ticks of the time limit
-    TRect BarRect;               // relative to the menu origin
+    bool NoNotify = false;     // no result notice
+    int16_t MenuCursor = 0;    // cursor number while the pointer is over no item
+    bool TimerBar = false;     // with a time limit: a shrinking bar instead of tick notices
+    int32_t TickInterval = 0;  // ms between two ticks of the time limit
+    TRect BarRect;             // relative to the menu origin
     TColor BarBackColor = 0;
     TColor BarColor = 0;
 };

@@ -85,9 +85,8 @@ bool TBGM::Play(int32_t repeatValue, const std::string& name, const std::string&
         return false;
     }
     CurrentSong = name;
-    const int32_t loaded = module && !resType.empty()
-                               ? platform::KBGMLoadRes(&SongHandle, module, name, resType)
-                               : platform::KBGMLoadFile(&SongHandle, name);
+    const int32_t loaded = module && !resType.empty() ? platform::KBGMLoadRes(&SongHandle, module, name, resType)
+                                                      : platform::KBGMLoadFile(&SongHandle, name);
     if (loaded != platform::KbgmResult::Ok) return false;
     platform::KBGMGetInfo(SongHandle, &SongInfo);
     platform::KBGMSetVolume(SongHandle, Volume());

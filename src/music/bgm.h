@@ -34,8 +34,7 @@ public:
     // a position in ticks), or lets it play on when it is the song already playing. False
     // when not opened, the music is switched off (flag 4), the name is empty or the song
     // cannot be loaded. module nullptr or an empty resType: the name is a file's.
-    bool Play(int32_t repeatValue, const std::string& name, const std::string& resType,
-              const platform::Module* module);
+    bool Play(int32_t repeatValue, const std::string& name, const std::string& resType, const platform::Module* module);
     // Ms >= 1000 fades out over whole seconds first, blocking until the fade ends; less
     // stops at once. Then the sixteen note messages.
     void Stop(int32_t ms);

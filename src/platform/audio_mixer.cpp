@@ -82,8 +82,8 @@ void AudioMixer::Render(int16_t* stereo, int frames) {
     std::fill_n(Accum.begin(), count, 0);
     for (const auto& source : Sources) source->MixInto(Accum.data(), frames, Rate);
     for (size_t i = 0; i < count; ++i) {
-        stereo[i] = int16_t(std::clamp<int32_t>(Accum[i], std::numeric_limits<int16_t>::min(),
-                                                std::numeric_limits<int16_t>::max()));
+        stereo[i] = int16_t(
+            std::clamp<int32_t>(Accum[i], std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
     }
 }
 

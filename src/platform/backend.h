@@ -38,9 +38,9 @@ struct InputEvent {
         WindowMoved,     // a window drag ended: X, Y the frame's new top-left (screen, game pixels)
         PadButtonDown,   // a gamepad button: Key is its PadButton
         PadButtonUp,
-        PadAxis,         // a gamepad axis moved: Key is its PadAxis, X its value (-32768..32767)
-        PadRemoved,      // a gamepad went away: whatever it held is let go
-        Command,         // made by the input translator: Key is the Action of a bound key or button
+        PadAxis,     // a gamepad axis moved: Key is its PadAxis, X its value (-32768..32767)
+        PadRemoved,  // a gamepad went away: whatever it held is let go
+        Command,     // made by the input translator: Key is the Action of a bound key or button
     };
     Kind Type = Kind::MouseMove;
     int Key = 0;  // virtual key number (platform/keys.h)

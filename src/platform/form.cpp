@@ -149,8 +149,7 @@ void Form::Dispatch(const InputEvent& event) {
         case Kind::MenuChoose:
             if (OnMenuChoose) OnMenuChoose(event.Name);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

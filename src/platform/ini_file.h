@@ -8,7 +8,7 @@
 namespace kibbo::platform {
 
 struct IniEntry {
-    int Line = 0;  // 1-based
+    int Line = 0;       // 1-based
     std::string Key;    // lower case, surrounding blanks removed
     std::string Value;  // surrounding blanks and one pair of double quotes removed
 };
@@ -19,8 +19,8 @@ struct IniProblem {
 };
 
 struct IniContents {
-    std::vector<IniEntry> Entries;      // in file order; a later key repeats an earlier one
-    std::vector<IniProblem> Problems;   // lines that are none of the above
+    std::vector<IniEntry> Entries;     // in file order; a later key repeats an earlier one
+    std::vector<IniProblem> Problems;  // lines that are none of the above
 };
 
 IniContents ParseIni(std::string_view text);

@@ -13,15 +13,28 @@ namespace {
 using Kind = InputEvent::Kind;
 
 constexpr std::string_view ActionNames[ActionCount] = {
-    "left", "right", "up", "down", "confirm", "cancel", "system_menu",
+    "left", "right",     "up",    "down",       "confirm",    "cancel", "system_menu",
     "undo", "step_back", "title", "fullscreen", "screenshot", "help",
 };
 constexpr int ActionKeys[ActionCount] = {
     Vk::Left, Vk::Right, Vk::Up, Vk::Down, Vk::Return, Vk::Escape, Vk::Shift, 0, 0, 0, 0, 0, 0,
 };
 constexpr std::string_view PadButtonNames[PadButtonCount] = {
-    "a", "b", "x", "y", "back", "guide", "start", "left_stick", "right_stick",
-    "left_shoulder", "right_shoulder", "dpad_up", "dpad_down", "dpad_left", "dpad_right",
+    "a",
+    "b",
+    "x",
+    "y",
+    "back",
+    "guide",
+    "start",
+    "left_stick",
+    "right_stick",
+    "left_shoulder",
+    "right_shoulder",
+    "dpad_up",
+    "dpad_down",
+    "dpad_left",
+    "dpad_right",
 };
 constexpr std::string_view PadAxisNames[PadAxisCount] = {
     "left_x", "left_y", "right_x", "right_y", "left_trigger", "right_trigger",
@@ -292,9 +305,7 @@ std::vector<InputEvent> InputTranslator::Translate(const InputEvent& event) {
             }
             for (size_t d = 0; d < 4; ++d) SetStick(d, false, out);
             break;
-        default:
-            out.push_back(event);
-            break;
+        default: out.push_back(event); break;
     }
     return out;
 }

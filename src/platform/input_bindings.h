@@ -30,7 +30,7 @@ enum class Action : uint8_t {
     SystemMenu,  // Shift: the system menu at the player
     Undo,
     StepBack,
-    Title,       // back to the title, through the system menu's own command
+    Title,  // back to the title, through the system menu's own command
     Fullscreen,
     Screenshot,
     Help,
@@ -45,8 +45,21 @@ int ActionKey(Action action);
 
 // The buttons and axes of a gamepad, in the layout the backends report.
 enum class PadButton : uint8_t {
-    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight,
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
 };
 constexpr size_t PadButtonCount = size_t(PadButton::DpadRight) + 1;
 enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };

@@ -10,15 +10,18 @@ namespace kibbo::platform {
 namespace {
 
 constexpr std::pair<const char*, int> NamedKeys[] = {
-    {"Left", Vk::Left},         {"Right", Vk::Right},       {"Up", Vk::Up},         {"Down", Vk::Down},
-    {"Space", Vk::Space},       {"Enter", Vk::Return},      {"Esc", Vk::Escape},    {"Shift", Vk::Shift},
-    {"Ctrl", Vk::Control},      {"Alt", Vk::Menu},          {"Tab", Vk::Tab},       {"Backspace", Vk::Back},
-    {"Delete", Vk::Delete},     {"Insert", Vk::Insert},     {"Home", Vk::Home},     {"End", Vk::End},
-    {"PageUp", Vk::PageUp},     {"PageDown", Vk::PageDown}, {"Clear", Vk::Clear},
+    {"Left", Vk::Left},     {"Right", Vk::Right},       {"Up", Vk::Up},       {"Down", Vk::Down},
+    {"Space", Vk::Space},   {"Enter", Vk::Return},      {"Esc", Vk::Escape},  {"Shift", Vk::Shift},
+    {"Ctrl", Vk::Control},  {"Alt", Vk::Menu},          {"Tab", Vk::Tab},     {"Backspace", Vk::Back},
+    {"Delete", Vk::Delete}, {"Insert", Vk::Insert},     {"Home", Vk::Home},   {"End", Vk::End},
+    {"PageUp", Vk::PageUp}, {"PageDown", Vk::PageDown}, {"Clear", Vk::Clear},
 };
 // Other spellings that are read but never written.
 constexpr std::pair<const char*, int> OtherNames[] = {
-    {"Return", Vk::Return}, {"Escape", Vk::Escape}, {"Control", Vk::Control}, {"Del", Vk::Delete},
+    {"Return", Vk::Return},
+    {"Escape", Vk::Escape},
+    {"Control", Vk::Control},
+    {"Del", Vk::Delete},
 };
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -74,11 +77,13 @@ int KeyFromName(std::string_view name) {
 
 std::string KeyName(int virtualKey) {
     if (virtualKey >= Vk::A && virtualKey <= Vk::Z) return std::string(1, char('A' + virtualKey - Vk::A));
-    if (virtualKey >= Vk::Digit0 && virtualKey <= Vk::Digit0 + 9) return std::string(1, char('0' + virtualKey - Vk::Digit0));
+    if (virtualKey >= Vk::Digit0 && virtualKey <= Vk::Digit0 + 9)
+        return std::string(1, char('0' + virtualKey - Vk::Digit0));
     if (virtualKey == Vk::Period) return ".";
     if (virtualKey == Vk::Slash) return "/";
     if (virtualKey == Vk::Minus) return "-";
-    if (virtualKey >= Vk::Numpad0 && virtualKey <= Vk::Numpad0 + 9) return "Numpad" + std::to_string(virtualKey - Vk::Numpad0);
+    if (virtualKey >= Vk::Numpad0 && virtualKey <= Vk::Numpad0 + 9)
+        return "Numpad" + std::to_string(virtualKey - Vk::Numpad0);
     if (virtualKey >= Vk::F1 && virtualKey < Vk::F1 + 24) return "F" + std::to_string(virtualKey - Vk::F1 + 1);
     for (const auto& [keyName, vk] : NamedKeys) {
         if (vk == virtualKey) return keyName;

@@ -22,7 +22,7 @@ constexpr int Down = 0x28;
 constexpr int Insert = 0x2D;
 constexpr int Delete = 0x2E;
 constexpr int Digit0 = 0x30;  // digits follow in order up to 9 = 0x39
-constexpr int A = 0x41;  // letters follow in order up to Z = 0x5A
+constexpr int A = 0x41;       // letters follow in order up to Z = 0x5A
 constexpr int B = 0x42;
 constexpr int C = 0x43;
 constexpr int D = 0x44;
@@ -31,7 +31,7 @@ constexpr int W = 0x57;
 constexpr int X = 0x58;
 constexpr int Z = 0x5A;
 constexpr int Numpad0 = 0x60;  // the keypad's digits follow in order up to 9 = 0x69
-constexpr int F1 = 0x70;  // the function keys follow in order up to F24 = 0x87
+constexpr int F1 = 0x70;       // the function keys follow in order up to F24 = 0x87
 constexpr int F4 = 0x73;
 constexpr int F5 = 0x74;
 constexpr int F6 = 0x75;

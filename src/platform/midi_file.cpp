@@ -219,7 +219,8 @@ std::optional<MidiSong> ParseMidiFile(std::span<const uint8_t> data, std::string
 
     std::stable_sort(raw.begin(), raw.end(), [](const RawEvent& a, const RawEvent& b) { return a.Tick < b.Tick; });
     if (!frameTimed) {
-        std::stable_sort(tempos.begin(), tempos.end(), [](const RawTempo& a, const RawTempo& b) { return a.Tick < b.Tick; });
+        std::stable_sort(tempos.begin(), tempos.end(),
+                         [](const RawTempo& a, const RawTempo& b) { return a.Tick < b.Tick; });
         song.Tempos.push_back({0, DefaultTempo, 0});
         for (const RawTempo& t : tempos) {
             MidiTempo& last = song.Tempos.back();
@@ -230,7 +231,8 @@ std::optional<MidiSong> ParseMidiFile(std::span<const uint8_t> data, std::string
             MidiTempo next;
             next.Tick = t.Tick;
             next.MicrosPerQuarter = t.MicrosPerQuarter;
-            next.AtMicros = last.AtMicros + int64_t(uint64_t(t.Tick - last.Tick) * last.MicrosPerQuarter / song.TicksPerQuarter);
+            next.AtMicros =
+                last.AtMicros + int64_t(uint64_t(t.Tick - last.Tick) * last.MicrosPerQuarter / song.TicksPerQuarter);
             song.Tempos.push_back(next);
         }
     }

@@ -28,7 +28,7 @@ struct MidiTempo {
 
 struct MidiSong {
     int Format = 0;
-    int TrackCount = 0;           // tracks read
+    int TrackCount = 0;  // tracks read
     uint32_t TicksPerQuarter = 96;
     // Events of all tracks, by tick; events of one tick keep their track order, then their
     // order within the track.

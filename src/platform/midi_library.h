@@ -31,19 +31,19 @@ constexpr int32_t NotOpen = 0x1002;
 constexpr int32_t StillPlaying = 0x1003;  // close: stop the song and try again
 constexpr int32_t StillFading = 0x1004;   // close: a fade-out runs; wait and try again
 constexpr int32_t BadArgument = 0x1005;
-constexpr int32_t NotFound = 0x1006;      // no such file or resource
-constexpr int32_t NotMidi = 0x1007;       // not a MIDI file this library plays
+constexpr int32_t NotFound = 0x1006;  // no such file or resource
+constexpr int32_t NotMidi = 0x1007;   // not a MIDI file this library plays
 constexpr int32_t NoFreeSlot = 0x1008;
-constexpr int32_t NoDevice = 0x1009;      // no such output device, or no synthesizer
+constexpr int32_t NoDevice = 0x1009;  // no such output device, or no synthesizer
 constexpr int32_t UnknownSysx = 0x100A;
-constexpr int32_t NoSong = 0x100B;        // the handle names no playable song
+constexpr int32_t NoSong = 0x100B;  // the handle names no playable song
 constexpr int32_t NotPlaying = 0x100C;
 }  // namespace KbgmResult
 
 // What KBGMGetInfo fills in: 8228 bytes, playing at offset 4 and fading at offset 12.
 struct KBGMInfo {
     int32_t Handle = 0;
-    int32_t Playing = 0;        // non-zero while the song plays (also while it fades)
+    int32_t Playing = 0;  // non-zero while the song plays (also while it fades)
     int32_t Repeating = 0;
     int32_t Fading = 0;         // non-zero while a fade-out runs
     int32_t Volume = 0;         // 0..100, with the fade applied
@@ -51,7 +51,7 @@ struct KBGMInfo {
     int32_t LengthTicks = 0;
     int32_t PositionMs = 0;
     int32_t LengthMs = 0;
-    char Title[8192] = {};      // the song's name from the file, nul-terminated
+    char Title[8192] = {};  // the song's name from the file, nul-terminated
 };
 static_assert(sizeof(KBGMInfo) == 8228);
 

@@ -21,19 +21,13 @@ bool ShowUntilAnyInput(Form& form, const raster::Bitmap& picture) {
                 closingKey = event.Key;
                 return true;
             case Kind::MouseDown:
-            case Kind::Command:
-                open = false;
-                return true;
+            case Kind::Command: open = false; return true;
             case Kind::KeyUp:
             case Kind::MouseUp:
-            case Kind::MenuChoose:
-                return true;
+            case Kind::MenuChoose: return true;
             case Kind::CloseRequest:
-            case Kind::Deactivate:
-                open = false;
-                return false;
-            default:
-                return false;
+            case Kind::Deactivate: open = false; return false;
+            default: return false;
         }
     };
     form.SetOverlay(&picture, {0, 0});

@@ -16,8 +16,7 @@ class Module {
 public:
     virtual ~Module() = default;
     // A copy of the resource's bytes; nullopt when the module has none of that type and name.
-    virtual std::optional<std::vector<uint8_t>> FindResource(std::string_view type,
-                                                             std::string_view name) const = 0;
+    virtual std::optional<std::vector<uint8_t>> FindResource(std::string_view type, std::string_view name) const = 0;
 };
 
 // The program's own resources (built into the program by a generated source file).

@@ -133,8 +133,7 @@ public:
     // Reads the headers and the section table; false when the file is not a module.
     bool Open();
 
-    std::optional<std::vector<uint8_t>> FindResource(std::string_view type,
-                                                     std::string_view name) const override;
+    std::optional<std::vector<uint8_t>> FindResource(std::string_view type, std::string_view name) const override;
 
 private:
     // File offset of rva with count bytes after it inside one section's stored data.

@@ -166,7 +166,8 @@ void PopupMenu::Render() {
 }
 
 int PopupMenu::ItemAtPoint(int32_t x, int32_t y) const {
-    const TRect inner{StoredBounds.Left + Border, StoredBounds.Top + Border, StoredBounds.Right - Border, StoredBounds.Bottom - Border};
+    const TRect inner{StoredBounds.Left + Border, StoredBounds.Top + Border, StoredBounds.Right - Border,
+                      StoredBounds.Bottom - Border};
     if (!Inside(inner, x, y)) return -1;
     const int32_t local = y - StoredBounds.Top;
     for (size_t i = 0; i + 1 < RowTops.size(); ++i) {
@@ -207,9 +208,7 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
         return index >= 0 && Items[size_t(index)]->Selectable() ? index : -1;
     };
     switch (event.Type) {
-        case Kind::MouseMove:
-            Highlight(selectableAt(event.X, event.Y));
-            return true;
+        case Kind::MouseMove: Highlight(selectableAt(event.X, event.Y)); return true;
         case Kind::MouseDown:
             if (!Inside(StoredBounds, event.X, event.Y)) {
                 StoredState = State::Closed;
@@ -236,22 +235,18 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
                 case Vk::Shift:
                 case Vk::Control:
                 case Vk::Left:
-                case Vk::Right:
-                    break;
-                default:
-                    StoredState = State::Closed;
-                    break;
+                case Vk::Right: break;
+                default: StoredState = State::Closed; break;
             }
             return true;
-        case Kind::KeyUp:
-            return true;
+        case Kind::KeyUp: return true;
         case Kind::MenuChoose: {
             int index = -1;
             for (size_t i = 0; i < Items.size(); ++i) {
                 const MenuItem& item = *Items[i];
                 if (SameName(item.Name, event.Name) ||
-                    (!item.IsSeparator() && (item.Caption == event.Name ||
-                                             (!item.OtherCaption.empty() && item.OtherCaption == event.Name)))) {
+                    (!item.IsSeparator() &&
+                     (item.Caption == event.Name || (!item.OtherCaption.empty() && item.OtherCaption == event.Name)))) {
                     index = int(i);
                     break;
                 }
@@ -268,8 +263,7 @@ bool PopupMenu::HandleInput(const InputEvent& event) {
             // The menu goes, and the window handles the event as it would without it.
             StoredState = State::Closed;
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 

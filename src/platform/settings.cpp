@@ -87,10 +87,14 @@ std::vector<Key> MakeKeys() {
                     "whole desktop, scaled by a whole number), mode (the 640x480 switch only), off (a window).",
                     [](Settings& s, std::string_view v, std::string& why) {
                         const std::string word = Lower(v);
-                        if (word == "auto") s.Fullscreen = FullscreenKind::Auto;
-                        else if (word == "off") s.Fullscreen = FullscreenKind::Off;
-                        else if (word == "desktop") s.Fullscreen = FullscreenKind::Desktop;
-                        else if (word == "mode") s.Fullscreen = FullscreenKind::Mode;
+                        if (word == "auto")
+                            s.Fullscreen = FullscreenKind::Auto;
+                        else if (word == "off")
+                            s.Fullscreen = FullscreenKind::Off;
+                        else if (word == "desktop")
+                            s.Fullscreen = FullscreenKind::Desktop;
+                        else if (word == "mode")
+                            s.Fullscreen = FullscreenKind::Mode;
                         else {
                             why = "auto, off, desktop or mode";
                             return false;
@@ -105,7 +109,8 @@ std::vector<Key> MakeKeys() {
                             default: return "auto";
                         }
                     }});
-    keys.push_back({"present", "How the window shows its picture: auto (the faster, timed at start), renderer or surface.",
+    keys.push_back({"present",
+                    "How the window shows its picture: auto (the faster, timed at start), renderer or surface.",
                     [](Settings& s, std::string_view v, std::string& why) {
                         const std::string word = Lower(v);
                         if (word != "auto" && word != "renderer" && word != "surface") {
@@ -142,9 +147,12 @@ std::vector<Key> MakeKeys() {
     keys.push_back({"language", "The engine's own texts (menus, messages): ja, en, or auto (from the locale).",
                     [](Settings& s, std::string_view v, std::string& why) {
                         const std::string word = Lower(v);
-                        if (word == "ja") s.TextLanguage = Language::Japanese;
-                        else if (word == "en") s.TextLanguage = Language::English;
-                        else if (word == "auto") s.TextLanguage = LanguageFromLocale(&FromEnvironment);
+                        if (word == "ja")
+                            s.TextLanguage = Language::Japanese;
+                        else if (word == "en")
+                            s.TextLanguage = Language::English;
+                        else if (word == "auto")
+                            s.TextLanguage = LanguageFromLocale(&FromEnvironment);
                         else {
                             why = "ja, en or auto";
                             return false;
@@ -168,8 +176,10 @@ std::vector<Key> MakeKeys() {
                     "menu-open (when the menu appeared).",
                     [](Settings& s, std::string_view v, std::string& why) {
                         const std::string word = Lower(v);
-                        if (word == "last-input") s.TitleTimeFromInput = true;
-                        else if (word == "menu-open") s.TitleTimeFromInput = false;
+                        if (word == "last-input")
+                            s.TitleTimeFromInput = true;
+                        else if (word == "menu-open")
+                            s.TitleTimeFromInput = false;
                         else {
                             why = "last-input or menu-open";
                             return false;
@@ -182,7 +192,8 @@ std::vector<Key> MakeKeys() {
     keys.push_back({"key_preset", "arrows, or wasd to add W A S D to the moves.",
                     [](Settings& s, std::string_view v, std::string& why) {
                         const std::string word = Lower(v);
-                        if (word == "wasd") s.Bindings.AddWasd();
+                        if (word == "wasd")
+                            s.Bindings.AddWasd();
                         else if (word != "arrows") {
                             why = "arrows or wasd";
                             return false;
@@ -194,9 +205,10 @@ std::vector<Key> MakeKeys() {
         const Action action = Action(a);
         std::string comment;
         if (a == 0) {
-            comment = "Keys of each action, separated by commas; none for no key. Names: Left Right Up Down\n"
-                      "Space Enter Esc Shift Ctrl Tab Backspace Delete Insert Home End PageUp PageDown,\n"
-                      "F1-F24, letters, digits, Numpad0-Numpad9. Alt+Enter and Alt+F4 always work.";
+            comment =
+                "Keys of each action, separated by commas; none for no key. Names: Left Right Up Down\n"
+                "Space Enter Esc Shift Ctrl Tab Backspace Delete Insert Home End PageUp PageDown,\n"
+                "F1-F24, letters, digits, Numpad0-Numpad9. Alt+Enter and Alt+F4 always work.";
         }
         keys.push_back({"key_" + std::string(ActionName(action)), comment,
                         [a](Settings& s, std::string_view v, std::string& why) {
@@ -215,7 +227,8 @@ std::vector<Key> MakeKeys() {
         if (b == 0) {
             std::string names;
             for (size_t n = 0; n < ActionCount; ++n) names += (n ? ", " : "") + std::string(ActionName(Action(n)));
-            comment = "The action of each gamepad button, or none: " + names + ".\n"
+            comment = "The action of each gamepad button, or none: " + names +
+                      ".\n"
                       "The left stick moves as the d-pad does.";
         }
         keys.push_back({"pad_" + std::string(PadButtonName(button)), comment,

@@ -27,7 +27,7 @@ struct Settings {
     std::string PresentPath = "auto";  // how the real window shows its picture
     int MusicVolume = 100;             // percent
     int SoundVolume = 100;
-    std::string SoundFont;             // "" for the default
+    std::string SoundFont;  // "" for the default
     std::string Font;
     Language TextLanguage = Language::Japanese;
     InputBindings Bindings = InputBindings::Defaults();

@@ -148,7 +148,8 @@ void TStage::DrawPreview() {
     for (int32_t y = InnerTop; y <= InnerBottom; ++y) {
         for (int32_t x = InnerLeft; x <= InnerRight; ++x) {
             const uint8_t code = CellAt(State.PreviewLayer, x, y);
-            if (code != CellCode::Empty) BlitKeyed(Back(), x * Cell - 40, PictureY(y), PieceRect(code), Sheet(Sheets.BPARTS));
+            if (code != CellCode::Empty)
+                BlitKeyed(Back(), x * Cell - 40, PictureY(y), PieceRect(code), Sheet(Sheets.BPARTS));
         }
     }
     ScaleBrightness(Back(), TRect{0, 0, 640, Layout::PlayAreaBottom}, 40, false);

@@ -14,8 +14,8 @@ class Form;
 enum class GameModeKind : uint8_t {
     TitleIdle = 0,
     TitleMenu = 1,
-    Play = 3,          // waiting for the player's input
-    Busy = 4,          // a move, a transition, a command or a screen is running
+    Play = 3,  // waiting for the player's input
+    Busy = 4,  // a move, a transition, a command or a screen is running
     DemoStarting = 5,
 };
 

@@ -109,9 +109,8 @@ void TStage::AnimateMoveFrames(Direction direction, int32_t firstFrame, uint8_t 
     const int32_t y0 = info.Dy < 0 ? y - (cells - 1) : y;
     const int32_t stepX = info.Dy == 0 ? 1 : 0, stepY = 1 - stepX;
     const bool blockFirst = info.Dy < 0;  // moving up, the block is higher on the screen
-    const TRect shown = info.Dy == 0
-                            ? Bounds(PictureX(x0), py, cells * Cell, Picture)
-                            : Bounds(px, info.Dy < 0 ? py - (cells - 1) * Picture : py, Cell, cells * Picture);
+    const TRect shown = info.Dy == 0 ? Bounds(PictureX(x0), py, cells * Cell, Picture)
+                                     : Bounds(px, info.Dy < 0 ? py - (cells - 1) * Picture : py, Cell, cells * Picture);
     for (int32_t i = 1; i <= AnimationFrames; ++i) {
         const int32_t slot = StartTimer(FrameTime(i));
         const int32_t frame = AnimFrameAt(firstFrame + i - 1);

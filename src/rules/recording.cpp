@@ -95,7 +95,8 @@ void TStage::CreateRecording() {
     if (problem.empty()) {
         RemoveLeftoverRecordings(FolderOf(stageFile));
         name = platform::MakeTempFile(FolderOf(stageFile), RecordingPrefix);
-        if (name.empty()) problem = "the folder " + FolderOf(stageFile) + " cannot be written (" + std::strerror(errno) + ")";
+        if (name.empty())
+            problem = "the folder " + FolderOf(stageFile) + " cannot be written (" + std::strerror(errno) + ")";
     }
     int fd = -1;
     if (problem.empty()) {

@@ -108,7 +108,10 @@ void TStage::ShowResultScreen() {
     line([&] { DrawBigStageNo(StageNoAt.X, StageNoAt.Y); });
     line([&] { DrawResultNumber(StepsAt.X, StepsAt.Y, State.Steps); });
     line([&] { DrawResultNumber(ScoreAt.X, ScoreAt.Y, State.StageScore); });
-    if (State.AllBombsCleared) line([&] { DrawEntryWithEffect(back, FlagAt.X, FlagAt.Y, StoredArchive, "FLAG", RevealKind::Copy, 0, 0, nullptr); });
+    if (State.AllBombsCleared)
+        line([&] {
+            DrawEntryWithEffect(back, FlagAt.X, FlagAt.Y, StoredArchive, "FLAG", RevealKind::Copy, 0, 0, nullptr);
+        });
 
     // The total counts up through its thousands (ten thousands from 100000 on) in random figures;
     // it cannot be cut short.
@@ -123,7 +126,8 @@ void TStage::ShowResultScreen() {
             // Figures beyond the eight digits show as 99999999 (and must not overflow on the way).
             const int64_t figure = int64_t(platform::RandomInt(unit)) + int64_t(unit) * i;
             DrawResultNumber(TotalAt.X, TotalAt.Y, int32_t(std::min<int64_t>(figure, 99999999)));
-            DrawRectOnCanvasWithEffect(RevealKind::Copy, form.Canvas(), TotalRect.Left, TotalRect.Top, TotalRect, back, 1, 0, nullptr);
+            DrawRectOnCanvasWithEffect(RevealKind::Copy, form.Canvas(), TotalRect.Left, TotalRect.Top, TotalRect, back,
+                                       1, 0, nullptr);
             form.PresentIfChanged();
             WaitTimer(slot, true);
         }

@@ -115,7 +115,8 @@ bool TStage::CarryHistoryOver(const HistoryData& old, std::span<const uint8_t> o
 
     // The old file is kept whole before anything is written in its place; if that cannot be
     // done, nothing is saved this run and the old file stays as it is.
-    const std::string backup = StoredSaveLocation.WritePath(std::string(HistoryFileName) + ".bak-" + std::to_string(oldCount));
+    const std::string backup =
+        StoredSaveLocation.WritePath(std::string(HistoryFileName) + ".bak-" + std::to_string(oldCount));
     platform::ReplaceResult kept;
     kept.Error = StoredSaveLocation.Private ? MakePrivateFolder(StoredSaveLocation.WriteFolder) : 0;
     if (kept.Error == 0) kept = platform::ReplaceFile(backup, oldBytes);
@@ -138,7 +139,8 @@ bool TStage::LoadHistory() {
     CreatedAtNs = platform::WallClockNs();
     StoredSaveLocation = ChooseSaveLocation(ProgramDir(), HistoryFileName);
     SavesAllowed = !(platform::Params().size() == 2 && !platform::PlayerPresent());
-    if (SavesAllowed) platform::RemoveReplacementLeftovers(StoredSaveLocation.WriteFolder, HistoryFileName, CreatedAtNs);
+    if (SavesAllowed)
+        platform::RemoveReplacementLeftovers(StoredSaveLocation.WriteFolder, HistoryFileName, CreatedAtNs);
 
     const std::string path = StoredSaveLocation.ReadPath;
     // A new player: the file is written first and then read back like any other. A folder
@@ -174,8 +176,7 @@ bool TStage::LoadHistory() {
         case HistoryStatus::Damaged:
             platform::MessageBox(MessageAboutFile(DamagedHistoryText(), readPath), MessageCaption);
             return false;
-        case HistoryStatus::Accepted:
-            break;
+        case HistoryStatus::Accepted: break;
     }
     TakeHistory(read.Data);
     if (StoredWindow) StoredWindow->SetEffectOn(read.EffectOn);

@@ -30,9 +30,7 @@ constexpr int32_t NumberGlyphs = 14;
 // The rectangle shown by the one-cell animations: the cell's picture and the one above it.
 TRect CellColumnRect(int32_t px, int32_t py) { return Bounds(px, py - Picture, Cell, 2 * Picture); }
 
-bool ShowsItself(PlayModeKind mode) {
-    return mode == PlayModeKind::Demonstration || mode == PlayModeKind::TestReplay;
-}
+bool ShowsItself(PlayModeKind mode) { return mode == PlayModeKind::Demonstration || mode == PlayModeKind::TestReplay; }
 
 }  // namespace
 
@@ -259,6 +257,8 @@ void StageAnimator::ExplosionEnded(const BoardState&, const ExplosionResult& res
 
 void StageAnimator::StageClearStarting(const BoardState&) { StoredStage.AnimateStageClear(); }
 
-void StageAnimator::StageClearCounted(const BoardState&, const ClearResult& clear) { StoredStage.AnimateClearBonus(clear); }
+void StageAnimator::StageClearCounted(const BoardState&, const ClearResult& clear) {
+    StoredStage.AnimateClearBonus(clear);
+}
 
 }  // namespace kibbo

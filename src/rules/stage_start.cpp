@@ -24,9 +24,7 @@ constexpr int32_t Cell = Layout::CellSize;
 constexpr int32_t AuthorGlyphWidth = 9;
 constexpr int32_t AuthorLineY = 360;
 
-bool ShowsItself(PlayModeKind mode) {
-    return mode == PlayModeKind::Demonstration || mode == PlayModeKind::TestReplay;
-}
+bool ShowsItself(PlayModeKind mode) { return mode == PlayModeKind::Demonstration || mode == PlayModeKind::TestReplay; }
 
 }  // namespace
 

@@ -172,8 +172,10 @@ bool WaitTimerOrClick(int32_t slot, bool anyKey) {
     if (anyKey) {
         do {
             pump(RunningUntil(slot));
-        } while (TimerRunning(slot) && !Runtime().Flags.IsOn(Flag::LeftButton) && !Runtime().Flags.IsOn(Flag::AnyGameKey));
-        result = Runtime().Flags.IsOn(Flag::LeftButton) || Runtime().Flags.IsOn(Flag::ClickLatch) || Runtime().Flags.IsOn(Flag::AnyGameKey);
+        } while (TimerRunning(slot) && !Runtime().Flags.IsOn(Flag::LeftButton) &&
+                 !Runtime().Flags.IsOn(Flag::AnyGameKey));
+        result = Runtime().Flags.IsOn(Flag::LeftButton) || Runtime().Flags.IsOn(Flag::ClickLatch) ||
+                 Runtime().Flags.IsOn(Flag::AnyGameKey);
     } else {
         // A click pressed and released between two checks does not end the wait early, but
         // the latch still makes the answer true.

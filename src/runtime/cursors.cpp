@@ -64,9 +64,7 @@ platform::CursorImage Draw(const Shape& shape, int32_t hotX, int32_t hotY, uint3
     image.HotX = hotX;
     image.HotY = hotY;
     image.Argb.assign(size_t(Side * Side), 0);
-    auto in = [&](int32_t x, int32_t y) {
-        return x >= 0 && y >= 0 && x < Side && y < Side && shape(x + 0.5, y + 0.5);
-    };
+    auto in = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < Side && y < Side && shape(x + 0.5, y + 0.5); };
     for (int32_t y = 0; y < Side; ++y) {
         for (int32_t x = 0; x < Side; ++x) {
             if (!in(x, y)) continue;
@@ -110,20 +108,16 @@ platform::CursorImage BuiltInCursor(int number) {
     switch (number) {
         case CursorNo::ClickWait:  // the arrow with a button dot beside it
             return Draw([](double x, double y) { return Arrow(x, y) || Dot(x, y, 23, 23, 5.5); }, 0, 0, White, Black);
-        case CursorNo::Busy:
-            return Draw(Hourglass, 16, 16, White, Black);
+        case CursorNo::Busy: return Draw(Hourglass, 16, 16, White, Black);
         case CursorNo::MenuOutside:  // the arrow in reversed colours
             return Draw(Arrow, 0, 0, Black, White);
-        case CursorNo::Right:
-            return Draw(RightArrow, 16, 16, White, Black);
+        case CursorNo::Right: return Draw(RightArrow, 16, 16, White, Black);
         case CursorNo::Left:
             return Draw([](double x, double y) { return RightArrow(Side - x, y); }, 16, 16, White, Black);
         case CursorNo::Up:
             return Draw([](double x, double y) { return RightArrow(Side - y, x); }, 16, 16, White, Black);
-        case CursorNo::Down:
-            return Draw([](double x, double y) { return RightArrow(y, x); }, 16, 16, White, Black);
-        default:
-            return {};
+        case CursorNo::Down: return Draw([](double x, double y) { return RightArrow(y, x); }, 16, 16, White, Black);
+        default: return {};
     }
 }
 

@@ -19,12 +19,12 @@ namespace kibbo {
 constexpr std::string_view CursorResourceType = "KCURSOR";
 
 namespace CursorNo {
-constexpr int ClickWait = 1;  // "CURSOR1": waiting for a click
-constexpr int Busy = 2;       // "CURSOR2"
-constexpr int Right = 3;      // "RC": a click moves the player right
-constexpr int Left = 4;       // "LC"
-constexpr int Up = 5;         // "UC"
-constexpr int Down = 6;       // "DC"
+constexpr int ClickWait = 1;    // "CURSOR1": waiting for a click
+constexpr int Busy = 2;         // "CURSOR2"
+constexpr int Right = 3;        // "RC": a click moves the player right
+constexpr int Left = 4;         // "LC"
+constexpr int Up = 5;           // "UC"
+constexpr int Down = 6;         // "DC"
 constexpr int MenuOutside = 7;  // "CURSOR3": the title menu's pointer outside its items
 }  // namespace CursorNo
 

@@ -8,10 +8,10 @@
 
 namespace kibbo {
 
-
 int32_t ScanDisplayModes() {
     Runtime().DisplayInfo = TDisplayInfo{};
-    Runtime().DisplayInfo.Modes[0] = {platform::ScreenWidth(), platform::ScreenHeight(), platform::ScreenBitsPerPixel()};
+    Runtime().DisplayInfo.Modes[0] = {platform::ScreenWidth(), platform::ScreenHeight(),
+                                      platform::ScreenBitsPerPixel()};
     int32_t listed = 0;
     for (const platform::DisplayMode& mode : platform::ListDisplayModes()) {
         if (Runtime().DisplayInfo.Count >= DisplayRecordLimit) break;

@@ -37,7 +37,8 @@ public:
     int64_t ReadAt(std::span<uint8_t> buffer, int64_t offset) const {
         int64_t total = 0;
         while (total < int64_t(buffer.size())) {
-            const ssize_t got = ::pread(StoredFd, buffer.data() + total, buffer.size() - size_t(total), off_t(offset + total));
+            const ssize_t got =
+                ::pread(StoredFd, buffer.data() + total, buffer.size() - size_t(total), off_t(offset + total));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             total += got;

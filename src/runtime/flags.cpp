@@ -2,7 +2,6 @@
 
 namespace kibbo {
 
-
 TFlag::TFlag(int32_t count) {
     if (count < 0) count = 0;
     StoredValues.assign(size_t(count), 0);

@@ -33,14 +33,14 @@ constexpr int32_t FlagCount = 48;
 
 // Flag numbers the program reads; the others are free.
 namespace Flag {
-constexpr int32_t ClickLatch = 2;         // a left press, Enter or Z since the last wait began
-constexpr int32_t MusicOff = 4;           // the player switched the music off
-constexpr int32_t DisplaySwitched = 9;    // the program switched the display to 640x480
-constexpr int32_t SwitchUnavailable = 10; // display switching unavailable (read-only)
-constexpr int32_t LeftButton = 16;        // left button held
-constexpr int32_t RightButton = 17;       // right button held
-constexpr int32_t SkipLatch = 19;         // a running effect may be cut short
-constexpr int32_t AnyGameKey = 24;        // any of the ten game keys held
+constexpr int32_t ClickLatch = 2;          // a left press, Enter or Z since the last wait began
+constexpr int32_t MusicOff = 4;            // the player switched the music off
+constexpr int32_t DisplaySwitched = 9;     // the program switched the display to 640x480
+constexpr int32_t SwitchUnavailable = 10;  // display switching unavailable (read-only)
+constexpr int32_t LeftButton = 16;         // left button held
+constexpr int32_t RightButton = 17;        // right button held
+constexpr int32_t SkipLatch = 19;          // a running effect may be cut short
+constexpr int32_t AnyGameKey = 24;         // any of the ten game keys held
 constexpr int32_t KeyLeft = 25;
 constexpr int32_t KeyRight = 26;
 constexpr int32_t KeyUp = 27;

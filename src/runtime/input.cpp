@@ -8,7 +8,6 @@
 
 namespace kibbo {
 
-
 namespace {
 
 struct KeyFlag {
@@ -17,10 +16,9 @@ struct KeyFlag {
 };
 
 constexpr KeyFlag GameKeys[] = {
-    {Vk::Left, Flag::KeyLeft},    {Vk::Right, Flag::KeyRight}, {Vk::Up, Flag::KeyUp},
-    {Vk::Down, Flag::KeyDown},    {Vk::Space, Flag::KeySpace}, {Vk::Return, Flag::KeyEnter},
-    {Vk::Escape, Flag::KeyEscape}, {Vk::Z, Flag::KeyZ},        {Vk::X, Flag::KeyX},
-    {Vk::C, Flag::KeyC},
+    {Vk::Left, Flag::KeyLeft},   {Vk::Right, Flag::KeyRight},  {Vk::Up, Flag::KeyUp},         {Vk::Down, Flag::KeyDown},
+    {Vk::Space, Flag::KeySpace}, {Vk::Return, Flag::KeyEnter}, {Vk::Escape, Flag::KeyEscape}, {Vk::Z, Flag::KeyZ},
+    {Vk::X, Flag::KeyX},         {Vk::C, Flag::KeyC},
 };
 
 bool Held(int key) { return platform::GetKeyState(key) < 0; }

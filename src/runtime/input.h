@@ -13,7 +13,7 @@ void ReadKeys();
 bool PollConfirm(bool alsoCancel);
 
 // The skip latch with which Enter or a left click cuts a running effect short.
-bool ArmSkip();     // false when already armed
+bool ArmSkip();  // false when already armed
 bool SkipArmed();
 bool DisarmSkip();  // false when not armed
 

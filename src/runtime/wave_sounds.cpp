@@ -18,9 +18,7 @@ namespace kibbo {
 namespace {
 
 // The estimate the waiting form of PlayArchiveWave waits for: it takes 5000 bytes a second.
-int32_t DurationEstimateMs(int32_t length) {
-    return int32_t(std::min<int64_t>(int64_t(length) * 10 / 50, INT32_MAX));
-}
+int32_t DurationEstimateMs(int32_t length) { return int32_t(std::min<int64_t>(int64_t(length) * 10 / 50, INT32_MAX)); }
 
 void AppendTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));

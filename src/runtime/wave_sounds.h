@@ -36,10 +36,10 @@ void PlayArchiveWave(const WaveArchive& archive, std::string_view name, bool loo
 
 // The same on the archive itself (TQAF, or anything with its EntryInfo and LoadEntry).
 template <typename Archive>
-    requires requires(const Archive& a, std::string_view n, std::string& t, int32_t& i) {
-        { a.EntryInfo(n, t, i, i) } -> std::convertible_to<int32_t>;
-        { a.LoadEntry(n) } -> std::convertible_to<std::optional<std::vector<uint8_t>>>;
-    }
+requires requires(const Archive& a, std::string_view n, std::string& t, int32_t& i) {
+    { a.EntryInfo(n, t, i, i) } -> std::convertible_to<int32_t>;
+    { a.LoadEntry(n) } -> std::convertible_to<std::optional<std::vector<uint8_t>>>;
+}
 void PlayArchiveWave(const Archive& archive, std::string_view name, bool loop, bool wait, bool force) {
     class Adapter final : public WaveArchive {
     public:
@@ -50,7 +50,9 @@ void PlayArchiveWave(const Archive& archive, std::string_view name, bool loop, b
             int32_t length = 0;
             return StoredArchive.EntryInfo(n, tag, offset, length) < 0 ? -1 : length;
         }
-        std::optional<std::vector<uint8_t>> EntryData(std::string_view n) const override { return StoredArchive.LoadEntry(n); }
+        std::optional<std::vector<uint8_t>> EntryData(std::string_view n) const override {
+            return StoredArchive.LoadEntry(n);
+        }
 
     private:
         const Archive& StoredArchive;

@@ -80,8 +80,7 @@ void TGame::FormCommand(Action action) {
         case Action::Title:
             if (endedDemonstration) return;
             break;
-        default:
-            break;
+        default: break;
     }
     switch (action) {
         case Action::Undo: menuItem("UnDo"); return;
@@ -113,7 +112,8 @@ bool TGame::SwitchDesktopFullscreen() {
 
 bool TGame::DisplaySwitchOffered() const {
     if (DesktopChosen()) return true;
-    return platform::CurrentSettings().Fullscreen != FullscreenKind::Off && !Runtime().Flags.IsOn(Flag::SwitchUnavailable);
+    return platform::CurrentSettings().Fullscreen != FullscreenKind::Off &&
+           !Runtime().Flags.IsOn(Flag::SwitchUnavailable);
 }
 
 // --- The controls help ---
@@ -122,7 +122,8 @@ void TGame::ShowControlsHelp() {
     // Not twice, and not over the open popup menu, which reads the input itself.
     if (HelpOpen || platform::Application::Instance().ModalInput) return;
     HelpOpen = true;
-    const raster::Bitmap picture = DrawControlsHelp(Form.Framebuffer(), platform::InputTranslator::Instance().Bindings());
+    const raster::Bitmap picture =
+        DrawControlsHelp(Form.Framebuffer(), platform::InputTranslator::Instance().Bindings());
     platform::Trace("help", "open");
     platform::ShowUntilAnyInput(Form, picture);
     platform::Trace("help", "close");

@@ -60,7 +60,7 @@ std::vector<ControlsRow> ControlsRows(const platform::InputBindings& b) {
         constexpr Action Directions[] = {Action::Up, Action::Down, Action::Left, Action::Right};
         const int arrows[] = {Vk::Up, Vk::Down, Vk::Left, Vk::Right};
         const int keypad[] = {Vk::Numpad0 + 8, Vk::Numpad0 + 2, Vk::Numpad0 + 4, Vk::Numpad0 + 6};
-        auto allBound = [&](const int (&keys)[4]) {
+        auto allBound = [&](const int(&keys)[4]) {
             for (size_t i = 0; i < 4; ++i) {
                 const auto& list = b.Keys[size_t(Directions[i])];
                 if (std::find(list.begin(), list.end(), keys[i]) == list.end()) return false;
@@ -106,8 +106,8 @@ std::vector<ControlsRow> ControlsRows(const platform::InputBindings& b) {
                     PadButtons(b, Action::Fullscreen)});
     rows.push_back({std::string(Localized("画面を保存", "Screenshot")), KeysOf(b, Action::Screenshot),
                     PadButtons(b, Action::Screenshot)});
-    rows.push_back({std::string(Localized("この説明", "This help")), KeysOf(b, Action::Help),
-                    PadButtons(b, Action::Help)});
+    rows.push_back(
+        {std::string(Localized("この説明", "This help")), KeysOf(b, Action::Help), PadButtons(b, Action::Help)});
     rows.push_back({std::string(Localized("ゲームを終える", "Quit")), "Alt+F4", ""});
     return rows;
 }

@@ -10,9 +10,9 @@
 namespace kibbo {
 
 struct ControlsRow {
-    std::string What;   // the action
-    std::string Keys;   // its keys and mouse
-    std::string Pad;    // its gamepad buttons
+    std::string What;  // the action
+    std::string Keys;  // its keys and mouse
+    std::string Pad;   // its gamepad buttons
 };
 
 // Heading, then one row per action, in the language of the settings.

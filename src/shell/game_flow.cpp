@@ -375,8 +375,7 @@ void TGame::PlayLoopStarter(intptr_t stage, intptr_t kind) {
         Stage->StartStage(DemonstrationStageNo, PlayModeKind::Demonstration, false);
         return;
     }
-    const int32_t target =
-        stage == -1 ? ContinueStage(Stage->LastStage, Stage->StageCount) : int32_t(stage);
+    const int32_t target = stage == -1 ? ContinueStage(Stage->LastStage, Stage->StageCount) : int32_t(stage);
     // A stage that STAGENUM promises but the archive does not hold ends the game as the last
     // stage does; its empty board would leave the player stuck with nothing to do.
     const bool missing = stage <= Stage->StageCount && !Stage->HasStageMap(target);

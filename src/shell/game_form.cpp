@@ -315,23 +315,12 @@ void TGame::SwitchDisplay() {
 
 bool TGame::FormMessage(platform::Message& message) {
     switch (message.Msg) {
-        case platform::Wm::EraseBackground:
-            message.Result = 0;
-            return true;
-        case platform::Wm::QueryEndSession:
-            message.Result = 1;
-            return true;
-        case platform::Wm::DisplayChange:
-            FormResize();
-            return true;
-        case WmTitleLoop:
-            TitleLoop();
-            return true;
-        case WmPlayLoop:
-            PlayLoopStarter(message.First, message.Second);
-            return true;
-        default:
-            return false;
+        case platform::Wm::EraseBackground: message.Result = 0; return true;
+        case platform::Wm::QueryEndSession: message.Result = 1; return true;
+        case platform::Wm::DisplayChange: FormResize(); return true;
+        case WmTitleLoop: TitleLoop(); return true;
+        case WmPlayLoop: PlayLoopStarter(message.First, message.Second); return true;
+        default: return false;
     }
 }
 

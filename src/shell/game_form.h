@@ -53,7 +53,7 @@ private:
 class TGame final : public IGameWindow {
 public:
     explicit TGame(std::vector<std::string> params);  // FormCreate
-    ~TGame() override;                                 // FormDestroy
+    ~TGame() override;                                // FormDestroy
     TGame(const TGame&) = delete;
     TGame& operator=(const TGame&) = delete;
 
@@ -195,7 +195,7 @@ private:
     bool WatchingTaps = false;
     std::array<bool, 4> TapPressed{};  // left, right, up, down pressed while watching
     static constexpr size_t KeptTapLimit = 16;
-    std::deque<int> KeptTaps;          // direction keys tapped, oldest first
+    std::deque<int> KeptTaps;  // direction keys tapped, oldest first
     bool HelpOpen = false;
 };
 

@@ -63,9 +63,7 @@ std::unique_ptr<TBitmapX> KeyedDigits(const TBitmapX& font) {
 
 TRect HighScoreRowRect(int32_t rank) { return Bounds(RowLeft, RowTop + RowPitch * rank, RowWidth, RowHeight); }
 
-TColor HighScoreRowColor(int32_t rank) {
-    return RGBColor(uint8_t(40 + 16 * rank), 40, uint8_t(230 - 10 * rank));
-}
+TColor HighScoreRowColor(int32_t rank) { return RGBColor(uint8_t(40 + 16 * rank), 40, uint8_t(230 - 10 * rank)); }
 
 void ShowHighScores(IGameWindow& window, std::span<const int32_t> highScores, bool& skipHighScores) {
     TBitmapX& back = window.Back();

@@ -97,7 +97,8 @@ int32_t ChooseStage(IGameWindow& window, int32_t x, int32_t y, int32_t stageCoun
 
     DrawShadow(back, Bounds(x, y, MapPanelWidth, MapPanelHeight), MapShadowOffset, 50, nullptr);
     DrawEntryWithEffect(back, x, y, archive, "STAGER", RevealKind::Copy, 0, 0, nullptr);
-    DrawEntryWithEffect(back, thumbArea.Left, thumbArea.Top, archive, MapThumbnailName(shown), RevealKind::Copy, 0, 0, nullptr);
+    DrawEntryWithEffect(back, thumbArea.Left, thumbArea.Top, archive, MapThumbnailName(shown), RevealKind::Copy, 0, 0,
+                        nullptr);
     drawNumber(shown);
     // The number on the panel is the one just drawn. (Taking it as 0 here, as the panel once
     // did, left the opening number standing when the first page change landed on stage 0.)

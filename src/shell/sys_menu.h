@@ -22,7 +22,7 @@ enum class SysMenuCommand {
 };
 
 struct TSysMenuItem {
-    std::string_view Name;     // the component name ("-" captions are separators)
+    std::string_view Name;            // the component name ("-" captions are separators)
     std::string_view Caption;         // as the game has always shown it
     std::string_view EnglishCaption;  // with language = en
     SysMenuCommand Command;

@@ -15,15 +15,17 @@ std::string MissingArchiveText(const std::string& folder) {
     if (platform::EnglishTexts()) {
         return MessageAboutFile("The game data KIBBO.QAF could not be read.", folder + "KIBBO.QAF");
     }
-    return MessageAboutFile("ゲームデータ KIBBO.QAF を読み込めません。\r"
-                            "The game data KIBBO.QAF could not be read.",
-                            folder + "KIBBO.QAF");
+    return MessageAboutFile(
+        "ゲームデータ KIBBO.QAF を読み込めません。\r"
+        "The game data KIBBO.QAF could not be read.",
+        folder + "KIBBO.QAF");
 }
 
 std::string EmptyArchiveText(const std::string& folder) {
     return "ゲームデータ KIBBO.QAF にデータがありません。\r"
            "The game data KIBBO.QAF holds no entries: no stage count (STAGENUM), no maps (MAP000...).\r"
-           "Folder: " + folder;
+           "Folder: " +
+           folder;
 }
 
 std::string UnreadableRecordingText(const std::string& recording) {

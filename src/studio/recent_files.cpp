@@ -13,7 +13,8 @@ std::string RecentFiles::DefaultListPath() {
     if (const char* own = std::getenv("KIBBO_STUDIO_RECENT"); own && *own) return own;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
         return std::string(config) + "/kibbo/studio-recent.txt";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/kibbo/studio-recent.txt";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config/kibbo/studio-recent.txt";
     return "";
 }
 
@@ -24,7 +25,8 @@ void RecentFiles::Load() {
     std::string line;
     while (StoredPaths.size() < Limit && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && std::find(StoredPaths.begin(), StoredPaths.end(), line) == StoredPaths.end()) StoredPaths.push_back(line);
+        if (!line.empty() && std::find(StoredPaths.begin(), StoredPaths.end(), line) == StoredPaths.end())
+            StoredPaths.push_back(line);
     }
 }
 

@@ -15,12 +15,12 @@
 namespace kibbo::studio {
 
 enum class SolverPanelState {
-    Idle,        // nothing asked yet
+    Idle,  // nothing asked yet
     Searching,
     Solved,
     NoSolution,
-    GaveUp,      // the state limit came first
-    NoStart,     // the stage has no start cell: nothing to search
+    GaveUp,   // the state limit came first
+    NoStart,  // the stage has no start cell: nothing to search
 };
 
 struct SolverAnswer {

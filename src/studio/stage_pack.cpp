@@ -124,7 +124,8 @@ PackResult PackStage(const StageFile& stage, const std::string& contentDir, cons
     char name[32];
     std::snprintf(name, sizeof name, "map%03d", int(number));
     std::string relative = std::string("stages/") + name + ".map";
-    for (int n = 2; fs::exists(folder / relative); ++n) relative = std::string("stages/") + name + "-" + std::to_string(n) + ".map";
+    for (int n = 2; fs::exists(folder / relative); ++n)
+        relative = std::string("stages/") + name + "-" + std::to_string(n) + ".map";
 
     std::vector<Saved> saved;
     saved.push_back({folder / relative, std::nullopt});
@@ -138,7 +139,9 @@ PackResult PackStage(const StageFile& stage, const std::string& contentDir, cons
     std::vector<uint8_t> count(4);
     StoreLe32(count, 0, uint32_t(number));
     bool written = platform::ReplaceFile((folder / relative).string(), StageBinary(stage)).Written &&
-                   platform::ReplaceFile(manifestPath.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())).Written &&
+                   platform::ReplaceFile(manifestPath.string(),
+                                         std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+                       .Written &&
                    platform::ReplaceFile(countPath->string(), count).Written;
     if (const auto scenesPath = sourceOf("VISUALMAP"); written && scenesPath) {
         auto scenes = ReadBytes(*scenesPath);

@@ -71,8 +71,9 @@ bool WriteStageSheet(const TQAF& archive, BoardPainter& painter, const std::stri
     raster::Canvas& canvas = sheet.GetCanvas();
     canvas.GetBrush().Style = raster::BrushStyle::Clear;
     canvas.FontColor = RGBColor(225, 225, 225);
-    canvas.TextOut(Margin, 8, std::to_string(figures.size()) +
-                                  " stages: shortest solution (steps), pushes, explosions, states searched, time");
+    canvas.TextOut(Margin, 8,
+                   std::to_string(figures.size()) +
+                       " stages: shortest solution (steps), pushes, explosions, states searched, time");
     const ArchiveStageSource source(archive);
     char line[160];
     for (size_t i = 0; i < figures.size(); ++i) {

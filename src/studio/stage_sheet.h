@@ -17,9 +17,9 @@ struct StageFigures {
     SolveStatus Status = SolveStatus::NoSolution;
     int32_t Steps = 0;
     int32_t StageScore = 0;
-    int32_t Pushes = 0;      // pushes onto floor and into holes
+    int32_t Pushes = 0;  // pushes onto floor and into holes
     int32_t Explosions = 0;
-    int64_t States = 0;      // states searched
+    int64_t States = 0;  // states searched
     double Seconds = 0;
 };
 

@@ -114,27 +114,31 @@ void StudioWindow::DrawBoard(const BoardLayer& cells, bool player, int32_t playe
     // The outer ring lies under a shade: it is loaded but never shown by the game.
     for (int32_t x = 0; x < BoardWidth; ++x)
         for (int32_t y = 0; y < BoardHeight; ++y)
-            if (!IsInner(x, y)) FillColor(*StoredBack, Bounds(BoardLeft + x * Cell, BoardTop + y * Cell, Cell, Cell), RingShade);
+            if (!IsInner(x, y))
+                FillColor(*StoredBack, Bounds(BoardLeft + x * Cell, BoardTop + y * Cell, Cell, Cell), RingShade);
     // Row by row from the top, as the game does: a lower row covers the front faces of the one above.
     for (int32_t y = 0; y < BoardHeight; ++y) {
         for (int32_t x = 0; x < BoardWidth; ++x) {
             const int32_t px = BoardLeft + x * Cell, py = BoardTop + y * Cell;
             Painter.Drawer().DrawPieceInto(*StoredBack, CellAt(cells, x, y), px, py);
-            if (player && x == playerX && y == playerY) Painter.Drawer().DrawStandingPlayer(*StoredBack, facing, px, py);
+            if (player && x == playerX && y == playerY)
+                Painter.Drawer().DrawStandingPlayer(*StoredBack, facing, px, py);
         }
     }
     // What the game will show of the board: the inner rows, the columns its centring brings into view.
     const LoadedMap loaded = TranslateMap(ParseStageMap(StageBinary(Session.Document.Stage())));
     const int32_t viewLeft = BoardLeft + 40 - loaded.ScrollX;
-    DrawFrame(*StoredBack, TRect{std::max(viewLeft, BoardLeft), BoardTop + Cell,
-                            std::min(viewLeft + 640, BoardLeft + BoardWidth * Cell), BoardTop + 13 * Cell + FrontFace},
+    DrawFrame(*StoredBack,
+              TRect{std::max(viewLeft, BoardLeft), BoardTop + Cell,
+                    std::min(viewLeft + 640, BoardLeft + BoardWidth * Cell), BoardTop + 13 * Cell + FrontFace},
               ViewFrame, 1);
     if (Session.Mode == BoardMode::Edit) {
         if (Session.RectangleCorner) {
             // The rectangle as it would be filled now: from its first corner to the cursor.
             const CellRef a = *Session.RectangleCorner, b = Session.Cursor;
-            DrawFrame(*StoredBack, TRect{BoardLeft + std::min(a.X, b.X) * Cell, BoardTop + std::min(a.Y, b.Y) * Cell,
-                                    BoardLeft + (std::max(a.X, b.X) + 1) * Cell, BoardTop + (std::max(a.Y, b.Y) + 1) * Cell},
+            DrawFrame(*StoredBack,
+                      TRect{BoardLeft + std::min(a.X, b.X) * Cell, BoardTop + std::min(a.Y, b.Y) * Cell,
+                            BoardLeft + (std::max(a.X, b.X) + 1) * Cell, BoardTop + (std::max(a.Y, b.Y) + 1) * Cell},
                       Lit, 2);
         }
         FrameCell(Session.Cursor, CursorColour);
@@ -160,19 +164,22 @@ void StudioWindow::DrawPalette() {
         Text(x + PaletteSlot - 9, y + PaletteSlot - 15, character, 0);
         Text(x + PaletteSlot - 10, y + PaletteSlot - 16, character, Lit);
         Buttons.push_back({Bounds(x, y, PaletteSlot, PaletteSlot),
-                            [this, code] {
-                                Session.Piece = code;
-                                Refresh();
-                            },
-                            nullptr});
+                           [this, code] {
+                               Session.Piece = code;
+                               Refresh();
+                           },
+                           nullptr});
     }
     const int32_t rows = int32_t((legend.size() + PaletteColumns - 1) / PaletteColumns);
     const int32_t y = PaletteTop + rows * PaletteSlot + 4;
-    const LegendEntry& chosen = legend[std::min(legend.size() - 1, size_t(std::find_if(legend.begin(), legend.end(),
-        [this](const LegendEntry& e) { return e.Code == Session.Piece; }) - legend.begin()))];
+    const LegendEntry& chosen = legend[std::min(
+        legend.size() - 1, size_t(std::find_if(legend.begin(), legend.end(),
+                                               [this](const LegendEntry& e) { return e.Code == Session.Piece; }) -
+                                  legend.begin()))];
     const char shown = chosen.Code == Session.Piece ? chosen.Char : '?';
-    Text(RightLeft, y, std::string("'") + shown + "'  " + std::to_string(Session.Piece) + "  " +
-                           (chosen.Code == Session.Piece ? chosen.Piece : "a piece the legend lacks"),
+    Text(RightLeft, y,
+         std::string("'") + shown + "'  " + std::to_string(Session.Piece) + "  " +
+             (chosen.Code == Session.Piece ? chosen.Piece : "a piece the legend lacks"),
          Lit);
 }
 
@@ -181,8 +188,9 @@ void StudioWindow::DrawHeaderPanel() {
     Text(RightLeft, HeaderTop, "Header", DimText);
     int32_t y = HeaderRow(0);
     const bool typing = StoredField == Field::Author;
-    AddButton(RightLeft, y, "author: " + AuthorText(stage.Author) + (typing ? "_" : ""),
-              [this] { BeginField(Field::Author); }, typing);
+    AddButton(
+        RightLeft, y, "author: " + AuthorText(stage.Author) + (typing ? "_" : ""),
+        [this] { BeginField(Field::Author); }, typing);
     y = HeaderRow(1);
     AddButton(RightLeft, y, std::string("centre: ") + (stage.Words[0] == 0 ? "yes" : "no"), [this] {
         Session.Document.SetWord(0, Session.Document.Stage().Words[0] == 0 ? 1 : 0);
@@ -199,8 +207,9 @@ void StudioWindow::DrawHeaderPanel() {
         Session.Document.SetScene(uint8_t((now + delta) & 0xFF));
         AfterChange();
     };
-    AddButton(RightLeft, y, "scene: " + Hex2(scene) + "  (click +1, right click -1)", [sceneBy] { sceneBy(1); }, false,
-              [sceneBy] { sceneBy(-1); });
+    AddButton(
+        RightLeft, y, "scene: " + Hex2(scene) + "  (click +1, right click -1)", [sceneBy] { sceneBy(1); }, false,
+        [sceneBy] { sceneBy(-1); });
 }
 
 void StudioWindow::DrawSolverPanel() {
@@ -231,11 +240,15 @@ void StudioWindow::DrawSolverPanel() {
                    std::to_string(r.DepthReached) + ")";
             colour = Warning;
             break;
-        case SolverPanelState::NoStart: line = "no start cell: nothing to solve"; colour = Warning; break;
+        case SolverPanelState::NoStart:
+            line = "no start cell: nothing to solve";
+            colour = Warning;
+            break;
     }
     Text(RightLeft, y, line, colour);
     y += LineHeight + 4;
-    AddButton(RightLeft, y, "Show solution (F7)", [this] { StartSolution(); }, Session.Mode == BoardMode::Solution);
+    AddButton(
+        RightLeft, y, "Show solution (F7)", [this] { StartSolution(); }, Session.Mode == BoardMode::Solution);
 }
 
 void StudioWindow::DrawChecks() {
@@ -263,27 +276,40 @@ void StudioWindow::DrawCommandRows() {
     int32_t y = 556;
     int32_t x = BoardLeft;
     for (Tool tool : {Tool::Paint, Tool::Rectangle, Tool::Fill, Tool::Pick}) {
-        x = AddButton(x, y, ToolName(tool), [this, tool] {
-            Session.CurrentTool = tool;
-            Session.RectangleCorner.reset();
-            Refresh();
-        }, Session.CurrentTool == tool).Right + 4;
+        x = AddButton(
+                x, y, ToolName(tool),
+                [this, tool] {
+                    Session.CurrentTool = tool;
+                    Session.RectangleCorner.reset();
+                    Refresh();
+                },
+                Session.CurrentTool == tool)
+                .Right +
+            4;
     }
     Text(x + 10, y + 3, "cursor (" + std::to_string(Session.Cursor.X) + ", " + std::to_string(Session.Cursor.Y) + ")",
          DimText);
     y += 24;
     x = BoardLeft;
     x = AddButton(x, y, "New (Ctrl+N)", [this] { NewStage(); }).Right + 4;
-    x = AddButton(x, y, "Open (Ctrl+O)", [this] { BeginField(Field::OpenPath); }, StoredField == Field::OpenPath).Right + 4;
+    x = AddButton(
+            x, y, "Open (Ctrl+O)", [this] { BeginField(Field::OpenPath); }, StoredField == Field::OpenPath)
+            .Right +
+        4;
     x = AddButton(x, y, "Save (Ctrl+S)", [this] { SaveStage(); }).Right + 4;
-    x = AddButton(x, y, "Save as (Ctrl+Shift+S)", [this] { BeginField(Field::SavePath); }, StoredField == Field::SavePath)
-            .Right + 4;
+    x = AddButton(
+            x, y, "Save as (Ctrl+Shift+S)", [this] { BeginField(Field::SavePath); }, StoredField == Field::SavePath)
+            .Right +
+        4;
     x = AddButton(x, y, "Undo (Ctrl+Z)", [this] { UndoEdit(); }).Right + 4;
     AddButton(x, y, "Redo (Ctrl+Y)", [this] { RedoEdit(); });
     y += 24;
     x = BoardLeft;
     x = AddButton(x, y, "Test play (F5)", [this] { RequestTestPlay(); }).Right + 4;
-    x = AddButton(x, y, "Replay (F6)", [this] { StartReplay(); }, Session.Mode == BoardMode::Replay).Right + 4;
+    x = AddButton(
+            x, y, "Replay (F6)", [this] { StartReplay(); }, Session.Mode == BoardMode::Replay)
+            .Right +
+        4;
     x = AddButton(x, y, "PNG (Ctrl+E)", [this] { ExportPng(); }).Right + 4;
     x = AddButton(x, y, "Sheet (Ctrl+T)", [this] { WriteSheet(); }).Right + 4;
     AddButton(x, y, "Pack (Ctrl+P)", [this] { PackStage(); });
@@ -291,22 +317,31 @@ void StudioWindow::DrawCommandRows() {
     x = BoardLeft;
     if (Session.Mode != BoardMode::Edit && Session.Player.Loaded()) {
         const StepPlayer& player = Session.Player;
-        x = AddButton(x, y, "|<", [this] {
-            Session.Player.Rewind();
-            Refresh();
-        }).Right + 4;
+        x = AddButton(x, y, "|<",
+                      [this] {
+                          Session.Player.Rewind();
+                          Refresh();
+                      })
+                .Right +
+            4;
         x = AddButton(x, y, "<", [this] { StepBack(); }).Right + 4;
-        x = AddButton(x, y, player.Playing ? "pause" : "play", [this] { TogglePlaying(); }, player.Playing).Right + 4;
+        x = AddButton(
+                x, y, player.Playing ? "pause" : "play", [this] { TogglePlaying(); }, player.Playing)
+                .Right +
+            4;
         x = AddButton(x, y, ">", [this] { StepForward(); }).Right + 4;
         for (int32_t speed : {1, 2, 4, 8})
-            x = AddButton(x, y, std::to_string(speed) + "x", [this, speed] { SetSpeed(speed); }, Session.Speed == speed)
-                    .Right + 4;
+            x = AddButton(
+                    x, y, std::to_string(speed) + "x", [this, speed] { SetSpeed(speed); }, Session.Speed == speed)
+                    .Right +
+                4;
         AddButton(x, y, "edit (Esc)", [this] { BackToEdit(); });
         y += 22;
         const BoardState& board = player.Board();
-        Text(BoardLeft, y, "step " + std::to_string(player.Position()) + " / " + std::to_string(player.Length()) +
-                               "  steps " + std::to_string(board.Steps) + "  score " + std::to_string(board.StageScore) +
-                               (player.Cleared() ? "  cleared" : ""),
+        Text(BoardLeft, y,
+             "step " + std::to_string(player.Position()) + " / " + std::to_string(player.Length()) + "  steps " +
+                 std::to_string(board.Steps) + "  score " + std::to_string(board.StageScore) +
+                 (player.Cleared() ? "  cleared" : ""),
              PanelText);
     }
     y += 24;
@@ -314,7 +349,10 @@ void StudioWindow::DrawCommandRows() {
         Text(BoardLeft, y, Fitted(Session.ReplayVerdict, BoardWidth * Cell), Session.ReplayFault ? Warning : Lit);
     y += LineHeight + 4;
     if (StoredField == Field::OpenPath || StoredField == Field::SavePath) {
-        Text(BoardLeft, y, Fitted(std::string(StoredField == Field::OpenPath ? "open: " : "save as: ") + FieldText + "_", BoardWidth * Cell), Lit);
+        Text(BoardLeft, y,
+             Fitted(std::string(StoredField == Field::OpenPath ? "open: " : "save as: ") + FieldText + "_",
+                    BoardWidth * Cell),
+             Lit);
     } else {
         Text(BoardLeft, y, Fitted(Session.Status, BoardWidth * Cell), DimText);
     }

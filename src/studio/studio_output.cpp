@@ -47,8 +47,8 @@ void StudioWindow::StartReplay() {
     std::string error;
     const bool readable = ParseRecording(bytes, recording, error);
     const ReplayReport report = ReplayCodes(start, codes);
-    const bool keeps = readable && report.Cleared && report.Steps == recording.Steps &&
-                       report.StageScore == recording.StageScore;
+    const bool keeps =
+        readable && report.Cleared && report.Steps == recording.Steps && report.StageScore == recording.StageScore;
     std::string verdict = std::string(keeps ? "cleared " : "not-cleared ") + std::to_string(report.Steps) + " " +
                           std::to_string(report.StageScore);
     if (!keeps) {

@@ -60,13 +60,14 @@ void RunTestPlay(StudioSession& session) {
         std::string error;
         if (ReadBytes(RecordingPathFor(stagePath), did) && ParseRecording(did, recording, error)) {
             document.Recording = did;
-            session.Status = "testplay cleared " + std::to_string(recording.Steps) + " " +
-                             std::to_string(recording.StageScore);
+            session.Status =
+                "testplay cleared " + std::to_string(recording.Steps) + " " + std::to_string(recording.StageScore);
             // Kept with the stage: beside its file at once when the file holds these very cells,
             // else with the next save.
             if (!document.Path().empty() && !document.Dirty()) {
                 const std::string beside = RecordingPathFor(document.Path());
-                if (!platform::ReplaceFile(beside, did).Written) session.Status += " (" + beside + " could not be written)";
+                if (!platform::ReplaceFile(beside, did).Written)
+                    session.Status += " (" + beside + " could not be written)";
             }
         } else {
             session.Status = "testplay not-cleared";
@@ -131,7 +132,8 @@ int RunStudio(const StudioOptions& options) {
         BoardPainter painter(archive.get());
         std::string error;
         if (!archive->IsOpen() || !WriteStageSheet(*archive, painter, options.SheetOut, error)) {
-            std::fprintf(stderr, "kibbo-studio: %s\n", archive->IsOpen() ? error.c_str() : "no KIBBO.QAF in the folder");
+            std::fprintf(stderr, "kibbo-studio: %s\n",
+                         archive->IsOpen() ? error.c_str() : "no KIBBO.QAF in the folder");
             return 1;
         }
         return 0;

@@ -9,9 +9,9 @@
 namespace kibbo::studio {
 
 struct StudioOptions {
-    std::string ProgramDir;  // the folder of KIBBO.QAF (and of HIST.DAT for test plays); ends with '/'
-    std::string ContentDir;  // the content folder Pack adds stages to ("" when none was given)
-    std::string SheetOut;    // --sheet: write the archive's thumbnails sheet there and end
+    std::string ProgramDir;          // the folder of KIBBO.QAF (and of HIST.DAT for test plays); ends with '/'
+    std::string ContentDir;          // the content folder Pack adds stages to ("" when none was given)
+    std::string SheetOut;            // --sheet: write the archive's thumbnails sheet there and end
     std::vector<std::string> Files;  // a stage file, and optionally a recording of it
 };
 

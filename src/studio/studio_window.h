@@ -25,10 +25,10 @@ namespace kibbo::studio {
 namespace StudioLayout {
 constexpr int32_t Width = 1060;
 constexpr int32_t Height = 800;
-constexpr int32_t BoardLeft = 10;   // the square of cell (0, 0)
+constexpr int32_t BoardLeft = 10;  // the square of cell (0, 0)
 constexpr int32_t BoardTop = 40;
 constexpr int32_t Cell = 36;
-constexpr int32_t FrontFace = 12;   // a piece's picture reaches this far below its square
+constexpr int32_t FrontFace = 12;  // a piece's picture reaches this far below its square
 constexpr int32_t RightLeft = 744;
 constexpr int32_t PaletteTop = 44;
 constexpr int32_t PaletteColumns = 8;

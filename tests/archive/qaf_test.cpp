@@ -40,7 +40,8 @@ public:
 
     std::string Write(const std::string& name) const {
         const std::string path = ::testing::TempDir() + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(StoredBytes.data()), std::streamsize(StoredBytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(StoredBytes.data()), std::streamsize(StoredBytes.size()));
         return path;
     }
 
@@ -67,11 +68,14 @@ ArchiveBytes Sample() {
 
 TEST(TQAF, NamesAreFoundUpperCasedUpToTheirZeroByte) {
     ArchiveBytes a(6);
-    a.Record("ABCDEFGHIJKLMNO", "BMP", 0, 2);      // 15 bytes and the zero
-    a.Record("ABCDEFGHIJKLMNOP", "VXW", 0, 2);     // 16 bytes, no zero: runs into the tag
-    a.Record("hiscore", "VXC", 0, 2);              // stored in lower case
+    a.Record("ABCDEFGHIJKLMNO", "BMP", 0, 2);   // 15 bytes and the zero
+    a.Record("ABCDEFGHIJKLMNOP", "VXW", 0, 2);  // 16 bytes, no zero: runs into the tag
+    a.Record("hiscore", "VXC", 0, 2);           // stored in lower case
     a.Record("HISCORE", "VXA", 0, 2);
-    a.Record("\x83" "a", "", 0, 2);                 // a double-byte character ending in 'a'
+    a.Record(
+        "\x83"
+        "a",
+        "", 0, 2);  // a double-byte character ending in 'a'
     a.Record("", "", 0, 2);
     const TQAF archive(a.Write("names.qaf"));
     ASSERT_TRUE(archive.IsOpen());
@@ -87,7 +91,9 @@ TEST(TQAF, NamesAreFoundUpperCasedUpToTheirZeroByte) {
         {"hiscore", 3},  // never the lower-case record before it
         {"HiScore", 3},
         {std::string("HISCORE\0X", 9), 3},  // the asked name also ends at a zero
-        {"\x83" "a", 4},                     // the trail byte is not upper-cased
+        {"\x83"
+         "a",
+         4},  // the trail byte is not upper-cased
         {"HISCOR", -1},
         {"HISCORE ", -1},
     };
@@ -190,8 +196,8 @@ TEST(TQAF, EntryCountsTheFileCannotHold) {
     struct Case {
         const char* Name;
         int32_t Stated;
-        int32_t Records;     // records actually written
-        size_t CutTo;        // 0: no cut
+        int32_t Records;  // records actually written
+        size_t CutTo;     // 0: no cut
         int32_t Kept;
     };
     const Case cases[] = {
@@ -240,8 +246,8 @@ TEST(TQAF, EntriesReachingOutsideTheFileReadShort) {
         const char* Name;
         std::string Loaded;
     };
-    for (const Case& c : {Case{"INSIDE", "data"}, Case{"TOOLONG", "tail"}, Case{"BEYOND", ""},
-                          Case{"NEGOFFSET", ""}, Case{"NEGLENGTH", ""}, Case{"EMPTY", ""}}) {
+    for (const Case& c : {Case{"INSIDE", "data"}, Case{"TOOLONG", "tail"}, Case{"BEYOND", ""}, Case{"NEGOFFSET", ""},
+                          Case{"NEGLENGTH", ""}, Case{"EMPTY", ""}}) {
         const auto loaded = archive.LoadEntry(c.Name);
         ASSERT_TRUE(loaded) << c.Name;
         EXPECT_EQ(Text(*loaded), c.Loaded) << c.Name;

@@ -18,8 +18,13 @@ TEST(Helpers, StepWithinStopsOrWrapsAtTheEnds) {
         int32_t Expected;
     };
     const Case cases[] = {
-        {3, -5, 0, 30, false, 0},  {3, -5, 0, 30, true, 30}, {28, 5, 0, 30, false, 30}, {28, 5, 0, 30, true, 0},
-        {3, -3, 0, 30, true, 0},   {27, 3, 0, 30, true, 30}, {10, 4, 0, 30, true, 14},
+        {3, -5, 0, 30, false, 0},
+        {3, -5, 0, 30, true, 30},
+        {28, 5, 0, 30, false, 30},
+        {28, 5, 0, 30, true, 0},
+        {3, -3, 0, 30, true, 0},
+        {27, 3, 0, 30, true, 30},
+        {10, 4, 0, 30, true, 14},
         // A sum beyond the 32-bit range is still past High.
         {2147483600, 100, 0, 2147483647, true, 0},
     };

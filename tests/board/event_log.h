@@ -21,7 +21,8 @@ public:
 
     void MoveStarting(const BoardState&, Direction) override { Names.push_back("start"); }
     void MenuItemsChanged(const BoardState& s) override {
-        Names.push_back(std::string("menu undo=") + (s.UndoEnabled ? "1" : "0") + " back=" + (s.BackOneEnabled ? "1" : "0"));
+        Names.push_back(std::string("menu undo=") + (s.UndoEnabled ? "1" : "0") +
+                        " back=" + (s.BackOneEnabled ? "1" : "0"));
     }
     void EnteringExit(const BoardState&) override { Names.push_back("exit"); }
     void Walking(const BoardState& s, Direction) override {
@@ -32,10 +33,13 @@ public:
         Names.push_back("push " + std::to_string(code));
         AnimationBoards.push_back(s.Board);
     }
-    void Stepped(const BoardState&, const StepRecord& r) override { Names.push_back("step " + std::to_string(r.TotalAfter)); }
+    void Stepped(const BoardState&, const StepRecord& r) override {
+        Names.push_back("step " + std::to_string(r.TotalAfter));
+    }
     void KeyTaken(const BoardState&) override { Names.push_back("key"); }
     void ExitOpening(const BoardState& s, int32_t x, int32_t y) override {
-        Names.push_back("opening " + std::to_string(x) + "," + std::to_string(y) + " code " + std::to_string(s.At(x, y)));
+        Names.push_back("opening " + std::to_string(x) + "," + std::to_string(y) + " code " +
+                        std::to_string(s.At(x, y)));
     }
     void Dropping(const BoardState& s, int32_t x, int32_t y, uint8_t code) override {
         Names.push_back("drop " + std::to_string(code) + " into " + std::to_string(s.At(x, y)));
@@ -43,7 +47,8 @@ public:
     void MatchCheckStarting(const BoardState&) override { Names.push_back("match"); }
     void MatchCheckEnded(const BoardState&) override { Names.push_back("match end"); }
     void ExplosionStarting(const BoardState&, const ExplosionResult& plan) override {
-        Names.push_back("explosion waves " + std::to_string(plan.LastWave) + " marks " + std::to_string(plan.MarkTotal));
+        Names.push_back("explosion waves " + std::to_string(plan.LastWave) + " marks " +
+                        std::to_string(plan.MarkTotal));
     }
     void ExplosionFrame(const BoardState& s, const ExplosionFrameInfo& f) override {
         Frames.push_back(f);

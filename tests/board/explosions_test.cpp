@@ -114,16 +114,29 @@ BoardState Build(const MatchCase& c) {
 
 TEST(Explosions, MatchCases) {
     const MatchCase cases[] = {
-        {"another colour enclosed, passes nothing on", {" b ", "rgr"}, 1, 1, 1, 2, false, 400,
-         {{2, 2, 4}, {2, 1, 24}}},
+        {"another colour enclosed, passes nothing on", {" b ", "rgr"}, 1, 1, 1, 2, false, 400, {{2, 2, 4}, {2, 1, 24}}},
         {"wall 9 is never enclosed", {"r9r"}, 1, 1, 1, 1, false, -1, {{2, 1, 9}}},
         {"wall 10 is never enclosed", {"r0r"}, 1, 1, 1, 1, false, -1, {{2, 1, 10}}},
         {"two pieces between do nothing", {"rbbr"}, 1, 1, 1, 1, false, -1, {{2, 1, 24}, {3, 1, 24}}},
-        {"below and above at once", {"r", "b", "r", "r"}, 2, 1, 2, 3, false, 500,
+        {"below and above at once",
+         {"r", "b", "r", "r"},
+         2,
+         1,
+         2,
+         3,
+         false,
+         500,
          {{2, 1, 4}, {2, 2, 4}, {2, 3, 4}, {2, 4, 4}}},
         {"walls fall to a chain", {" 9 ", "r*r", " 0 "}, 1, 1, 1, 2, false, 1000, {{2, 1, 4}, {2, 3, 4}}},
         {"chain through chain bombs", {" b ", " * ", "r*r"}, 1, 1, 1, 3, false, 1100, {{2, 1, 4}, {2, 2, 4}}},
-        {"row 11 encloses with the partner on the ring", {"r", "b", "r"}, 5, 11, 5, 11, false, 300,
+        {"row 11 encloses with the partner on the ring",
+         {"r", "b", "r"},
+         5,
+         11,
+         5,
+         11,
+         false,
+         300,
          {{5, 11, 4}, {5, 12, 4}, {5, 13, 28}}},
         {"a ring partner is marked but stays", {"r", "r"}, 5, 12, 5, 12, false, 100, {{5, 12, 4}, {5, 13, 28}}},
         {"a chain reaching the ring leaves it", {" b ", "r*r"}, 1, 0, 1, 1, false, 400, {{2, 0, 24}, {2, 1, 4}}},
@@ -174,8 +187,8 @@ TEST(Explosions, AnimationRowsAndLeftovers) {
         bool key;
         int32_t row;
         uint8_t leaves;
-    } cases[] = {{9, false, 12, 4},  {10, false, 13, 4}, {24, false, 1, 4}, {25, false, 2, 6}, {25, true, 3, 3},
-                 {26, false, 4, 7},  {26, true, 4, 7},   {28, false, 5, 4}, {32, true, 9, 4},  {36, false, 10, 4}};
+    } cases[] = {{9, false, 12, 4}, {10, false, 13, 4}, {24, false, 1, 4}, {25, false, 2, 6}, {25, true, 3, 3},
+                 {26, false, 4, 7}, {26, true, 4, 7},   {28, false, 5, 4}, {32, true, 9, 4},  {36, false, 10, 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(BlastAnimRow(c.code, c.key), c.row) << int(c.code);
         EXPECT_EQ(BlastNewCode(c.code, c.key), c.leaves) << int(c.code);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace kibbo {
 namespace {
 
@@ -34,9 +33,9 @@ TEST(History, RoundTripInTheStoredLayout) {
     const std::vector<uint8_t> bytes = SerializeHistory(h);
     ASSERT_EQ(int64_t(bytes.size()), HistoryFileSize(Stages));
     EXPECT_EQ(bytes.size(), 56u + 2008u * 3u);
-    EXPECT_EQ(bytes[4], 2);                       // LastStage
-    EXPECT_EQ(bytes[BestOffset(1)], 37);          // best steps of stage 1
-    EXPECT_EQ(bytes[HighScoreOffset(0)], 0x10);   // 10000 = 0x2710
+    EXPECT_EQ(bytes[4], 2);                      // LastStage
+    EXPECT_EQ(bytes[BestOffset(1)], 37);         // best steps of stage 1
+    EXPECT_EQ(bytes[HighScoreOffset(0)], 0x10);  // 10000 = 0x2710
     EXPECT_EQ(bytes[HighScoreOffset(0) + 1], 0x27);
     EXPECT_EQ(bytes[MoveRecordOffset(1) + 1], 3);
 

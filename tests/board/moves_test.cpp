@@ -52,8 +52,7 @@ TEST(Moves, StepCostNeverGoesBelowZero) {
 TEST(Moves, BlockedMovesOnlyTurn) {
     // The player faces down; each row puts something in front of it to the right.
     const char* rows[] = {
-        "P#",  "P ",  "Po",  "Pb",  "PX",  "PK",  "P9",  "P0",
-        "Prr", "Pr#", "Pre", "PrE", "Prk", "Pr ", "P*b", "Pr9",
+        "P#", "P ", "Po", "Pb", "PX", "PK", "P9", "P0", "Prr", "Pr#", "Pre", "PrE", "Prk", "Pr ", "P*b", "Pr9",
     };
     for (const char* row : rows) {
         BoardState s = BoardFromText({row});
@@ -106,8 +105,8 @@ TEST(Moves, PushOntoFloorMovesTheBombAndTakesTheSnapshot) {
     ASSERT_EQ(log.AnimationBoards.size(), 1u);
     EXPECT_EQ(CellAt(log.AnimationBoards[0], 2, 1), CellCode::Floor);
     EXPECT_EQ(CellAt(log.AnimationBoards[0], 3, 1), CellCode::Floor);
-    const std::vector<std::string> expected = {"start", "menu undo=1 back=1", "menu undo=1 back=0", "push 28",
-                                               "step 297", "match", "match end", "end"};
+    const std::vector<std::string> expected = {
+        "start", "menu undo=1 back=1", "menu undo=1 back=0", "push 28", "step 297", "match", "match end", "end"};
     EXPECT_EQ(log.Names, expected);
 }
 
@@ -133,7 +132,8 @@ TEST(Moves, BombIntoHoleLeavesFloorWithoutPointsOrExplosion) {
     EXPECT_EQ(s.At(3, 2), 28);  // the bomb of its colour next to the hole is untouched
     EXPECT_EQ(s.TotalScore, 97);
     EXPECT_TRUE(s.Snapshot.Valid);
-    const std::vector<std::string> expected = {"start", "menu undo=1 back=0", "push 28", "step 97", "drop 28 into 2", "end"};
+    const std::vector<std::string> expected = {"start",   "menu undo=1 back=0", "push 28",
+                                               "step 97", "drop 28 into 2",     "end"};
     EXPECT_EQ(log.Names, expected);
 
     // The filled hole is floor: the player walks on it and pushes a bomb over it.
@@ -260,8 +260,8 @@ TEST(Moves, PointerDirection) {
     struct Case {
         int32_t x, y, expected;
     } cases[] = {
-        {100, 200, -1}, {135, 247, -1}, {136, 224, 0},  {99, 224, 1},   {118, 199, 2},  {118, 248, 3},
-        {168, 260, 0},  {150, 256, 3},  {86, 192, 2},   {150, 192, 2},  {86, 256, 3},   {300, 230, 0},
+        {100, 200, -1}, {135, 247, -1}, {136, 224, 0}, {99, 224, 1},  {118, 199, 2}, {118, 248, 3},
+        {168, 260, 0},  {150, 256, 3},  {86, 192, 2},  {150, 192, 2}, {86, 256, 3},  {300, 230, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PointerDirection(100, 200, TPoint{c.x, c.y}), c.expected) << c.x << "," << c.y;

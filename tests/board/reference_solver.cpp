@@ -12,19 +12,17 @@ namespace {
 
 constexpr bool CanChange(uint8_t code) {
     switch (code) {
-    case CellCode::Hole:
-    case CellCode::OpenExit:
-    case CellCode::Floor:
-    case CellCode::ClosedExit:
-    case CellCode::Key:
-    case CellCode::BreakableWallA:
-    case CellCode::BreakableWallB:
-    case CellCode::Block:
-    case CellCode::ExitBlock:
-    case CellCode::KeyBlock:
-        return true;
-    default:
-        return IsBomb(code);
+        case CellCode::Hole:
+        case CellCode::OpenExit:
+        case CellCode::Floor:
+        case CellCode::ClosedExit:
+        case CellCode::Key:
+        case CellCode::BreakableWallA:
+        case CellCode::BreakableWallB:
+        case CellCode::Block:
+        case CellCode::ExitBlock:
+        case CellCode::KeyBlock: return true;
+        default: return IsBomb(code);
     }
 }
 
@@ -102,7 +100,8 @@ ReferenceSolution ReferenceSolve(const BoardState& start, int64_t maxStates) {
     if (!solution.Solved) return solution;
     solution.LimitReached = false;
     solution.Codes.push_back(bestVia);
-    for (int64_t at = bestParent; at > 0; at = nodes[size_t(at)].Parent) solution.Codes.push_back(nodes[size_t(at)].Via);
+    for (int64_t at = bestParent; at > 0; at = nodes[size_t(at)].Parent)
+        solution.Codes.push_back(nodes[size_t(at)].Via);
     std::reverse(solution.Codes.begin(), solution.Codes.end());
     solution.Steps = int32_t(solution.Codes.size());
     return solution;

@@ -26,9 +26,9 @@ TEST(Keys, KeyOpensAVisibleClosedExit) {
     EXPECT_FALSE(s.BackOneEnabled);
     // The walk shows the key still lying there; the opening plays on the closed exit.
     EXPECT_EQ(CellAt(log.AnimationBoards[0], 2, 1), CellCode::Key);
-    const std::vector<std::string> expected = {"start",          "menu undo=1 back=0", "walk", "menu undo=1 back=1",
-                                               "menu undo=1 back=0", "step 0",        "key",  "opening 4,1 code 6",
-                                               "end"};
+    const std::vector<std::string> expected = {
+        "start", "menu undo=1 back=0", "walk", "menu undo=1 back=1", "menu undo=1 back=0", "step 0",
+        "key",   "opening 4,1 code 6", "end"};
     EXPECT_EQ(log.Names, expected);
 }
 
@@ -118,8 +118,8 @@ TEST(StageClear, BonusWhenNoBombIsLeft) {
     EXPECT_EQ(s.StageScore, 1007);
     EXPECT_EQ(s.PlayerX, 2);
     // The move ends with the clear: no redraw-and-wait ending.
-    const std::vector<std::string> expected = {"start", "menu undo=1 back=0", "exit", "walk", "menu undo=1 back=1",
-                                               "step 47", "clear", "clear bonus 1000"};
+    const std::vector<std::string> expected = {
+        "start", "menu undo=1 back=0", "exit", "walk", "menu undo=1 back=1", "step 47", "clear", "clear bonus 1000"};
     EXPECT_EQ(log.Names, expected);
 }
 

@@ -28,10 +28,8 @@ TEST(StageMap, Centring) {
         int32_t centring;
         int32_t scrollX;
     } cases[] = {
-        {"columns 1..18", Columns(1, 18), 0, 0},
-        {"columns 3..14", Columns(3, 14), 0, 36},
-        {"columns 2..18", Columns(2, 18), 0, -18},
-        {"nothing in columns 1..18", BoardLayer{}, 0, 0},
+        {"columns 1..18", Columns(1, 18), 0, 0},   {"columns 3..14", Columns(3, 14), 0, 36},
+        {"columns 2..18", Columns(2, 18), 0, -18}, {"nothing in columns 1..18", BoardLayer{}, 0, 0},
         {"switch off", Columns(3, 14), 1, 0},
     };
     for (const Case& c : cases)
@@ -180,7 +178,6 @@ TEST(MapLoading, SourcesByPlayMode) {
     s.PreviewLayer.fill(9);
     EXPECT_TRUE(LoadStageMap(s, source, 1, PlayModeKind::Normal, 2).PreviewLoaded);
     EXPECT_EQ(s.PreviewLayer, BoardLayer{});
-
 }
 
 TEST(StageData, CountVersionAndScenes) {

@@ -59,7 +59,8 @@ Brute BruteForce(const BoardState& start, int32_t maxSteps) {
             const MoveResult r = Move(next, Direction(d));
             if (r.Outcome == MoveOutcome::Turned) continue;
             if (r.Outcome == MoveOutcome::ClearedStage) {
-                if (best.Steps < 0 || depth + 1 < best.Steps || (depth + 1 == best.Steps && next.StageScore > best.Score)) {
+                if (best.Steps < 0 || depth + 1 < best.Steps ||
+                    (depth + 1 == best.Steps && next.StageScore > best.Score)) {
                     best.Steps = depth + 1;
                     best.Score = next.StageScore;
                 }
@@ -212,8 +213,8 @@ TEST(StageSolver, MatchesTheWholeBoardSearchOnLargerRandomRooms) {
     // stage the reference finds unsolvable must be unsolvable.
     const uint32_t seed = 77031;
     std::mt19937 random(seed);
-    const char pieces[] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '1', '1', '2', '2', '3', '*',
-                           'b', 'o', '#', '%', 'K', 'X'};
+    const char pieces[] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '1', '1',
+                           '2', '2', '3', '*', 'b', 'o', '#', '%', 'K', 'X'};
     int32_t compared = 0, solved = 0;
     for (int32_t round = 0; round < 120; ++round) {
         std::vector<std::string> rows = {"##########", "#        #", "#        #", "#        #",
@@ -236,7 +237,8 @@ TEST(StageSolver, MatchesTheWholeBoardSearchOnLargerRandomRooms) {
         std::string drawn;
         for (auto& r : rows) drawn += r + "\n";
         ASSERT_EQ(result.Status == SolveStatus::Solved, reference.Solved)
-            << "seed " << seed << " round " << round << "\n" << drawn;
+            << "seed " << seed << " round " << round << "\n"
+            << drawn;
         EXPECT_EQ(result.Steps, reference.Steps) << "round " << round << "\n" << drawn;
         EXPECT_EQ(result.StageScore, reference.StageScore) << "round " << round << "\n" << drawn;
         EXPECT_EQ(result.Codes, reference.Codes) << "round " << round << "\n" << drawn;

@@ -134,7 +134,8 @@ TEST(StageText, RefusesBadTextWithTheLine) {
         const char* expected;  // a part of the message
     } cases[] = {
         {"short row", head + withRow(3, Ring.substr(0, 19)), "line 6: map row 3 has 19"},
-        {"unknown character", head + withRow(2, "....Z..............."), "line 5: unknown cell character 'Z' in column 4"},
+        {"unknown character", head + withRow(2, "....Z..............."),
+         "line 5: unknown cell character 'Z' in column 4"},
         {"no map", "author: A\n", "\"map\""},
         {"13 rows", head + Grid(std::vector<std::string>(13, Ring)), "13 rows"},
         {"no author", "map\n" + Grid(rows), "author line is missing"},

@@ -83,15 +83,14 @@ TEST(BmpWriter, ImageMagickReadsTheSamePixels) {
         int Bits;
         int Colours;
     };
-    const std::vector<Case> cases = {{855, 15, 8, 200}, {855, 15, 4, 16}, {13, 5, 1, 2}, {7, 3, 4, 9},
-                                     {9, 4, 8, 3},      {11, 6, 24, 0}};
+    const std::vector<Case> cases = {{855, 15, 8, 200}, {855, 15, 4, 16}, {13, 5, 1, 2},
+                                     {7, 3, 4, 9},      {9, 4, 8, 3},     {11, 6, 24, 0}};
     for (const Case& c : cases) {
-        const RgbaImage picture =
-            c.Bits == 24 ? RandomPicture(c.Width, c.Height, 77)
-                         : MakePicture(c.Width, c.Height, [&](int32_t x, int32_t y) {
-                               const int index = (x * 7 + y * 3) % c.Colours;
-                               return index == 0 ? KeyColor : TColor(index * 0x010305 + 0x20);
-                           });
+        const RgbaImage picture = c.Bits == 24 ? RandomPicture(c.Width, c.Height, 77)
+                                               : MakePicture(c.Width, c.Height, [&](int32_t x, int32_t y) {
+                                                     const int index = (x * 7 + y * 3) % c.Colours;
+                                                     return index == 0 ? KeyColor : TColor(index * 0x010305 + 0x20);
+                                                 });
         const std::string bmp = folder.File("picture.bmp");
         const std::string png = folder.File("picture.png");
         std::string error;
@@ -114,11 +113,10 @@ TEST(BmpWriter, GameReadsEveryDepth) {
     };
     for (const Case c : {Case{1, 2}, Case{4, 16}, Case{8, 256}, Case{24, 0}}) {
         const RgbaImage picture =
-            c.Bits == 24 ? RandomPicture(23, 7, 5)
-                         : MakePicture(23, 7, [&](int32_t x, int32_t y) {
-                               const int index = (x * 5 + y * 11) % c.Colours;
-                               return index == 0 ? KeyColor : TColor(index * 0x010101);
-                           });
+            c.Bits == 24 ? RandomPicture(23, 7, 5) : MakePicture(23, 7, [&](int32_t x, int32_t y) {
+                const int index = (x * 5 + y * 11) % c.Colours;
+                return index == 0 ? KeyColor : TColor(index * 0x010101);
+            });
         const std::vector<uint8_t> bmp = MakeBmp(picture, c.Bits, {KeyColor});
         raster::Bitmap read;
         std::string warning;

@@ -28,7 +28,8 @@ class BuiltContent : public ::testing::Test {
 protected:
     void SetUp() override {
         StoredArchivePath = BuildDir() / "KIBBO.QAF";
-        if (!fs::exists(StoredArchivePath)) GTEST_SKIP() << "no KIBBO.QAF in " << BuildDir() << ": build the default target";
+        if (!fs::exists(StoredArchivePath))
+            GTEST_SKIP() << "no KIBBO.QAF in " << BuildDir() << ": build the default target";
         StoredArchive = std::make_unique<TQAF>(StoredArchivePath.string());
         ASSERT_TRUE(StoredArchive->IsOpen());
     }
@@ -67,10 +68,10 @@ TEST_F(BuiltContent, EveryEntryTheGameReads) {
         int32_t Width, Height;
     };
     std::vector<Picture> pictures = {
-        {"BPARTS", 16 * 36, 0}, {"AParts", 10 * 36, 0}, {"PlayStage", 640, 36}, {"Numeric", 0, 0},
-        {"Numeric2", 0, 0},     {"Numeric3", 14 * 20, 30}, {"Numeric4", 0, 0}, {"Key", 32, 32},
-        {"AN915", 95 * 9, 15},  {"START", 0, 0},  {"RESULT", 0, 0}, {"FLAG", 0, 0},
-        {"MVTEST", 640, 480},   {"STAGER", 192, 204}, {"hiscore", 0, 0}, {"hsdeco", 0, 0},
+        {"BPARTS", 16 * 36, 0}, {"AParts", 10 * 36, 0},    {"PlayStage", 640, 36}, {"Numeric", 0, 0},
+        {"Numeric2", 0, 0},     {"Numeric3", 14 * 20, 30}, {"Numeric4", 0, 0},     {"Key", 32, 32},
+        {"AN915", 95 * 9, 15},  {"START", 0, 0},           {"RESULT", 0, 0},       {"FLAG", 0, 0},
+        {"MVTEST", 640, 480},   {"STAGER", 192, 204},      {"hiscore", 0, 0},      {"hsdeco", 0, 0},
         {"STAFF", 640, 480},
     };
     for (int n = 0; n <= stageCount; ++n) {

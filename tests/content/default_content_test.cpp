@@ -74,7 +74,8 @@ std::map<std::string, std::vector<uint8_t>> Songs() {
 // loop must leave something to repeat.
 TEST_F(DefaultContent, SongsLoopCleanly) {
     const auto songs = Songs();
-    const std::pair<const char*, const char*> table[] = {{"MENU", "MAINLOOP"}, {"VISUAL", "VISLOOP"}, {"PLAY", "PLAYLOOP"}};
+    const std::pair<const char*, const char*> table[] = {
+        {"MENU", "MAINLOOP"}, {"VISUAL", "VISLOOP"}, {"PLAY", "PLAYLOOP"}};
     for (const auto& [name, loopEntry] : table) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(songs.count(name));
@@ -93,7 +94,8 @@ TEST_F(DefaultContent, SongsLoopCleanly) {
             const int channel = e.Status & 0x0F, kind = e.Status & 0xF0;
             if (kind == 0xC0 && e.Tick <= uint32_t(loop)) programmed.insert(channel);
             if (kind == 0x90) {
-                EXPECT_FALSE(sounding.count({channel, e.Data1})) << "key " << int(e.Data1) << " struck twice at " << e.Tick;
+                EXPECT_FALSE(sounding.count({channel, e.Data1}))
+                    << "key " << int(e.Data1) << " struck twice at " << e.Tick;
                 sounding[{channel, e.Data1}] = e.Tick;
                 played.insert(channel);
             } else if (kind == 0x80) {
@@ -127,8 +129,10 @@ TEST_F(DefaultContent, SongsReadByMido) {
         const std::string path = dir.File(name + ".mid");
         std::string error;
         ASSERT_TRUE(WriteWholeFile(path, data, error)) << error;
-        const std::string command = python + " -c 'import mido,sys; m=mido.MidiFile(sys.argv[1]); "
-                                    "sys.exit(0 if m.type==1 and m.length>20 else 1)' " + path;
+        const std::string command = python +
+                                    " -c 'import mido,sys; m=mido.MidiFile(sys.argv[1]); "
+                                    "sys.exit(0 if m.type==1 and m.length>20 else 1)' " +
+                                    path;
         EXPECT_EQ(std::system(command.c_str()), 0) << name;
     }
 }
@@ -144,7 +148,8 @@ TEST_F(DefaultContent, WavesArePcmAt22050) {
         ASSERT_EQ(std::string(wave.begin(), wave.begin() + 4), "RIFF");
         platform::DecodedWave decoded;
         ASSERT_TRUE(platform::DecodeWave(wave, decoded));
-        EXPECT_TRUE(decoded.Encoding == platform::WaveEncoding::Pcm8 || decoded.Encoding == platform::WaveEncoding::Pcm16);
+        EXPECT_TRUE(decoded.Encoding == platform::WaveEncoding::Pcm8 ||
+                    decoded.Encoding == platform::WaveEncoding::Pcm16);
         EXPECT_EQ(decoded.SampleRate, 22050);
         EXPECT_EQ(decoded.Channels, 1);
         // Short, as the game's sounds must be, and not silent.

@@ -22,7 +22,7 @@ struct WalkedResource {
 struct WalkedModule {
     bool Ok = false;
     std::string Problem;
-    uint16_t Magic = 0;  // 0x20B for PE32+, 0x10B for PE32
+    uint16_t Magic = 0;                     // 0x20B for PE32+, 0x10B for PE32
     std::vector<WalkedResource> Resources;  // in directory order
     // Each directory's entries were in the order resource compilers use (names sorted, then ids).
     bool SortedEntries = true;
@@ -30,7 +30,9 @@ struct WalkedModule {
 
 inline WalkedModule WalkModule(std::span<const uint8_t> file) {
     WalkedModule out;
-    auto u16 = [&](size_t at) -> uint32_t { return at + 2 <= file.size() ? uint32_t(file[at] | file[at + 1] << 8) : 0; };
+    auto u16 = [&](size_t at) -> uint32_t {
+        return at + 2 <= file.size() ? uint32_t(file[at] | file[at + 1] << 8) : 0;
+    };
     auto u32 = [&](size_t at) -> uint32_t {
         return at + 4 <= file.size() ? uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
                                            uint32_t(file[at + 3]) << 24
@@ -105,8 +107,9 @@ inline WalkedModule WalkModule(std::span<const uint8_t> file) {
                 const uint32_t rva = u32(data), size = u32(data + 4);
                 const size_t at = fileOf(rva);
                 if (at + size > file.size()) return fail("resource data beyond the file");
-                out.Resources.push_back({type.Name, name.Name, uint16_t(language.Raw & 0xFFFF),
-                                         std::vector<uint8_t>(file.begin() + long(at), file.begin() + long(at + size))});
+                out.Resources.push_back(
+                    {type.Name, name.Name, uint16_t(language.Raw & 0xFFFF),
+                     std::vector<uint8_t>(file.begin() + long(at), file.begin() + long(at + size))});
             }
         }
     }

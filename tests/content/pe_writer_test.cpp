@@ -83,8 +83,8 @@ TEST(PeWriter, Checksum) {
     };
     const Case cases[] = {
         {{1, 0, 2, 0}, 100, 3 + 4},
-        {{0xFF, 0xFF, 0x02, 0x00}, 100, 2 + 4},           // the carry folds back in
-        {{1, 0, 0xAA, 0xBB, 0xCC, 0xDD, 5}, 2, 6 + 7},    // the field counts as zero; an odd last byte
+        {{0xFF, 0xFF, 0x02, 0x00}, 100, 2 + 4},         // the carry folds back in
+        {{1, 0, 0xAA, 0xBB, 0xCC, 0xDD, 5}, 2, 6 + 7},  // the field counts as zero; an odd last byte
     };
     for (const Case& c : cases) EXPECT_EQ(PeChecksum(c.Bytes, c.Skip), c.Sum);
 }
@@ -112,8 +112,8 @@ TEST(PeWriter, ReadByTheEngineModuleReader) {
     file.Write(Build(SampleResources()));
     const auto module = platform::LoadModule(file.Path());
     if (!module) GTEST_SKIP() << "the module reader does not load modules yet";
-    for (const auto& [type, name, data] : {std::tuple{"MIDI", "Menu", "MThd menu song"}, {"midi", "PLAY", "MThd play!"},
-                                          {"#2", "logo", "bitmap"}}) {
+    for (const auto& [type, name, data] :
+         {std::tuple{"MIDI", "Menu", "MThd menu song"}, {"midi", "PLAY", "MThd play!"}, {"#2", "logo", "bitmap"}}) {
         const auto found = module->FindResource(type, name);
         ASSERT_TRUE(found) << type << " " << name;
         EXPECT_EQ(*found, Bytes(data));
@@ -133,13 +133,14 @@ std::optional<std::vector<uint8_t>> CommandOutput(const std::string& command) {
 }
 
 TEST(PeWriter, ReadByTheResourceTool) {
-    if (std::system("command -v wrestool > /dev/null 2>&1") != 0) GTEST_SKIP() << "wrestool (icoutils) is not installed";
+    if (std::system("command -v wrestool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "wrestool (icoutils) is not installed";
     TempFile file("kibbo-module");
     file.Write(Build(SampleResources()));
-    for (const auto& [type, name, data] : {std::tuple{"MIDI", "MENU", "MThd menu song"}, {"MIDI", "VISUAL", "MThd visual"},
-                                          {"2", "LOGO", "bitmap"}}) {
-        const auto out = CommandOutput("wrestool -x --raw --type=" + std::string(type) + " --name=" + name + " --language=1033 '" +
-                             file.Path() + "' 2>/dev/null");
+    for (const auto& [type, name, data] :
+         {std::tuple{"MIDI", "MENU", "MThd menu song"}, {"MIDI", "VISUAL", "MThd visual"}, {"2", "LOGO", "bitmap"}}) {
+        const auto out = CommandOutput("wrestool -x --raw --type=" + std::string(type) + " --name=" + name +
+                                       " --language=1033 '" + file.Path() + "' 2>/dev/null");
         ASSERT_TRUE(out) << type << " " << name;
         EXPECT_EQ(*out, Bytes(data)) << type << " " << name;
     }

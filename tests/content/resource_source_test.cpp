@@ -46,9 +46,8 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
 
 TEST(ResourceConversion, IndexedBitmapsKeepMagentaFirstAndTheirPixels) {
     // Magenta appears last in the picture, yet takes palette entry 0.
-    const RgbaImage picture = MakePicture(6, 3, [](int32_t x, int32_t y) {
-        return x == 5 ? Magenta : TColor(0x102030 * uint32_t(1 + (x + y) % 3));
-    });
+    const RgbaImage picture = MakePicture(
+        6, 3, [](int32_t x, int32_t y) { return x == 5 ? Magenta : TColor(0x102030 * uint32_t(1 + (x + y) % 3)); });
     for (const auto& [conversion, bits, fileHeader] :
          {std::tuple{"bmp8", 8, true}, {"bmp4", 4, true}, {"dib8", 8, false}}) {
         SCOPED_TRACE(conversion);
@@ -73,9 +72,9 @@ TEST(ResourceConversion, IndexedBitmapsKeepMagentaFirstAndTheirPixels) {
 }
 
 TEST(ResourceConversion, CursorsKeepAlphaAndHotSpot) {
-    const RgbaImage picture =
-        MakePicture(4, 3, [](int32_t x, int32_t y) { return TColor(0x0000FF + 0x100 * uint32_t(x * 10 + y)); },
-                    [](int32_t x, int32_t) { return uint8_t(x * 80); });
+    const RgbaImage picture = MakePicture(
+        4, 3, [](int32_t x, int32_t y) { return TColor(0x0000FF + 0x100 * uint32_t(x * 10 + y)); },
+        [](int32_t x, int32_t) { return uint8_t(x * 80); });
     std::vector<uint8_t> data;
     std::string error;
     ASSERT_TRUE(ConvertResource("cursor", Png(picture), 3, 2, data, error)) << error;
@@ -87,7 +86,8 @@ TEST(ResourceConversion, CursorsKeepAlphaAndHotSpot) {
     // Red 255 from the colour number's low byte; alpha 80 per column.
     EXPECT_EQ(cursor->Argb[size_t(1 * 4 + 2)], uint32_t(160) << 24 | 0xFF0000u | uint32_t(21) << 8);
     EXPECT_FALSE(ConvertResource("cursor", Png(picture), 4, 0, data, error)) << "hot spot outside";
-    EXPECT_FALSE(ConvertResource("cursor", Png(MakePicture(300, 1, [](int32_t, int32_t) { return 0u; })), 0, 0, data, error));
+    EXPECT_FALSE(
+        ConvertResource("cursor", Png(MakePicture(300, 1, [](int32_t, int32_t) { return 0u; })), 0, 0, data, error));
     EXPECT_FALSE(ConvertResource("bmp8", std::vector<uint8_t>{'n', 'o'}, 0, 0, data, error)) << "not a PNG";
     EXPECT_FALSE(ConvertResource("jpeg", Png(picture), 0, 0, data, error));
 }
@@ -111,14 +111,15 @@ TEST(ResourceList, CommentsTypesAndEveryBadLine) {
 
     {
         std::ofstream list(dir.File("bad.list"));
-        list << "WAVE NONOWAV raw\n"             // 1: too few fields
+        list << "WAVE NONOWAV raw\n"              // 1: too few fields
                 "WAVE A raw missing.bin\n"        // 2: no such file
                 "KCURSOR C cursor a.bin hot=x\n"  // 3: a bad hot spot
                 "WAVE B raw a.bin\n";             // 4: fine
     }
     resources.clear();
     EXPECT_FALSE(ReadResourceList(dir.File("bad.list"), resources, error));
-    for (const char* line : {"bad.list:1:", "bad.list:2:", "bad.list:3:"}) EXPECT_NE(error.find(line), std::string::npos) << line;
+    for (const char* line : {"bad.list:1:", "bad.list:2:", "bad.list:3:"})
+        EXPECT_NE(error.find(line), std::string::npos) << line;
     EXPECT_EQ(error.find("bad.list:4:"), std::string::npos);
 }
 

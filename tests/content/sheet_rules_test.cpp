@@ -82,7 +82,8 @@ TEST_F(Sheets, FramesThatStandInForACellCoverIt) {
     // The exit's last opening frame is the open exit itself.
     for (int32_t y = 0; y < 48; ++y)
         for (int32_t x = 0; x < 36; ++x)
-            ASSERT_EQ(std::memcmp(Actors->PixelPtr(FrameX(99) + x, FrameY(99) + y), Pieces->PixelPtr(PieceX(3) + x, y), 3), 0)
+            ASSERT_EQ(
+                std::memcmp(Actors->PixelPtr(FrameX(99) + x, FrameY(99) + y), Pieces->PixelPtr(PieceX(3) + x, y), 3), 0)
                 << x << "," << y;
 }
 
@@ -92,7 +93,9 @@ TEST_F(Sheets, WalkFramesCarryTheStandingBands) {
     for (int facing = 0; facing < 4; ++facing) {
         for (int32_t y : {0, 5, 11, 36, 40, 47}) {
             for (int32_t x = 0; x < 36; ++x) {
-                EXPECT_EQ(std::memcmp(Actors->PixelPtr(72 * facing + x, y), Actors->PixelPtr(FrameX(115 + facing) + x, FrameY(115) + y), 3), 0)
+                EXPECT_EQ(std::memcmp(Actors->PixelPtr(72 * facing + x, y),
+                                      Actors->PixelPtr(FrameX(115 + facing) + x, FrameY(115) + y), 3),
+                          0)
                     << "facing " << facing << " at " << x << "," << y;
             }
         }

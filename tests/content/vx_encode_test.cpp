@@ -24,8 +24,8 @@ size_t ReferencePackedSize(const std::vector<uint8_t>& values) {
     for (size_t i = 0; i < n; ++i) {
         for (size_t length = 1; length <= 255 && i + length <= n; ++length) {
             best[i + length] = std::min(best[i + length], best[i] + 2 + length);
-            const bool equal = std::all_of(values.begin() + i, values.begin() + i + length,
-                                           [&](uint8_t v) { return v == values[i]; });
+            const bool equal =
+                std::all_of(values.begin() + i, values.begin() + i + length, [&](uint8_t v) { return v == values[i]; });
             if (equal) best[i + length] = std::min(best[i + length], best[i] + 2);
         }
     }
@@ -105,9 +105,9 @@ TEST(PackRuns, EdgeLengths) {
 }
 
 TEST(QuantiseOpacity, NearestLevelTiesToMoreOpaque) {
-    const std::vector<std::pair<int, int>> cases = {{0, 0},     {63, 0},    {64, 128},  {100, 128}, {128, 128},
-                                                    {159, 128}, {160, 192}, {192, 192}, {223, 192}, {224, 255},
-                                                    {255, 255}};
+    const std::vector<std::pair<int, int>> cases = {{0, 0},     {63, 0},    {64, 128},  {100, 128},
+                                                    {128, 128}, {159, 128}, {160, 192}, {192, 192},
+                                                    {223, 192}, {224, 255}, {255, 255}};
     for (auto [alpha, level] : cases) EXPECT_EQ(QuantiseOpacity(uint8_t(alpha)), level) << "alpha " << alpha;
 }
 
@@ -119,18 +119,19 @@ RgbaImage EveryModePicture(int32_t width) {
     for (TColor& c : noise) c = random() & 0xFFFFFF;
     return MakePicture(width, 6, [&](int32_t x, int32_t y) -> TColor {
         switch (y) {
-        case 5:
-        case 4: return noise[size_t(x)];
-        case 3: return x == 1 ? 0x123456 : noise[size_t(x)];
-        case 2: return 0x808080;
-        default: return x < width / 2 ? 0x0000FF : 0xFF0000;
+            case 5:
+            case 4: return noise[size_t(x)];
+            case 3: return x == 1 ? 0x123456 : noise[size_t(x)];
+            case 2: return 0x808080;
+            default: return x < width / 2 ? 0x0000FF : 0xFF0000;
         }
     });
 }
 
 TEST(EncodeVX, EveryRowIsStoredInItsShortestMode) {
-    std::vector<RgbaImage> pictures = {EveryModePicture(40), EveryModePicture(3), RandomPicture(17, 9, 11),
-                                       MakePicture(300, 4, [](int32_t x, int32_t y) { return TColor(x / 90 * 40 + y); })};
+    std::vector<RgbaImage> pictures = {
+        EveryModePicture(40), EveryModePicture(3), RandomPicture(17, 9, 11),
+        MakePicture(300, 4, [](int32_t x, int32_t y) { return TColor(x / 90 * 40 + y); })};
     for (const RgbaImage& picture : pictures) {
         const std::vector<uint8_t> bytes = EncodeVX(picture, VXKind::VXC);
         VXInfo info;
@@ -148,7 +149,8 @@ TEST(EncodeVX, EveryRowIsStoredInItsShortestMode) {
             if (!previous.empty()) {
                 size_t changed = 0;
                 for (size_t i = 0; i < rowBytes; ++i) changed += bgr[i] != previous[i];
-                shortest = std::min(shortest, changed == 0 ? size_t(1) : 1 + size_t(VXMaskLength(picture.Width)) + changed);
+                shortest =
+                    std::min(shortest, changed == 0 ? size_t(1) : 1 + size_t(VXMaskLength(picture.Width)) + changed);
             }
             size_t planar = 1;
             for (int c = 0; c < 3; ++c) {
@@ -171,8 +173,9 @@ TEST(EncodeVX, EveryRowIsStoredInItsShortestMode) {
 }
 
 TEST(EncodeVX, HeaderFields) {
-    const RgbaImage picture = MakePicture(5, 3, [](int32_t x, int32_t) { return TColor(x); },
-                                          [](int32_t x, int32_t) { return uint8_t(x < 3 ? 255 : 0); });
+    const RgbaImage picture = MakePicture(
+        5, 3, [](int32_t x, int32_t) { return TColor(x); },
+        [](int32_t x, int32_t) { return uint8_t(x < 3 ? 255 : 0); });
     VXEncodeStats stats;
     const std::vector<uint8_t> vxa = EncodeVX(picture, VXKind::VXA, &stats);
     EXPECT_EQ(std::memcmp(vxa.data(), "VXA\0", 4), 0);
@@ -205,7 +208,8 @@ TEST(EncodeVX, HeaderFields) {
 
 TEST(EncodeVX, ColourRowsGoBottomRowFirst) {
     // One raw-sized row per picture row: the first stored row is the bottom one.
-    const RgbaImage picture = MakePicture(1, 2, [](int32_t, int32_t y) { return y == 0 ? RGBColor(1, 2, 3) : RGBColor(4, 5, 6); });
+    const RgbaImage picture =
+        MakePicture(1, 2, [](int32_t, int32_t y) { return y == 0 ? RGBColor(1, 2, 3) : RGBColor(4, 5, 6); });
     const std::vector<uint8_t> bytes = EncodeVX(picture, VXKind::VXC);
     ASSERT_EQ(bytes.size(), 32u + 4 + 4);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 32, bytes.end()), (std::vector<uint8_t>{1, 6, 5, 4, 1, 3, 2, 1}));
@@ -247,8 +251,8 @@ TEST(InspectVX, DamagedPicturesAreReportedNotFollowed) {
         {"first row is a delta", with(header("VX/B", 1, 1, 1), {2, 0x80, 7}), false},
         {"raw row cut short", with(header("VX/B", 2, 1, 1), {1, 1, 2, 3}), false},
         {"run past the row", with(header("VX/B", 2, 1, 1), {3, 3, 9, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}), false},
-        {"planar row of width 4", with(header("VX/B", 4, 1, 2),
-                                       {3, 4, 9, 0, 0, 0, 2, 1, 2, 2, 5, 0, 0, 4, 0, 0, 0}), true},
+        {"planar row of width 4", with(header("VX/B", 4, 1, 2), {3, 4, 9, 0, 0, 0, 2, 1, 2, 2, 5, 0, 0, 4, 0, 0, 0}),
+         true},
         {"stream without an end", with(header("VX/B", 4, 1, 2), {3, 4, 9}), false},
         {"delta mask too short for the row", with(header("VX/B", 3, 2, 1), {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 0x80, 7}),
          false},
@@ -265,8 +269,8 @@ TEST(InspectVX, DamagedPicturesAreReportedNotFollowed) {
 }
 
 TEST(InspectVX, OpacitySection) {
-    const std::vector<uint8_t> good = MakeVXA(5, 2, [](int32_t, int32_t) { return TColor(0); },
-                                             [](int32_t x, int32_t) { return uint8_t(x < 3 ? 255 : 0); });
+    const std::vector<uint8_t> good = MakeVXA(
+        5, 2, [](int32_t, int32_t) { return TColor(0); }, [](int32_t x, int32_t) { return uint8_t(x < 3 ? 255 : 0); });
     VXInfo info;
     std::string error;
     ASSERT_TRUE(InspectVX(good, info, error)) << error;

@@ -48,13 +48,13 @@ void ExpectRoundTrip(const RgbaImage& picture, const std::string& what) {
 
 TEST(VXRoundTrip, RandomPictures) {
     // Sizes around the row padding and the mask byte boundaries, and a full screen.
-    const std::vector<std::pair<int32_t, int32_t>> sizes = {{1, 1}, {2, 3}, {3, 2}, {5, 5}, {8, 4},
+    const std::vector<std::pair<int32_t, int32_t>> sizes = {{1, 1},  {2, 3},   {3, 2},   {5, 5},   {8, 4},
                                                             {13, 7}, {64, 64}, {255, 3}, {257, 2}, {640, 480}};
     uint32_t seed = 1000;
     for (auto [w, h] : sizes) {
         ++seed;
-        ExpectRoundTrip(RandomPicture(w, h, seed, true), "random " + std::to_string(w) + "x" + std::to_string(h) +
-                                                             " seed " + std::to_string(seed));
+        ExpectRoundTrip(RandomPicture(w, h, seed, true),
+                        "random " + std::to_string(w) + "x" + std::to_string(h) + " seed " + std::to_string(seed));
     }
 }
 
@@ -77,20 +77,22 @@ TEST(VXRoundTrip, PicturesThatUseEveryRowMode) {
             width, height,
             [&](int32_t x, int32_t y) -> TColor {
                 switch (rowKind[size_t(y)]) {
-                case 0: return rowColour[size_t(y)];                                 // flat
-                case 1: return y + 1 < height ? 0 : rowColour[size_t(y)];            // repeat of the row below
-                case 2: return x % 37 == 3 ? noise[size_t(y) * size_t(width) + size_t(x)] : 0x102030;  // sparse
-                default: return noise[size_t(y) * size_t(width) + size_t(x)];        // raw
+                    case 0: return rowColour[size_t(y)];                       // flat
+                    case 1: return y + 1 < height ? 0 : rowColour[size_t(y)];  // repeat of the row below
+                    case 2: return x % 37 == 3 ? noise[size_t(y) * size_t(width) + size_t(x)] : 0x102030;  // sparse
+                    default: return noise[size_t(y) * size_t(width) + size_t(x)];                          // raw
                 }
             },
-            [&](int32_t x, int32_t y) { return uint8_t(x < width / 3 ? 0 : (x + y) % 7 == 0 ? random() : 255); });
+            [&](int32_t x, int32_t y) {
+                return uint8_t(x < width / 3 ? 0 : (x + y) % 7 == 0 ? random() : 255);
+            });
         ExpectRoundTrip(picture, "mixed seed " + std::to_string(seed));
     }
     VXEncodeStats stats;
     RgbaImage mixed = MakePicture(300, 8, [](int32_t x, int32_t y) -> TColor {
-        if (y >= 6) return TColor(x * 2654435761u) & 0xFFFFFF;  // raw, then a repeat
+        if (y >= 6) return TColor(x * 2654435761u) & 0xFFFFFF;               // raw, then a repeat
         if (y == 5) return x == 7 ? 1 : TColor(x * 2654435761u) & 0xFFFFFF;  // delta
-        return TColor(x / 100 * 0x30 + y);  // planar
+        return TColor(x / 100 * 0x30 + y);                                   // planar
     });
     EncodeVX(mixed, VXKind::VXC, &stats);
     for (int mode = 0; mode < 4; ++mode) EXPECT_GT(stats.RowModeCounts[size_t(mode)], 0) << "mode " << mode;
@@ -99,8 +101,9 @@ TEST(VXRoundTrip, PicturesThatUseEveryRowMode) {
 
 TEST(VXRoundTrip, OpacityLevelsAreQuantised) {
     // Every alpha value once: the plane holds only the four levels, each the nearest.
-    const RgbaImage picture = MakePicture(16, 16, [](int32_t x, int32_t y) { return TColor(x * 16 + y); },
-                                          [](int32_t x, int32_t y) { return uint8_t(y * 16 + x); });
+    const RgbaImage picture = MakePicture(
+        16, 16, [](int32_t x, int32_t y) { return TColor(x * 16 + y); },
+        [](int32_t x, int32_t y) { return uint8_t(y * 16 + x); });
     TBitmapX surface;
     ASSERT_TRUE(surface.DecodeVX(EncodeVX(picture, VXKind::VXA)));
     ASSERT_TRUE(surface.HasAlpha());

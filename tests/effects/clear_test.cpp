@@ -81,8 +81,8 @@ TEST_F(Clear, EndStatesAndFrameCounts) {
     };
     const TColor c = 0x2040C0;
     // Rings of 8: 1 + round(sqrt(40^2 + 30^2)) = 51.
-    const Case cases[] = {{0, 8, c},   {5, 8, c},   {17, 8, c},  {3, 80, c},  {6, 8, 0},    {7, 88, c},
-                          {8, 88, c},  {9, 68, c},  {10, 68, c}, {11, 60, c}, {12, 80, c},  {13, 40, c},
+    const Case cases[] = {{0, 8, c},   {5, 8, c},   {17, 8, c},  {3, 80, c},  {6, 8, 0},       {7, 88, c},
+                          {8, 88, c},  {9, 68, c},  {10, 68, c}, {11, 60, c}, {12, 80, c},     {13, 40, c},
                           {14, 51, c}, {15, 51, c}, {16, 16, c}, {1, 9, 0},   {2, 9, 0xFFFFFF}};
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.Kind));
@@ -123,9 +123,9 @@ TEST_F(Clear, ArmedAndHeldEndsAtTheFirstTestWithTheEndState) {
         uint8_t Kind;
         TColor End;
     };
-    for (const Case& k : {Case{0, 0x0000FF}, Case{3, 0x0000FF}, Case{4, 0}, Case{6, 0}, Case{7, 0x0000FF},
-                          Case{11, 0x0000FF}, Case{13, 0x0000FF}, Case{14, 0x0000FF}, Case{16, 0x0000FF},
-                          Case{1, 0}, Case{2, 0xFFFFFF}}) {
+    for (const Case& k :
+         {Case{0, 0x0000FF}, Case{3, 0x0000FF}, Case{4, 0}, Case{6, 0}, Case{7, 0x0000FF}, Case{11, 0x0000FF},
+          Case{13, 0x0000FF}, Case{14, 0x0000FF}, Case{16, 0x0000FF}, Case{1, 0}, Case{2, 0xFFFFFF}}) {
         SCOPED_TRACE(int(k.Kind));
         FillPicture();
         ResetCounts();

@@ -91,8 +91,7 @@ protected:
     // Handles the input due now (a press scheduled at the current time is held afterwards).
     void Pump() { platform::Application::Instance().ProcessMessages(); }
 
-    static platform::InputEvent MouseEvent(platform::InputEvent::Kind kind, MouseButton button, int32_t x,
-                                           int32_t y) {
+    static platform::InputEvent MouseEvent(platform::InputEvent::Kind kind, MouseButton button, int32_t x, int32_t y) {
         platform::InputEvent e;
         e.Type = kind;
         e.Button = button;

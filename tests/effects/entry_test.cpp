@@ -55,9 +55,8 @@ TEST_F(Entry, TheBlendKindsBlendWithOrWithoutControl) {
         uint8_t Expected;  // the blue byte of background 0x10 under picture byte b
     };
     const auto picture = content::MakeSurface(4, 4, [](int32_t, int32_t) { return RGBColor(0, 0, 0x30); });
-    auto file = content::TempArchive({{"B", "VXC", content::MakeVXC(4, 4, [](int32_t, int32_t) {
-                                           return RGBColor(0, 0, 0x30);
-                                       })}});
+    auto file = content::TempArchive(
+        {{"B", "VXC", content::MakeVXC(4, 4, [](int32_t, int32_t) { return RGBColor(0, 0, 0x30); })}});
     TQAF archive(file.Path());
     for (platform::Form* control : {static_cast<platform::Form*>(nullptr), StoredForm.get()}) {
         for (const Case& c : {Case{1, 0x40}, Case{2, 0x20}, Case{3, 0x03}, Case{23, 0x20}}) {
@@ -70,13 +69,15 @@ TEST_F(Entry, TheBlendKindsBlendWithOrWithoutControl) {
 }
 
 TEST_F(Entry, AMissingEntryStillRunsItsFramesAndDrawsNothing) {
-    DrawEntryWithEffect(*BackBuffer, 0, 0, StoredArchive.get(), "NOSUCH", RevealKind::LinesFromTop, 8, 10, StoredForm.get());
+    DrawEntryWithEffect(*BackBuffer, 0, 0, StoredArchive.get(), "NOSUCH", RevealKind::LinesFromTop, 8, 10,
+                        StoredForm.get());
     EXPECT_EQ(Frames(), 8);
     EXPECT_TRUE(testing::AllColour(*BackBuffer, 0));
 }
 
 TEST_F(Entry, KeyedEntryWithNegativeStepsDoesNothing) {
-    DrawEntryKeyedWithEffect(*BackBuffer, 0, 0, StoredArchive.get(), "PIC", RevealKind::LinesFromTop, -1, 10, StoredForm.get());
+    DrawEntryKeyedWithEffect(*BackBuffer, 0, 0, StoredArchive.get(), "PIC", RevealKind::LinesFromTop, -1, 10,
+                             StoredForm.get());
     EXPECT_EQ(Frames(), 0);
     EXPECT_TRUE(testing::AllColour(*BackBuffer, 0));
     DrawEntryKeyedWithEffect(*BackBuffer, 0, 0, StoredArchive.get(), "PIC", RevealKind::Copy, 0, 10, StoredForm.get());

@@ -83,8 +83,8 @@ TEST_F(Fades, TranslucentOverlayByPercentage) {
     std::vector<int> all;
     for (int level = 0; level <= 14; ++level) all.push_back(16 * level + 15);
     const Case cases[] = {
-        {5, 20, {}, 0},       {6, 0, {15}, 15},      {6, 20, {15}, 15},
-        {50, 0, {127}, 127},  {50, 20, upTo8, 127},  {100, 20, all, 255},
+        {5, 20, {}, 0},      {6, 0, {15}, 15},     {6, 20, {15}, 15},
+        {50, 0, {127}, 127}, {50, 20, upTo8, 127}, {100, 20, all, 255},
     };
     const auto white = SolidSurface(8, 8, 0xFFFFFF);
     for (const Case& c : cases) {

@@ -75,7 +75,8 @@ TEST_F(CanvasReveal, LinesFromTopWithStepsFourteenMakeFortyNineFrames) {
     std::vector<int> firstFrame(480, -1);
     OnFrame = [&](int frame) {
         for (int32_t r = 0; r < 480; ++r) {
-            if (firstFrame[size_t(r)] < 0 && LineShown(StoredForm->Framebuffer(), 0, 0, *picture, r)) firstFrame[size_t(r)] = frame;
+            if (firstFrame[size_t(r)] < 0 && LineShown(StoredForm->Framebuffer(), 0, 0, *picture, r))
+                firstFrame[size_t(r)] = frame;
         }
     };
     RunCanvasReveal(RevealKind::LinesFromTop, StoredForm->Canvas(), 0, 0, *picture, 14, 30, nullptr);
@@ -106,9 +107,9 @@ TEST_F(CanvasReveal, FrameCountsByKind) {
         int Frames;
     };
     // 64x40 with steps 8; the blinds count over the whole 640x480 canvas but run steps frames.
-    const Case cases[] = {{5, 8},   {28, 8},  {8, 9},   {10, 16}, {11, 16}, {12, 13}, {13, 13}, {14, 13},
-                          {15, 12}, {16, 13}, {17, 5},  {18, 8},  {19, 3},  {20, 6},  {24, 4},  {25, 2},
-                          {26, 7},  {27, 7},  {4, 9},   {6, 8},   {21, 9}};
+    const Case cases[] = {{5, 8},   {28, 8},  {8, 9},   {10, 16}, {11, 16}, {12, 13}, {13, 13},
+                          {14, 13}, {15, 12}, {16, 13}, {17, 5},  {18, 8},  {19, 3},  {20, 6},
+                          {24, 4},  {25, 2},  {26, 7},  {27, 7},  {4, 9},   {6, 8},   {21, 9}};
     const auto picture = PatternSurface(64, 40);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Kind));
@@ -150,17 +151,20 @@ TEST_F(CanvasReveal, DispatchDrawsAtOnceWhereThereIsNoCanvasRoutine) {
         SCOPED_TRACE(int(c.Kind));
         StoredForm->Canvas().FillRect(TRect{0, 0, 640, 480});
         ResetCounts();
-        EXPECT_TRUE(DrawRectOnCanvasWithEffect(RevealKind(c.Kind), StoredForm->Canvas(), 100, 100, part, *picture, c.Steps, 0, nullptr));
+        EXPECT_TRUE(DrawRectOnCanvasWithEffect(RevealKind(c.Kind), StoredForm->Canvas(), 100, 100, part, *picture,
+                                               c.Steps, 0, nullptr));
         EXPECT_EQ(Frames(), c.Frames);
         EXPECT_TRUE(testing::SameRows(StoredForm->Framebuffer(), 100 - 10, 100 - 10, *picture, part));
     }
-    EXPECT_FALSE(DrawRectOnCanvasWithEffect(RevealKind::Copy, StoredForm->Canvas(), 0, 0, part, raster::Bitmap(), 1, 0, nullptr));
+    EXPECT_FALSE(DrawRectOnCanvasWithEffect(RevealKind::Copy, StoredForm->Canvas(), 0, 0, part, raster::Bitmap(), 1, 0,
+                                            nullptr));
 }
 
 TEST_F(CanvasReveal, SoftBlindsThroughTheDispatchAreThePlainBlinds) {
     const auto picture = PatternSurface(64, 40);
     ResetCounts();
-    DrawRectOnCanvasWithEffect(RevealKind::SoftBlindsVertical, StoredForm->Canvas(), 0, 0, picture->BoundsRect(), *picture, 8, 10, nullptr);
+    DrawRectOnCanvasWithEffect(RevealKind::SoftBlindsVertical, StoredForm->Canvas(), 0, 0, picture->BoundsRect(),
+                               *picture, 8, 10, nullptr);
     EXPECT_EQ(Frames(), 8);
     EXPECT_TRUE(Shows(StoredForm->Framebuffer(), 0, 0, *picture));
 }

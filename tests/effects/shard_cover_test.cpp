@@ -43,7 +43,8 @@ TEST_F(ShardCover, EveryShardEffectCoversEverySize) {
     for (int32_t w = 1; w <= 64; ++w) {
         for (int32_t h = 1; h <= 64; ++h) sizes.push_back(TPoint{w, h});
     }
-    for (TPoint thin : {TPoint{638, 8}, TPoint{640, 11}, TPoint{640, 1}, TPoint{14, 480}, TPoint{1, 480}, TPoint{300, 3}}) {
+    for (TPoint thin :
+         {TPoint{638, 8}, TPoint{640, 11}, TPoint{640, 1}, TPoint{14, 480}, TPoint{1, 480}, TPoint{300, 3}}) {
         sizes.push_back(thin);
     }
     for (const TPoint size : sizes) {

@@ -268,7 +268,7 @@ TEST(BitmapX, DrawSurfaceModesChooseTheirKernels) {
     };
     using Kernel = void (*)(TBitmapX&, int32_t, int32_t, const TRect&, const TBitmapX&);
     const std::pair<int32_t, Kernel> modes[] = {
-        {0, BlitCopy},     {1, BlitAddKeyed}, {2, BlitMulKeyed}, {3, BlitXorKeyed},
+        {0, BlitCopy},      {1, BlitAddKeyed}, {2, BlitMulKeyed}, {3, BlitXorKeyed},
         {4, BlitHalfKeyed}, {6, BlitCopy},     {7, BlitCopy},
     };
     for (auto [mode, kernel] : modes) {
@@ -359,10 +359,10 @@ TEST(BitmapX, ArchiveEntriesChosenByTag) {
     test::VXBytes vxc(false, 1, 1);
     vxc.Add({1, 10, 20, 30});
     const std::string path = WriteArchive("graphics_tags.qaf", {{"PICBMP", "BMP", bmp},
-                                                                 {"PICVXW", "VXW", bmp},
-                                                                 {"PICVXC", "VXC", vxc.Bytes()},
-                                                                 {"PICVXA", "VXA", SmallVXA()},
-                                                                 {"PICRAW", "DAT", bmp}});
+                                                                {"PICVXW", "VXW", bmp},
+                                                                {"PICVXC", "VXC", vxc.Bytes()},
+                                                                {"PICVXA", "VXA", SmallVXA()},
+                                                                {"PICRAW", "DAT", bmp}});
     TQAF archive(path);
     ASSERT_TRUE(archive.IsOpen());
     for (const char* name : {"PICBMP", "picvxw"}) {

@@ -51,8 +51,8 @@ TEST(DrawFontNumber, FormatsDigitsPaddingDashesAndPercent) {
         {7, 42, false, false, false, true, "_____42"},
         {7, -42, true, false, false, true, "0000042"},  // zero fill drops the sign
         {2, -9, false, false, false, true, "-9"},
-        {2, -99, false, false, false, true, "-9"},      // "-99" cut to the field
-        {2, -99, false, true, false, true, "-99%"},     // with a percent sign all of it
+        {2, -99, false, false, false, true, "-9"},   // "-99" cut to the field
+        {2, -99, false, true, false, true, "-99%"},  // with a percent sign all of it
         {3, 50, false, true, false, true, "_50%"},
         {1, 9, false, false, false, true, "9"},
         {1, 10, false, false, false, false, ""},
@@ -66,8 +66,8 @@ TEST(DrawFontNumber, FormatsDigitsPaddingDashesAndPercent) {
     auto strip = NumberStrip();
     for (const Case& c : cases) {
         TBitmapX dest(60, 2, 0);
-        const bool drawn = DrawFontNumber(dest, *strip, 0, 0, c.Digits, c.Value, c.ZeroFill, c.Percent, 0, c.Dashes, 0,
-                                          0, 14);
+        const bool drawn =
+            DrawFontNumber(dest, *strip, 0, 0, c.Digits, c.Value, c.ZeroFill, c.Percent, 0, c.Dashes, 0, 0, 14);
         EXPECT_EQ(drawn, c.Drawn) << c.Digits << " " << c.Value;
         EXPECT_EQ(ReadCells(dest, 0, 0, GlyphWidth, 0, 12), c.Cells) << c.Digits << " " << c.Value;
     }
@@ -111,7 +111,10 @@ std::unique_ptr<TBitmapX> TextStrip(int32_t width) {
 TEST(DrawFontText, EveryByteKeepsItsCell) {
     auto strip = TextStrip(95 * 3);
     TBitmapX dest(40, 8, 0);
-    DrawFontText(dest, *strip, 2, 1, "A\xC8" "B ~", 0, 1, 1);
+    DrawFontText(dest, *strip, 2, 1,
+                 "A\xC8"
+                 "B ~",
+                 0, 1, 1);
     EXPECT_EQ(PixelAt(dest, 2, 1), (Bgr{'A', 7, 7}));
     EXPECT_EQ(PixelAt(dest, 2 + 4, 2), (Bgr{})) << "a byte above 126 draws nothing";
     EXPECT_EQ(PixelAt(dest, 2 + 8, 3), (Bgr{'B', 7, 7}));

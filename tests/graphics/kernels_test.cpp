@@ -90,19 +90,18 @@ TEST_P(KernelSets, AlphaStrengthsAndPlaneValues) {
         uint8_t S, D, Result;
     };
     const Case cases[] = {
-        {11, 255, 200, 100, 100},  // below 12 nothing
-        {-5, 255, 200, 100, 100},
-        {12, 255, 200, 100, 125},  // quarter: (3d>>2) + (s>>2)
-        {37, 192, 200, 100, 118},  // quarter: (3s>>4) + (13d>>4) = 37 + 81
-        {38, 128, 200, 100, 125},  // half: (s>>2) + (3d>>2)
-        {64, 77, 200, 100, 112},   // half, other value: (s>>3) + (7d>>3) = 25 + 87
-        {65, 255, 200, 100, 175},  // three quarters: (6s>>3) + (d>>2) = 150 + 25
-        {88, 192, 200, 100, 162},  // three quarters: (5s>>3) + (3d>>3) = 125 + 37
-        {89, 255, 200, 100, 200},  // full
-        {100, 64, 200, 0, 50},     // full, other value: (s>>2) + (3d>>2)
-        {100, 192, 255, 255, 254}, // (3s>>2) + (d>>2) = 191 + 63
-        {100, 0, 200, 100, 100},   // 0 is never drawn
-        {1000, 128, 201, 99, 149}, // (s>>1) + (d>>1) = 100 + 49
+        {11, 255, 200, 100, 100},                             // below 12 nothing
+        {-5, 255, 200, 100, 100},  {12, 255, 200, 100, 125},  // quarter: (3d>>2) + (s>>2)
+        {37, 192, 200, 100, 118},                             // quarter: (3s>>4) + (13d>>4) = 37 + 81
+        {38, 128, 200, 100, 125},                             // half: (s>>2) + (3d>>2)
+        {64, 77, 200, 100, 112},                              // half, other value: (s>>3) + (7d>>3) = 25 + 87
+        {65, 255, 200, 100, 175},                             // three quarters: (6s>>3) + (d>>2) = 150 + 25
+        {88, 192, 200, 100, 162},                             // three quarters: (5s>>3) + (3d>>3) = 125 + 37
+        {89, 255, 200, 100, 200},                             // full
+        {100, 64, 200, 0, 50},                                // full, other value: (s>>2) + (3d>>2)
+        {100, 192, 255, 255, 254},                            // (3s>>2) + (d>>2) = 191 + 63
+        {100, 0, 200, 100, 100},                              // 0 is never drawn
+        {1000, 128, 201, 99, 149},                            // (s>>1) + (d>>1) = 100 + 49
     };
     for (const Case& c : cases) {
         auto source = Uniform({c.S, c.S, c.S});
@@ -142,9 +141,9 @@ TEST_P(KernelSets, BrightnessOperations) {
         uint8_t Before, After;
     };
     const Case cases[] = {
-        {"40 percent", 40, 200, 78},  {"50 percent halves", 50, 100, 50}, {"46 halves", 46, 201, 100},
-        {"55 scales", 55, 200, 109},  {"150 adds 127", 150, 100, 227},  {"250 saturates", 250, 10, 255},
-        {"0 is black", 0, 200, 0},    {"101 adds 2", 101, 7, 9},       {"99 scales by 63", 99, 128, 126},
+        {"40 percent", 40, 200, 78}, {"50 percent halves", 50, 100, 50}, {"46 halves", 46, 201, 100},
+        {"55 scales", 55, 200, 109}, {"150 adds 127", 150, 100, 227},    {"250 saturates", 250, 10, 255},
+        {"0 is black", 0, 200, 0},   {"101 adds 2", 101, 7, 9},          {"99 scales by 63", 99, 128, 126},
     };
     for (const Case& c : cases) {
         auto s = Uniform({c.Before, c.Before, c.Before});
@@ -335,9 +334,9 @@ TEST(Kernels, RectangleTransfersMatchAPerPixelModel) {
         test::RandomPicture(start, rng);
         const int32_t x = wholeRows ? 0 : pick(-30, start.Width() + 2);
         const int32_t y = pick(-4, start.Height() + 1);
-        const TRect rect = wholeRows ? TRect{0, pick(-2, 3), width, pick(0, source.Height() + 2)}
-                                     : TRect{pick(-8, 12), pick(-2, 3), pick(0, source.Width() + 8),
-                                             pick(0, source.Height() + 2)};
+        const TRect rect =
+            wholeRows ? TRect{0, pick(-2, 3), width, pick(0, source.Height() + 2)}
+                      : TRect{pick(-8, 12), pick(-2, 3), pick(0, source.Width() + 8), pick(0, source.Height() + 2)};
         for (const Op& op : ops) {
             TBitmapX dest;
             dest.Assign(start);
@@ -396,7 +395,7 @@ TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
     std::mt19937 rng(424242);  // seed 424242
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const std::pair<const char*, Kernel> blits[] = {
-        {"BlitCopy", BlitCopy},         {"BlitHalf", BlitHalf},         {"BlitKeyed", BlitKeyed},
+        {"BlitCopy", BlitCopy},           {"BlitHalf", BlitHalf},         {"BlitKeyed", BlitKeyed},
         {"BlitHalfKeyed", BlitHalfKeyed}, {"BlitAddKeyed", BlitAddKeyed}, {"BlitXorKeyed", BlitXorKeyed},
         {"BlitMulKeyed", BlitMulKeyed},
     };
@@ -412,9 +411,9 @@ TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
         test::RandomPicture(start, rng);
         const int32_t x = wholeRows ? 0 : pick(-20, start.Width());
         const int32_t y = pick(-3, start.Height());
-        const TRect rect = wholeRows ? TRect{0, pick(-2, 2), width, pick(0, source.Height() + 2)}
-                                     : TRect{pick(-5, 10), pick(-2, 2), pick(0, source.Width() + 5),
-                                             pick(0, source.Height() + 2)};
+        const TRect rect =
+            wholeRows ? TRect{0, pick(-2, 2), width, pick(0, source.Height() + 2)}
+                      : TRect{pick(-5, 10), pick(-2, 2), pick(0, source.Width() + 5), pick(0, source.Height() + 2)};
         auto run = [&](const kernels::KernelSet& set, auto&& draw) {
             kernels::SetActiveKernels(set);
             TBitmapX dest;
@@ -454,11 +453,12 @@ TEST(Kernels, FastMatchesReferenceOnRandomPictures) {
         for (auto& b : planes) b = uint8_t(pick(0, 255));
         std::vector<uint8_t> woven(3 * pixels + 1, 0xEE);
         kernels::ReferenceKernels().Interleave(woven.data(), planes.data(), planes.data() + pixels,
-                                                planes.data() + 2 * pixels, pixels);
+                                               planes.data() + 2 * pixels, pixels);
         ASSERT_EQ(woven.back(), 0xEE);
         for (const kernels::KernelSet* fast : fastSets) {
             std::vector<uint8_t> fastWoven(3 * pixels + 1, 0xEE);
-            fast->Interleave(fastWoven.data(), planes.data(), planes.data() + pixels, planes.data() + 2 * pixels, pixels);
+            fast->Interleave(fastWoven.data(), planes.data(), planes.data() + pixels, planes.data() + 2 * pixels,
+                             pixels);
             ASSERT_EQ(fastWoven, woven) << "Interleave with " << fast->Name << ", " << pixels << " pixels";
         }
     }

@@ -241,7 +241,8 @@ Sample MakeSample(std::mt19937& rng) {
     std::vector<uint8_t> packed;
     for (int32_t y = 0; y < out.Height; ++y) {
         std::vector<uint8_t> values(size_t(out.Width));
-        for (int32_t x = 0; x < out.Width; ++x) values[size_t(x)] = std::array<uint8_t, 5>{0, 128, 192, 255, 77}[size_t((x / 4 + y) % 5)];
+        for (int32_t x = 0; x < out.Width; ++x)
+            values[size_t(x)] = std::array<uint8_t, 5>{0, 128, 192, 255, 77}[size_t((x / 4 + y) % 5)];
         out.Plane.insert(out.Plane.end(), values.begin(), values.end());
         const auto codes = test::PackStream(values);
         packed.insert(packed.end(), codes.begin(), codes.end());

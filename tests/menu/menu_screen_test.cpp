@@ -42,7 +42,9 @@ protected:
     int32_t Run(const TDBMenu& menu, int32_t start = 0) {
         return RunMenuScreen(*BackBuffer, OriginX, OriginY, menu, StoredForm.get(), start);
     }
-    bool Framed(int i) const { return BackBuffer->GetPixel(OriginX + 1, ItemTop(i) + 10) == TitleMenuRecord().FrameColor; }
+    bool Framed(int i) const {
+        return BackBuffer->GetPixel(OriginX + 1, ItemTop(i) + 10) == TitleMenuRecord().FrameColor;
+    }
 
     struct Paint {
         uint32_t At;
@@ -138,10 +140,10 @@ TEST_F(Menu, ArrowKeysEnterKeyboardModeThenMoveAndWrap) {
         bool ItemFourOff = false;
     };
     const Case cases[] = {
-        {{Vk::Down}, 0},                                         // the first press only highlights the start item
-        {{Vk::Down, Vk::Down}, 1},                               // the second moves
+        {{Vk::Down}, 0},            // the first press only highlights the start item
+        {{Vk::Down, Vk::Down}, 1},  // the second moves
         {{Vk::Down, Vk::Down, Vk::Down, Vk::Down, Vk::Down, Vk::Down}, 0},  // down on item 4 wraps to 0
-        {{Vk::Down, Vk::Up}, 4},                                 // up on item 0 wraps to 4
+        {{Vk::Down, Vk::Up}, 4},                                            // up on item 0 wraps to 4
         {{Vk::Right, Vk::Right, Vk::Left}, 0},
         {{Vk::Down, Vk::Down, Vk::Down, Vk::Down, Vk::Down}, 0, true},  // with item 4 off, down from 3 wraps to 0
     };

@@ -51,7 +51,8 @@ protected:
         std::vector<std::pair<uint32_t, std::string>> out;
         for (const std::string& line : Backend->TraceLines()) {
             const size_t space = line.find(' ');
-            if (line.compare(space + 1, 5, "song ") == 0) out.push_back({uint32_t(std::stoul(line)), line.substr(space + 6)});
+            if (line.compare(space + 1, 5, "song ") == 0)
+                out.push_back({uint32_t(std::stoul(line)), line.substr(space + 6)});
         }
         return out;
     }

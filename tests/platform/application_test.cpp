@@ -159,12 +159,20 @@ TEST_F(Application_, ClickIsALeftPressAndReleaseOnTheClientAreaAfterTheMouseUp) 
         int Clicks;
     };
     const Case cases[] = {
-        {"left press, release", {Mouse(Kind::MouseDown, MouseButton::Left, 5, 5), Mouse(Kind::MouseUp, MouseButton::Left, 9, 9)}, 1},
+        {"left press, release",
+         {Mouse(Kind::MouseDown, MouseButton::Left, 5, 5), Mouse(Kind::MouseUp, MouseButton::Left, 9, 9)},
+         1},
         {"release alone", {Mouse(Kind::MouseUp, MouseButton::Left, 5, 5)}, 0},
-        {"right press, release", {Mouse(Kind::MouseDown, MouseButton::Right, 5, 5), Mouse(Kind::MouseUp, MouseButton::Right, 5, 5)}, 0},
-        {"released outside", {Mouse(Kind::MouseDown, MouseButton::Left, 5, 5), Mouse(Kind::MouseUp, MouseButton::Left, 640, 5)}, 0},
-        {"two releases", {Mouse(Kind::MouseDown, MouseButton::Left, 5, 5), Mouse(Kind::MouseUp, MouseButton::Left, 5, 5),
-                          Mouse(Kind::MouseUp, MouseButton::Left, 5, 5)}, 1},
+        {"right press, release",
+         {Mouse(Kind::MouseDown, MouseButton::Right, 5, 5), Mouse(Kind::MouseUp, MouseButton::Right, 5, 5)},
+         0},
+        {"released outside",
+         {Mouse(Kind::MouseDown, MouseButton::Left, 5, 5), Mouse(Kind::MouseUp, MouseButton::Left, 640, 5)},
+         0},
+        {"two releases",
+         {Mouse(Kind::MouseDown, MouseButton::Left, 5, 5), Mouse(Kind::MouseUp, MouseButton::Left, 5, 5),
+          Mouse(Kind::MouseUp, MouseButton::Left, 5, 5)},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -223,7 +231,7 @@ TEST_F(Application_, EventsCarryTheHeldButtonsAndModifiers) {
     App().ProcessMessages();
     using namespace Shift;
     EXPECT_EQ(shifts, (std::vector<TShiftState>{ShiftKey, ShiftKey | Left, ShiftKey | Left | Right, ShiftKey | Right,
-                                                 ShiftKey | Right}));
+                                                ShiftKey | Right}));
 }
 
 TEST_F(Application_, CloseRequestClosesTheMainFormAndEndsTheLoop) {

@@ -43,7 +43,8 @@ TEST(ChangedRects, ManyRunsAreMergedIntoFewerThatCoverThem) {
     ASSERT_LE(changed.size(), MaxChangedRects);
     for (int32_t y = 0; y < 200; y += 2) {
         bool covered = false;
-        for (const TRect& r : changed) covered |= r.Left <= y % 60 && r.Right >= y % 60 + 3 && r.Top <= y && r.Bottom > y;
+        for (const TRect& r : changed)
+            covered |= r.Left <= y % 60 && r.Right >= y % 60 + 3 && r.Top <= y && r.Bottom > y;
         EXPECT_TRUE(covered) << y;
     }
 }

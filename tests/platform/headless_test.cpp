@@ -60,10 +60,10 @@ TEST(Script, EveryEventWithAbsoluteAndRelativeTimes) {
     ASSERT_TRUE(ParseScript(text, events, error)) << error;
     std::vector<std::string> got;
     for (const auto& e : events) got.push_back(Describe(e));
-    EXPECT_EQ(got, (std::vector<std::string>{
-                       "100 down 39", "110 down 16", "110 press left 5,-6", "130 up 39", "150 move 1,2",
-                       "200 release left 7,8", "300 press left 320,240", "330 release left 320,240",
-                       "400 menu MNUEffect", "500 shot out/my shot.png", "501 up 90", "600 quit"}));
+    EXPECT_EQ(
+        got, (std::vector<std::string>{"100 down 39", "110 down 16", "110 press left 5,-6", "130 up 39", "150 move 1,2",
+                                       "200 release left 7,8", "300 press left 320,240", "330 release left 320,240",
+                                       "400 menu MNUEffect", "500 shot out/my shot.png", "501 up 90", "600 quit"}));
 }
 
 TEST(Script, KeyNames) {
@@ -71,17 +71,44 @@ TEST(Script, KeyNames) {
         const char* Name;
         int Key;
     };
-    for (const Case& c : {Case{"Left", Vk::Left}, Case{"right", Vk::Right}, Case{"UP", Vk::Up}, Case{"Down", Vk::Down},
-                          Case{"Space", Vk::Space}, Case{"Enter", Vk::Return}, Case{"Esc", Vk::Escape},
-                          Case{"Shift", Vk::Shift}, Case{"Ctrl", Vk::Control}, Case{"Alt", Vk::Menu},
-                          Case{"Delete", Vk::Delete}, Case{"F4", Vk::F4}, Case{"a", Vk::A}, Case{"Z", Vk::Z},
-                          Case{"0", 0x30}, Case{"9", 0x39}, Case{"F1", Vk::F1}, Case{"F5", Vk::F5},
-                          Case{"f12", Vk::F12}, Case{"F24", 0x87}, Case{"F25", 0}, Case{"F0", 0}, Case{"Fx", 0},
-                          Case{"Tab", Vk::Tab}, Case{"Backspace", Vk::Back}, Case{"PageDown", Vk::PageDown},
-                          Case{"Home", Vk::Home}, Case{"Numpad4", Vk::Numpad0 + 4}, Case{"kp8", Vk::Numpad0 + 8},
-                          Case{"Numpad10", 0}, Case{"Return", Vk::Return}, Case{"PageUp", Vk::PageUp}, Case{".", Vk::Period},
-                          Case{"/", Vk::Slash}, Case{"-", Vk::Minus}, Case{",", 0},
-                          Case{"??", 0}, Case{"", 0}}) {
+    for (const Case& c : {Case{"Left", Vk::Left},
+                          Case{"right", Vk::Right},
+                          Case{"UP", Vk::Up},
+                          Case{"Down", Vk::Down},
+                          Case{"Space", Vk::Space},
+                          Case{"Enter", Vk::Return},
+                          Case{"Esc", Vk::Escape},
+                          Case{"Shift", Vk::Shift},
+                          Case{"Ctrl", Vk::Control},
+                          Case{"Alt", Vk::Menu},
+                          Case{"Delete", Vk::Delete},
+                          Case{"F4", Vk::F4},
+                          Case{"a", Vk::A},
+                          Case{"Z", Vk::Z},
+                          Case{"0", 0x30},
+                          Case{"9", 0x39},
+                          Case{"F1", Vk::F1},
+                          Case{"F5", Vk::F5},
+                          Case{"f12", Vk::F12},
+                          Case{"F24", 0x87},
+                          Case{"F25", 0},
+                          Case{"F0", 0},
+                          Case{"Fx", 0},
+                          Case{"Tab", Vk::Tab},
+                          Case{"Backspace", Vk::Back},
+                          Case{"PageDown", Vk::PageDown},
+                          Case{"Home", Vk::Home},
+                          Case{"Numpad4", Vk::Numpad0 + 4},
+                          Case{"kp8", Vk::Numpad0 + 8},
+                          Case{"Numpad10", 0},
+                          Case{"Return", Vk::Return},
+                          Case{"PageUp", Vk::PageUp},
+                          Case{".", Vk::Period},
+                          Case{"/", Vk::Slash},
+                          Case{"-", Vk::Minus},
+                          Case{",", 0},
+                          Case{"??", 0},
+                          Case{"", 0}}) {
         EXPECT_EQ(platform::KeyFromName(c.Name), c.Key) << c.Name;
         // Every key with a name reads back from the name it is written with.
         if (c.Key != 0) {
@@ -93,9 +120,10 @@ TEST(Script, KeyNames) {
 TEST(Script, PadEventsAndMenuNamesWithSpaces) {
     std::vector<ScriptEvent> events;
     std::string error;
-    ASSERT_TRUE(ParseScript("100 pad Start down\n+20 pad left_shoulder up\n+20 axis LEFT_Y -32768\n"
-                            "+20 menu Undo a move (-100)  \n",
-                            events, error))
+    ASSERT_TRUE(
+        ParseScript("100 pad Start down\n+20 pad left_shoulder up\n+20 axis LEFT_Y -32768\n"
+                    "+20 menu Undo a move (-100)  \n",
+                    events, error))
         << error;
     std::vector<std::string> got;
     for (const auto& e : events) got.push_back(Describe(e));
@@ -242,8 +270,8 @@ TEST_F(VirtualClock, UntilEndsTheRunThereAfterTheDueShots) {
     fs::create_directories(dir);
     HeadlessOptions options;
     options.UntilMs = 3000;
-    options.Shots = {{1000, (dir / "one.png").string()}, {3000, (dir / "three.png").string()},
-                     {3001, (dir / "late.png").string()}};
+    options.Shots = {
+        {1000, (dir / "one.png").string()}, {3000, (dir / "three.png").string()}, {3001, (dir / "late.png").string()}};
     Start(options);
     App().ProcessMessages();
 
@@ -275,8 +303,8 @@ TEST_F(VirtualClock, UntilEndsTheRunThereAfterTheDueShots) {
     EXPECT_EQ(one.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(one.substr(12, 4), "IHDR");
     EXPECT_EQ(one.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8));  // 640 x 480
-    EXPECT_EQ(one[24], 8);  // bits per channel
-    EXPECT_EQ(one[25], 2);  // RGB
+    EXPECT_EQ(one[24], 8);                                                     // bits per channel
+    EXPECT_EQ(one[25], 2);                                                     // RGB
     EXPECT_NE(one, three);
     fs::remove_all(dir);
 }

@@ -179,9 +179,9 @@ TEST(MidiFileByHand, CornersOfTheFormat) {
     const auto one = [](TrackBytes t, int format = 0, uint16_t division = 96) {
         return MidiFileBytes(format, division, {t});
     };
-    std::vector<uint8_t> unknownChunk = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                         'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 0xAA, 0xBB,
-                                         'M', 'T', 'r', 'k', 0, 0, 0, 7, 0x00, 0x90, 0x40, 0x50, 0x10, 0x40, 0x00};
+    std::vector<uint8_t> unknownChunk = {'M', 'T', 'h', 'd', 0,   0, 0,    6,    0,    0,    0,    1,    0,
+                                         96,  'X', 'Y', 'Z', 'W', 0, 0,    0,    2,    0xAA, 0xBB, 'M',  'T',
+                                         'r', 'k', 0,   0,   0,   7, 0x00, 0x90, 0x40, 0x50, 0x10, 0x40, 0x00};
     std::vector<uint8_t> cutTrack = one(TrackBytes().On(0, 0, 60).On(10, 0, 62).End(20));
     cutTrack.resize(cutTrack.size() - 3);  // the track claims more bytes than the file holds
     std::vector<uint8_t> longHeader = {'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 0, 96, 0xEE, 0xEE};
@@ -189,26 +189,50 @@ TEST(MidiFileByHand, CornersOfTheFormat) {
     longHeader.insert(longHeader.end(), {'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())});
     longHeader.insert(longHeader.end(), track.begin(), track.end());
     const auto plain = one(TrackBytes().On(3, 2, 70).End(4));
-    std::vector<uint8_t> rmid = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a',
-                                 uint8_t(plain.size()), 0, 0, 0};
+    std::vector<uint8_t> rmid = {
+        'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a', uint8_t(plain.size()), 0, 0, 0};
     rmid.insert(rmid.end(), plain.begin(), plain.end());
 
     const Case cases[] = {
         {"running status, also across a meta event",
-         one(TrackBytes().On(0, 1, 60).Raw(10, {61, 80}).Name(0, "x").Raw(5, {62, 0}).End(0)), true, 15,
+         one(TrackBytes().On(0, 1, 60).Raw(10, {61, 80}).Name(0, "x").Raw(5, {62, 0}).End(0)),
+         true,
+         15,
          {{0, 0x91, 60, 100}, {10, 0x91, 61, 80}, {15, 0x81, 62, 0}}},
         {"a data byte before any status ends the track",
-         one(TrackBytes().Raw(0, {60, 70}).On(0, 0, 61).End(9)), true, 0, {}},
-        {"one-byte messages", one(TrackBytes().Program(0, 3, 9).Raw(4, {0xD3, 0x22}).Raw(0, {0x33}).End(1)), true, 5,
+         one(TrackBytes().Raw(0, {60, 70}).On(0, 0, 61).End(9)),
+         true,
+         0,
+         {}},
+        {"one-byte messages",
+         one(TrackBytes().Program(0, 3, 9).Raw(4, {0xD3, 0x22}).Raw(0, {0x33}).End(1)),
+         true,
+         5,
          {{0, 0xC3, 9, 0}, {4, 0xD3, 0x22, 0}, {4, 0xD3, 0x33, 0}}},
-        {"sysex skipped, both forms", one(TrackBytes().Raw(0, {0xF0, 3, 1, 2, 0xF7}).Raw(2, {0xF7, 1, 0xF8}).On(1, 0, 64).End(0)),
-         true, 3, {{3, 0x90, 64, 100}}},
-        {"a five-byte delta is damage", one(TrackBytes().On(0, 0, 60).Raw(0, {0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1})),
-         true, 0, {{0, 0x90, 60, 100}}},
-        {"a track cut by the file's end keeps what was read", cutTrack, true, 10, {{0, 0x90, 60, 100}, {10, 0x90, 62, 100}}},
+        {"sysex skipped, both forms",
+         one(TrackBytes().Raw(0, {0xF0, 3, 1, 2, 0xF7}).Raw(2, {0xF7, 1, 0xF8}).On(1, 0, 64).End(0)),
+         true,
+         3,
+         {{3, 0x90, 64, 100}}},
+        {"a five-byte delta is damage",
+         one(TrackBytes().On(0, 0, 60).Raw(0, {0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1})),
+         true,
+         0,
+         {{0, 0x90, 60, 100}}},
+        {"a track cut by the file's end keeps what was read",
+         cutTrack,
+         true,
+         10,
+         {{0, 0x90, 60, 100}, {10, 0x90, 62, 100}}},
         {"a system message other than sysex and meta is damage",
-         one(TrackBytes().On(0, 0, 60).Raw(1, {0xF2, 0, 0}).On(1, 0, 61)), true, 0, {{0, 0x90, 60, 100}}},
-        {"data bytes must be below 128", one(TrackBytes().On(0, 0, 60).Raw(1, {0x90, 0x80, 1})), true, 0,
+         one(TrackBytes().On(0, 0, 60).Raw(1, {0xF2, 0, 0}).On(1, 0, 61)),
+         true,
+         0,
+         {{0, 0x90, 60, 100}}},
+        {"data bytes must be below 128",
+         one(TrackBytes().On(0, 0, 60).Raw(1, {0x90, 0x80, 1})),
+         true,
+         0,
          {{0, 0x90, 60, 100}}},
         {"an unknown chunk is skipped", unknownChunk, true, 16, {{0, 0x90, 0x40, 0x50}, {16, 0x80, 0x40, 0}}},
         {"a longer header is skipped", longHeader, true, 5, {{0, 0x90, 60, 100}}},
@@ -262,8 +286,17 @@ TEST(MidiFileDamaged, NeverCrashesAndStaysWellFormed) {
     TrackBytes conductor;
     conductor.Name(0, "damaged").Tempo(0, 500000).Tempo(300, 200000).Raw(10, {0xF0, 2, 1, 0xF7}).End(400);
     TrackBytes music;
-    music.Program(0, 0, 10).On(0, 0, 60).Raw(20, {0xB0, 7, 90}).Raw(5, {0xE0, 0, 64}).Raw(5, {61, 90})
-        .Off(100, 0, 60).Raw(3, {0xA0, 61, 20}).Raw(0, {0xD0, 30}).On(40, 9, 36).Off(200, 9, 36).End(10);
+    music.Program(0, 0, 10)
+        .On(0, 0, 60)
+        .Raw(20, {0xB0, 7, 90})
+        .Raw(5, {0xE0, 0, 64})
+        .Raw(5, {61, 90})
+        .Off(100, 0, 60)
+        .Raw(3, {0xA0, 61, 20})
+        .Raw(0, {0xD0, 30})
+        .On(40, 9, 36)
+        .Off(200, 9, 36)
+        .End(10);
     const auto original = MidiFileBytes(1, 120, {conductor, music});
     std::mt19937 random(7031);
     int parsed = 0;

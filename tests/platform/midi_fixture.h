@@ -1,6 +1,7 @@
 #pragma once
 // Small standard MIDI files built in code, a module of resources held in memory, a synthesizer
-// that records what it is sent, a temporary folder, and a way to run the peer tools (python3 with mido, the mingw binutils).
+// that records what it is sent, a temporary folder, and a way to run the peer tools (python3 with mido, the mingw
+// binutils).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,8 +82,20 @@ inline void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 inline std::vector<uint8_t> MidiFileBytes(int format, uint16_t division, const std::vector<TrackBytes>& tracks) {
-    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(format), 0, uint8_t(tracks.size()),
-                                uint8_t(division >> 8), uint8_t(division)};
+    std::vector<uint8_t> out = {'M',
+                                'T',
+                                'h',
+                                'd',
+                                0,
+                                0,
+                                0,
+                                6,
+                                0,
+                                uint8_t(format),
+                                0,
+                                uint8_t(tracks.size()),
+                                uint8_t(division >> 8),
+                                uint8_t(division)};
     for (const TrackBytes& t : tracks) {
         out.insert(out.end(), {'M', 'T', 'r', 'k'});
         PutBe32(out, uint32_t(t.Bytes().size()));
@@ -145,7 +158,8 @@ public:
     std::string Dir() const { return StoredPath + "/"; }
     std::string Path(const std::string& name) const { return StoredPath + "/" + name; }
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(Path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     void WriteText(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
 
@@ -153,7 +167,9 @@ private:
     std::string StoredPath;
 };
 
-inline bool CommandWorks(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool CommandWorks(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // The system's python with mido, or "" when there is none. A python of the user's own may
 // stand first on the path without the system's packages.

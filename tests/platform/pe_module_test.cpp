@@ -60,14 +60,14 @@ protected:
         StoredDir.Write("seven.bin", Built.Seven);
         StoredDir.Write("menu.wav", Built.MenuWave);
         StoredDir.WriteText("songs.rc",
-                       "Menu MIDI \"menu.mid\"\n"
-                       "Visual MIDI \"visual.mid\"\n"
-                       "Play MIDI \"play.mid\"\n"
-                       "7 MIDI \"seven.bin\"\n"
-                       "Menu WAVE \"menu.wav\"\n");
+                            "Menu MIDI \"menu.mid\"\n"
+                            "Visual MIDI \"visual.mid\"\n"
+                            "Play MIDI \"play.mid\"\n"
+                            "7 MIDI \"seven.bin\"\n"
+                            "Menu WAVE \"menu.wav\"\n");
         const std::string in = StoredDir.Dir();
-        const std::string compile = std::string("cd ") + in + " && " + tools.Windres +
-                                    " --preprocessor=/usr/bin/cpp -i songs.rc -o songs.o";
+        const std::string compile =
+            std::string("cd ") + in + " && " + tools.Windres + " --preprocessor=/usr/bin/cpp -i songs.rc -o songs.o";
         const std::string link = std::string("cd ") + in + " && " + tools.Linker + " --dll -e 0 songs.o -o MDAT.DLL";
         ASSERT_TRUE(CommandWorks(compile)) << compile;
         ASSERT_TRUE(CommandWorks(link)) << link;
@@ -87,11 +87,21 @@ TEST_P(ModuleFromResourceCompiler, FindsResourcesByTypeAndNameInAnyCase) {
         const char* Name;
         const std::vector<uint8_t>* Want;  // nullptr: missing
     } cases[] = {
-        {"MIDI", "Menu", &Built.Menu},     {"midi", "MENU", &Built.Menu},   {"Midi", "menu", &Built.Menu},
-        {"MIDI", "Visual", &Built.Visual}, {"MIDI", "Play", &Built.Play},   {"MIDI", "#7", &Built.Seven},
-        {"WAVE", "Menu", &Built.MenuWave}, {"MIDI", "Menus", nullptr},       {"MIDI", "Men", nullptr},
-        {"MIDI", "#8", nullptr},            {"MIDI", "7", nullptr},           {"#10", "Menu", nullptr},
-        {"MIDI", "", nullptr},              {"", "Menu", nullptr},            {"MIDI", "#", nullptr},
+        {"MIDI", "Menu", &Built.Menu},
+        {"midi", "MENU", &Built.Menu},
+        {"Midi", "menu", &Built.Menu},
+        {"MIDI", "Visual", &Built.Visual},
+        {"MIDI", "Play", &Built.Play},
+        {"MIDI", "#7", &Built.Seven},
+        {"WAVE", "Menu", &Built.MenuWave},
+        {"MIDI", "Menus", nullptr},
+        {"MIDI", "Men", nullptr},
+        {"MIDI", "#8", nullptr},
+        {"MIDI", "7", nullptr},
+        {"#10", "Menu", nullptr},
+        {"MIDI", "", nullptr},
+        {"", "Menu", nullptr},
+        {"MIDI", "#", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Type) + "/" + c.Name);

@@ -91,7 +91,8 @@ protected:
         // A picture under the menu, different at every pixel, so that a restore must be exact.
         raster::Bitmap& fb = StoredForm->Framebuffer();
         for (int32_t y = 0; y < fb.Height(); ++y) {
-            for (int32_t x = 0; x < fb.Width(); ++x) fb.SetPixel(x, y, RGBColor(uint8_t(x), uint8_t(y), uint8_t(x ^ y)));
+            for (int32_t x = 0; x < fb.Width(); ++x)
+                fb.SetPixel(x, y, RGBColor(uint8_t(x), uint8_t(y), uint8_t(x ^ y)));
         }
         StoredForm->PresentIfChanged();
         Before = fb;
@@ -186,10 +187,9 @@ TEST_F(PopupMenuTest, AScriptedChoiceRunsTheCommandAfterTheMenuHasClosedAndTheWi
         std::vector<std::string> Commands;
     };
     const Case cases[] = {
-        {"ReTry", {"ReTry"}},
-        {"retry", {"ReTry"}},    // component names ignore case
-        {"BackOne", {}},         // disabled
-        {"N5", {}},              // a separator
+        {"ReTry", {"ReTry"}}, {"retry", {"ReTry"}},  // component names ignore case
+        {"BackOne", {}},                             // disabled
+        {"N5", {}},                                  // a separator
         {"NoSuchItem", {}},
     };
     Menu.AutoPopup = true;
@@ -262,8 +262,9 @@ TEST_F(PopupMenuTest, ModifiersSideArrowsAndKeyReleasesLeaveItOpen) {
     };
     // Shift opens it; its own release and repeats, Ctrl and the side arrows do nothing; Down
     // then Enter chooses the first item.
-    Script("0 key Shift down\n10 key Shift down\n20 key Shift up\n30 tap Ctrl\n40 tap Left\n50 tap Right\n"
-           "100 tap Down\n200 key Enter down\n");
+    Script(
+        "0 key Shift down\n10 key Shift down\n20 key Shift up\n30 tap Ctrl\n40 tap Left\n50 tap Right\n"
+        "100 tap Down\n200 key Enter down\n");
     Run();
     EXPECT_EQ(MenuTrace(), (std::vector<std::string>{"menu open", "menu Close1", "menu close"}));
     EXPECT_EQ(CommandNames(), (std::vector<std::string>{"Close1"}));
@@ -278,12 +279,12 @@ TEST_F(PopupMenuTest, ArrowKeysSkipSeparatorsAndDisabledItemsAndWrap) {
     };
     const Case cases[] = {
         {{"Down"}, "Close1"},
-        {{"Down", "Down"}, "ReTry"},               // past N5, BackOne, N7, UnDo, N4
-        {{"Down", "Down", "Down"}, "GoTitle"},     // past N1 and MapBack
+        {{"Down", "Down"}, "ReTry"},                             // past N5, BackOne, N7, UnDo, N4
+        {{"Down", "Down", "Down"}, "GoTitle"},                   // past N1 and MapBack
         {{"Down", "Down", "Down", "Down", "Down"}, "Silenter"},  // past N3
-        {{"Up"}, "Effect"},                        // Up from nothing starts at the bottom
-        {{"Down", "Up"}, "Effect"},                // wraps upward
-        {{"Up", "Down"}, "Close1"},                // wraps downward
+        {{"Up"}, "Effect"},                                      // Up from nothing starts at the bottom
+        {{"Down", "Up"}, "Effect"},                              // wraps upward
+        {{"Up", "Down"}, "Close1"},                              // wraps downward
         {{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"}, "Close1"},
     };
     uint32_t at = 0;

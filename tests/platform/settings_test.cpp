@@ -111,8 +111,8 @@ TEST(Settings, ABadValueWarnsOnceNamingItsLineAndKeepsTheDefault) {
 
 TEST(Settings, VariablesOverrideTheFile) {
     Environment environment;
-    environment.Values = {{"KIBBO_MUSIC_VOLUME", "10"}, {"KIBBO_KEY_LEFT", "J"}, {"KIBBO_SCALE", "x"},
-                          {"KIBBO_LANGUAGE", "klingon"}};
+    environment.Values = {
+        {"KIBBO_MUSIC_VOLUME", "10"}, {"KIBBO_KEY_LEFT", "J"}, {"KIBBO_SCALE", "x"}, {"KIBBO_LANGUAGE", "klingon"}};
     TheEnvironment = &environment;
     std::vector<std::string> warnings;
     const Settings s = ParseSettings("music_volume = 70\nlanguage = en\n", "kibbo.ini", &Lookup, warnings);
@@ -167,7 +167,8 @@ TEST(XdgPaths, ThePicturesFolderFromTheVariableTheUsersDirsOrHome) {
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("XDG_PICTURES_DIR");
     EXPECT_EQ(XdgPicturesDir(), (home / "Pictures").string());
-    std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by the desktop\nXDG_PICTURES_DIR=\"$HOME/Bilder/\"\n";
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# written by the desktop\nXDG_PICTURES_DIR=\"$HOME/Bilder/\"\n";
     EXPECT_EQ(XdgPicturesDir(), (home / "Bilder").string());
     ::setenv("XDG_PICTURES_DIR", "/srv/pictures", 1);
     EXPECT_EQ(XdgPicturesDir(), "/srv/pictures");

@@ -19,7 +19,9 @@ using kibbo::testing::PutLe;
 using kibbo::testing::RiffBytes;
 using kibbo::testing::WaveChunk;
 
-WaveChunk Data(std::vector<uint8_t> body, std::optional<uint32_t> stated = {}) { return {"data", std::move(body), stated}; }
+WaveChunk Data(std::vector<uint8_t> body, std::optional<uint32_t> stated = {}) {
+    return {"data", std::move(body), stated};
+}
 
 std::vector<uint8_t> ExtensibleExtra(uint16_t validBits, uint16_t subFormat) {
     std::vector<uint8_t> x;
@@ -133,7 +135,8 @@ TEST(WaveDecode, AnythingElseIsRefused) {
         {"PCM block align not the frame size", withFmt({1, 1, 11025, 4, 16, {}})},
         {"another format", withFmt({0x55, 1, 11025, 1, 0, {}})},
         {"extensible float", RiffBytes({FmtChunk({0xFFFE, 1, 11025, 4, 32, ExtensibleExtra(32, 3)}), data})},
-        {"extensible with fewer valid bits", RiffBytes({FmtChunk({0xFFFE, 1, 11025, 2, 16, ExtensibleExtra(12, 1)}), data})},
+        {"extensible with fewer valid bits",
+         RiffBytes({FmtChunk({0xFFFE, 1, 11025, 2, 16, ExtensibleExtra(12, 1)}), data})},
         {"IMA of 3 bits", ima(3, 64, 0)},
         {"IMA block smaller than its header", ima(4, 3, 0)},
         {"IMA more samples per block than fit", ima(4, 64, 122)},
@@ -162,13 +165,14 @@ TEST(WaveDecode, AdpcmLengthIsTheFactChunkBoundedByTheBlocks) {
         int64_t Frames;
     };
     const Case cases[] = {
-        {false, 1, 3, 0, {}, 363},   {false, 1, 3, 0, 300, 300},  {false, 1, 3, 0, 5000, 363},
-        {false, 1, 3, 0, 0, 0},      {false, 1, 3, 10, {}, 376},  {false, 1, 3, 3, {}, 363},  // a cut block's header alone is not enough
-        {false, 2, 2, 24, {}, 131},  {true, 2, 3, 0, {}, 156},    {true, 2, 3, 0, 100, 100},
-        {true, 2, 3, 20, {}, 164},   {true, 1, 2, 9, 400, 238},
+        {false, 1, 3, 0, {}, 363},  {false, 1, 3, 0, 300, 300}, {false, 1, 3, 0, 5000, 363}, {false, 1, 3, 0, 0, 0},
+        {false, 1, 3, 10, {}, 376}, {false, 1, 3, 3, {}, 363},  // a cut block's header alone is not enough
+        {false, 2, 2, 24, {}, 131}, {true, 2, 3, 0, {}, 156},   {true, 2, 3, 0, 100, 100},   {true, 2, 3, 20, {}, 164},
+        {true, 1, 2, 9, 400, 238},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.Ms ? "MS " : "IMA ") << c.Channels << "ch " << c.Blocks << "+" << c.Partial);
+        SCOPED_TRACE(::testing::Message()
+                     << (c.Ms ? "MS " : "IMA ") << c.Channels << "ch " << c.Blocks << "+" << c.Partial);
         DecodedWave w;
         ASSERT_TRUE(DecodeWave(AdpcmWave(c.Ms, c.Channels, 22050, 64, c.Blocks, c.Partial, c.Fact, 7), w));
         EXPECT_EQ(w.Encoding, c.Ms ? WaveEncoding::MsAdpcm : WaveEncoding::ImaAdpcm);

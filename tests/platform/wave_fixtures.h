@@ -91,7 +91,7 @@ inline std::vector<uint8_t> AdpcmWave(bool ms, uint16_t channels, uint32_t rate,
     for (size_t at = 0; at < total; ++at) {
         const size_t inBlock = at % blockAlign;
         uint8_t byte = uint8_t(random());
-        if (ms && inBlock < channels) byte = uint8_t(byte % 7);                 // predictor
+        if (ms && inBlock < channels) byte = uint8_t(byte % 7);                  // predictor
         if (ms && inBlock >= channels && inBlock < 3u * channels) byte &= 0x01;  // a small delta
         if (!ms && inBlock < 4u * channels && inBlock % 4 == 2) byte = uint8_t(byte % 89);
         if (!ms && inBlock < 4u * channels && inBlock % 4 == 3) byte = 0;

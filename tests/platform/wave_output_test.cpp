@@ -102,8 +102,8 @@ TEST_F(Sound, TheDeviceHearsTheWavesSamplesAtItsOwnRate) {
 }
 
 TEST_F(Sound, OneWaveAtATimeWithDoNotStop) {
-    const std::vector<uint8_t> long100 = Pcm8Wave(8000, 1, 800);   // 100 ms
-    const std::vector<uint8_t> short10 = Pcm8Wave(8000, 2, 80);    // 10 ms
+    const std::vector<uint8_t> long100 = Pcm8Wave(8000, 1, 800);  // 100 ms
+    const std::vector<uint8_t> short10 = Pcm8Wave(8000, 2, 80);   // 10 ms
     Backend->AdvanceTo(500);
     ASSERT_TRUE(Player().Play(long100, false, false));
     EXPECT_EQ(Player().StartedAtMs(), 500u);

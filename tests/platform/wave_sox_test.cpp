@@ -54,13 +54,15 @@ protected:
         const std::string tones = c.Channels == 1 ? "sine 440" : "sine 440 sine 660";
         const std::string wave = base + ".wav";
         const std::string raw = base + ".raw";
-        ASSERT_TRUE(RunTool(std::string(Sox) + " -n -r " + std::to_string(c.Rate) + " -c " + std::to_string(c.Channels) +
-                        " " + c.Options + " " + wave + " synth 0.2 " + tones + " vol 0.7"));
+        ASSERT_TRUE(RunTool(std::string(Sox) + " -n -r " + std::to_string(c.Rate) + " -c " +
+                            std::to_string(c.Channels) + " " + c.Options + " " + wave + " synth 0.2 " + tones +
+                            " vol 0.7"));
         ASSERT_TRUE(RunTool(std::string(Sox) + " -D " + wave + " -t raw -e signed-integer -b 16 -L " + raw));
         StoredFile = FileBytes(wave);
         const std::vector<uint8_t> rawBytes = FileBytes(raw);
         Reference.clear();
-        for (size_t i = 0; i + 1 < rawBytes.size(); i += 2) Reference.push_back(int16_t(rawBytes[i] | (rawBytes[i + 1] << 8)));
+        for (size_t i = 0; i + 1 < rawBytes.size(); i += 2)
+            Reference.push_back(int16_t(rawBytes[i] | (rawBytes[i + 1] << 8)));
     }
 
     std::vector<uint8_t> StoredFile;

@@ -15,8 +15,8 @@
 namespace kibbo {
 namespace {
 
-using testing::FileBytes;
 using test::FrameColour;
+using testing::FileBytes;
 
 constexpr TColor ResultColour = 0x203040;
 constexpr TColor FlagColour = 0x10E0A0;
@@ -126,8 +126,7 @@ TEST_F(ResultScreen, TheTotalCountsUpFromThreeThousand) {
         int32_t total;
         uint32_t frames;
         uint32_t frameMs;
-    } cases[] = {{2999, 0, 20}, {3000, 4, 20}, {30000, 31, 20}, {31000, 32, 10},
-                 {100000, 11, 20}, {150001, 16, 10}};
+    } cases[] = {{2999, 0, 20}, {3000, 4, 20}, {30000, 31, 20}, {31000, 32, 10}, {100000, 11, 20}, {150001, 16, 10}};
     uint32_t scoreLine = 0;  // the score line's sound, counted from the start
     for (const Case& c : cases) {
         const uint32_t start = Now() + 1;
@@ -144,7 +143,8 @@ TEST_F(ResultScreen, TheTotalCountsUpFromThreeThousand) {
         if (c.total == 3000) {
             // Each frame a random figure within its thousand, then the total itself.
             for (int32_t i = 0; i < 4; ++i) {
-                const std::string text = ShotFigure(Shot(countFrom + 21 * uint32_t(i) + 10), test::Numeric, 224, 410, 8);
+                const std::string text =
+                    ShotFigure(Shot(countFrom + 21 * uint32_t(i) + 10), test::Numeric, 224, 410, 8);
                 ASSERT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << text;
                 const int32_t shown = std::stoi(text);
                 EXPECT_GE(shown, 1000 * i) << i;

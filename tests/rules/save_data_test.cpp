@@ -136,15 +136,19 @@ TEST_F(SaveData, EffectSwitch) {
 }
 
 TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
-    const platform::SaveStep steps[] = {platform::SaveStep::Create, platform::SaveStep::Write, platform::SaveStep::Flush, platform::SaveStep::Close, platform::SaveStep::Rename};
+    const platform::SaveStep steps[] = {platform::SaveStep::Create, platform::SaveStep::Write,
+                                        platform::SaveStep::Flush, platform::SaveStep::Close,
+                                        platform::SaveStep::Rename};
     for (const platform::SaveStep step : steps) {
         for (const platform::SaveFault fault : {platform::SaveFault::Fail, platform::SaveFault::Abandon}) {
-            const std::string what = std::string(platform::SaveStepName(step)) + (fault == platform::SaveFault::Fail ? " fail" : " abandon");
+            const std::string what =
+                std::string(platform::SaveStepName(step)) + (fault == platform::SaveFault::Fail ? " fail" : " abandon");
             WriteBytes(HistPath(), Saved(1, 1, 0));
             TStage& s = MakeStage();
             ASSERT_TRUE(s.HistoryLoaded) << what;
             s.LastStage = 2;
-            platform::SetSaveFaultHook([step, fault](platform::SaveStep at) { return at == step ? fault : platform::SaveFault::None; });
+            platform::SetSaveFaultHook(
+                [step, fault](platform::SaveStep at) { return at == step ? fault : platform::SaveFault::None; });
             EXPECT_FALSE(s.SaveHistory()) << what;
             EXPECT_EQ(Trace("save-failed").back(), std::string("HIST.DAT ") + platform::SaveStepName(step)) << what;
             // The old file, whole, whatever the save left beside it.
@@ -154,7 +158,9 @@ TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
             EXPECT_EQ(FileBytes(HistPath()), Saved(2, 1, 0)) << what;
             // What a dead writer leaves is removed by the next start; a failed one leaves nothing.
             const std::vector<std::string> left = Leftovers();
-            EXPECT_EQ(left.size(), fault == platform::SaveFault::Abandon && step != platform::SaveStep::Create ? 1u : 0u) << what;
+            EXPECT_EQ(left.size(),
+                      fault == platform::SaveFault::Abandon && step != platform::SaveStep::Create ? 1u : 0u)
+                << what;
             for (const std::string& name : left) {
                 EXPECT_TRUE(platform::IsTempFileName(name, platform::ReplacementPrefix)) << name;
                 AgeFile(StoredDir->File(name));
@@ -170,7 +176,9 @@ TEST_F(SaveData, InterruptedSavesLeaveTheOldFileOrTheNew) {
 
 TEST_F(SaveData, FirstStartWhereNothingCanBeWritten) {
     // The very first save fails: the new player still plays, with a fresh record in memory.
-    platform::SetSaveFaultHook([](platform::SaveStep at) { return at == platform::SaveStep::Create ? platform::SaveFault::Fail : platform::SaveFault::None; });
+    platform::SetSaveFaultHook([](platform::SaveStep at) {
+        return at == platform::SaveStep::Create ? platform::SaveFault::Fail : platform::SaveFault::None;
+    });
     TStage& s = MakeStage();
     EXPECT_TRUE(s.HistoryLoaded);
     EXPECT_EQ(s.LastStage, 0);
@@ -179,7 +187,8 @@ TEST_F(SaveData, FirstStartWhereNothingCanBeWritten) {
     // of the run reach only the trace.
     EXPECT_FALSE(s.SaveHistory());
     EXPECT_EQ(Trace("save-failed").size(), 2u);
-    EXPECT_EQ(Trace("msgbox"), std::vector<std::string>{AsTraced(MessageAboutFile(SaveFailedMessage("Input/output error", false), HistPath()))});
+    EXPECT_EQ(Trace("msgbox"), std::vector<std::string>{AsTraced(
+                                   MessageAboutFile(SaveFailedMessage("Input/output error", false), HistPath()))});
     // Once the folder takes files again, the save of the end is written and accepted later.
     platform::SetSaveFaultHook({});
     StoredStage.reset();

@@ -41,7 +41,8 @@ protected:
     void SetUp() override {
         StageWindowTest::SetUp();
         std::vector<content::FixtureEntry> extra;
-        for (const char* name : {"Move", "BOMB", "DROP", "GETKEY", "clear", "DANG"}) extra.push_back({name, "", Wave(200)});
+        for (const char* name : {"Move", "BOMB", "DROP", "GETKEY", "clear", "DANG"})
+            extra.push_back({name, "", Wave(200)});
         UseContent({test::MapFromText({"P_"}), test::MapFromText({"P_"}), test::MapFromText({"P_"})}, extra);
         MakeStage();
         StoredStage->StageNo = 0;
@@ -177,7 +178,10 @@ TEST_F(StageEvents, BlockSinksIntoTheHoleAndTheFloorFillsIt) {
         ShotAt(drop + 4 * sink + 20);
         ShotAt(drop + 8 * sink + fill / 2);
         ShotAt(drop + 8 * sink + 7 * fill + fill / 2);
-        if (c.up) s.MoveUp(); else s.MoveRight();
+        if (c.up)
+            s.MoveUp();
+        else
+            s.MoveRight();
         EXPECT_EQ(TraceTime("sound", "DROP"), drop);
         EXPECT_EQ(Now(), drop + 8 * sink + 8 * fill + Step(40));
         const int32_t px = Px(hx), py = Py(hy);

@@ -53,7 +53,7 @@ TEST_F(StagePlay, WalkRunsSixFramesAndBooksTheStep) {
     EXPECT_LE(Now() - t0, 5u * 27 + 47 + 40 + 8);
     const content::RgbaImage mid = Shot(t0 + 70);
     EXPECT_EQ(PixelOf(mid, px + 18 + 2, py + 20), FrameColour(AnimTable[24 + 2]));  // moved 18 pixels
-    EXPECT_EQ(PixelOf(mid, px + 1, py + 20), PieceSquare(4));                      // the cell without the player
+    EXPECT_EQ(PixelOf(mid, px + 1, py + 20), PieceSquare(4));                       // the cell without the player
 
     EXPECT_EQ(s.State.PlayerX, 3);
     EXPECT_EQ(s.State.TotalScore, 1);  // 4 becomes 1
@@ -164,8 +164,8 @@ TEST_F(StagePlay, MoveToPointer) {
         TPoint pointer;
         int32_t direction;
     } cases[] = {
-        {{cx + 40, cy + 10}, 0}, {{cx - 40, cy - 10}, 1}, {{cx + 5, cy - 40}, 2},
-        {{cx, cy + 40}, 3},      {{cx + 30, cy + 30}, 3}, {{cx - 30, cy - 30}, 2},  // ties move vertically
+        {{cx + 40, cy + 10}, 0}, {{cx - 40, cy - 10}, 1},  {{cx + 5, cy - 40}, 2},
+        {{cx, cy + 40}, 3},      {{cx + 30, cy + 30}, 3},  {{cx - 30, cy - 30}, 2},  // ties move vertically
         {{cx, cy}, -1},          {{cx + 17, cy + 23}, -1},
     };
     for (const Case& c : cases) {

@@ -16,9 +16,9 @@
 namespace kibbo {
 namespace {
 
-using testing::FileBytes;
 using test::FrameColour;
 using test::ReadFigure;
+using testing::FileBytes;
 
 enum Item { UnDo = 0, BackOne = 1, MapBack = 2 };
 

@@ -32,11 +32,11 @@ namespace headless = platform::headless;
 // its front face (lower 12 rows) darker. Actor frames: one solid colour each. Digit glyphs: one per glyph and sheet.
 inline TColor PieceSquare(uint8_t code) { return RGBColor(uint8_t(code * 5 + 10), 100, 200); }
 inline TColor PieceFace(uint8_t code) { return RGBColor(uint8_t(code * 5 + 10), 50, 120); }
-inline TColor FrameColour(int32_t frame) {
-    return RGBColor(uint8_t(frame % 256), uint8_t(200 + frame / 256), 30);
-}
+inline TColor FrameColour(int32_t frame) { return RGBColor(uint8_t(frame % 256), uint8_t(200 + frame / 256), 30); }
 // Sheets 1..4 are Numeric .. Numeric4; glyph g of a sheet.
-inline TColor GlyphColour(int32_t sheet, int32_t glyph) { return RGBColor(uint8_t(40 + 10 * glyph), uint8_t(40 * sheet), 250); }
+inline TColor GlyphColour(int32_t sheet, int32_t glyph) {
+    return RGBColor(uint8_t(40 + 10 * glyph), uint8_t(40 * sheet), 250);
+}
 constexpr TColor PanelColour = 0x000000;
 constexpr TColor KeyIconColour = 0x00E0E0;
 constexpr TColor CardColour = 0x553311;
@@ -57,7 +57,8 @@ inline std::vector<uint8_t> Bmp24(int32_t w, int32_t h, const content::ColourAt&
 }
 
 inline content::FixtureEntry DigitEntry(const DigitSheet& d) {
-    return {d.Name, "BMP", Bmp24(14 * d.Width, d.Height, [d](int32_t x, int32_t) { return GlyphColour(d.Sheet, x / d.Width); })};
+    return {d.Name, "BMP",
+            Bmp24(14 * d.Width, d.Height, [d](int32_t x, int32_t) { return GlyphColour(d.Sheet, x / d.Width); })};
 }
 
 // The characters of a figure drawn with a digit sheet ('?' where no glyph is).
@@ -84,9 +85,8 @@ inline std::vector<content::FixtureEntry> SheetEntries() {
                      if (y % 48 < 4) return KeyColor;
                      return y % 48 < 36 ? PieceSquare(code) : PieceFace(code);
                  })});
-    e.push_back({"AParts", "BMP", Bmp24(360, 13 * 48, [](int32_t x, int32_t y) {
-                     return FrameColour((y / 48) * 10 + x / 36);
-                 })});
+    e.push_back({"AParts", "BMP",
+                 Bmp24(360, 13 * 48, [](int32_t x, int32_t y) { return FrameColour((y / 48) * 10 + x / 36); })});
     // The panel black, but its key-icon area (486, 2)-(519, 34) marked so an erase shows.
     e.push_back({"PlayStage", "BMP", Bmp24(640, 36, [](int32_t x, int32_t y) {
                      return x >= 486 && x < 519 && y >= 2 && y < 34 ? TColor(0x102030) : PanelColour;
@@ -101,8 +101,8 @@ inline std::vector<content::FixtureEntry> SheetEntries() {
 }
 
 // A stage map from board text; 'P' becomes the start cell.
-inline std::vector<uint8_t> MapFromText(std::initializer_list<std::string_view> rows, int32_t x0 = 1,
-                                        int32_t y0 = 1, std::string_view author = "author", int32_t centring = 1) {
+inline std::vector<uint8_t> MapFromText(std::initializer_list<std::string_view> rows, int32_t x0 = 1, int32_t y0 = 1,
+                                        std::string_view author = "author", int32_t centring = 1) {
     BoardState s = BoardFromText(rows, x0, y0);
     s.Set(s.PlayerX, s.PlayerY, CellCode::Start);
     return MapBytes(s.Board, centring, 0, author);
@@ -167,8 +167,10 @@ protected:
             const size_t at = line.find(' ');
             if (at == std::string::npos) continue;
             const std::string rest = line.substr(at);
-            if (rest == key) out.push_back("");
-            else if (rest.rfind(key + " ", 0) == 0) out.push_back(rest.substr(key.size() + 1));
+            if (rest == key)
+                out.push_back("");
+            else if (rest.rfind(key + " ", 0) == 0)
+                out.push_back(rest.substr(key.size() + 1));
         }
         return out;
     }

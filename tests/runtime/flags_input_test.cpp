@@ -58,9 +58,9 @@ TEST_F(ReadKeysTest, EachKeyLightsItsFlagAndTheAnyKeyFlag) {
         bool Latches;  // Enter and Z count as a click
     };
     const std::vector<Case> cases = {
-        {Vk::Left, Flag::KeyLeft, false},    {Vk::Right, Flag::KeyRight, false}, {Vk::Up, Flag::KeyUp, false},
-        {Vk::Down, Flag::KeyDown, false},    {Vk::Space, Flag::KeySpace, false}, {Vk::Return, Flag::KeyEnter, true},
-        {Vk::Escape, Flag::KeyEscape, false}, {Vk::Z, Flag::KeyZ, true},         {Vk::X, Flag::KeyX, false},
+        {Vk::Left, Flag::KeyLeft, false},     {Vk::Right, Flag::KeyRight, false}, {Vk::Up, Flag::KeyUp, false},
+        {Vk::Down, Flag::KeyDown, false},     {Vk::Space, Flag::KeySpace, false}, {Vk::Return, Flag::KeyEnter, true},
+        {Vk::Escape, Flag::KeyEscape, false}, {Vk::Z, Flag::KeyZ, true},          {Vk::X, Flag::KeyX, false},
         {Vk::C, Flag::KeyC, false},
     };
     for (const Case& c : cases) {

@@ -29,12 +29,14 @@ std::vector<uint8_t> WaveOf(int ms, uint8_t level = 0x90) { return Pcm8Wave(8000
 // What the archive builder does to a wave it stores scrambled.
 std::vector<uint8_t> Scrambled(std::vector<uint8_t> wave) {
     std::memcpy(wave.data(), platform::WaveScrambleMarker, 4);
-    for (size_t i = platform::WaveScrambleFirst; i < platform::WaveScrambleEnd; ++i) wave[i] ^= platform::WaveScrambleXor;
+    for (size_t i = platform::WaveScrambleFirst; i < platform::WaveScrambleEnd; ++i)
+        wave[i] ^= platform::WaveScrambleXor;
     return wave;
 }
 
 // An archive file written by hand: the 64-byte header with the count, the records, the data.
-std::string WriteArchive(const std::string& file, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
+std::string WriteArchive(const std::string& file,
+                         const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
     std::vector<uint8_t> bytes(64 + 32 * entries.size(), 0);
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -49,7 +51,8 @@ std::string WriteArchive(const std::string& file, const std::vector<std::pair<st
         bytes.insert(bytes.end(), entries[i].second.begin(), entries[i].second.end());
     }
     const std::string path = ::testing::TempDir() + file;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
@@ -58,14 +61,15 @@ protected:
     void SetUp() override {
         HeadlessWindow::SetUp();
         OpenSound();
-        StoredArchive = std::make_unique<TQAF>(WriteArchive("waves.qaf", {
-                                                                         {"BOMB", Bomb},
-                                                                         {"DROP", Drop},
-                                                                         {"MOVE", Move},
-                                                                         {"GETKEY", Scrambled(GetKey)},
-                                                                         {"CLEAR", Clear},
-                                                                         {"DANG", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'}},
-                                                                     }));
+        StoredArchive = std::make_unique<TQAF>(
+            WriteArchive("waves.qaf", {
+                                          {"BOMB", Bomb},
+                                          {"DROP", Drop},
+                                          {"MOVE", Move},
+                                          {"GETKEY", Scrambled(GetKey)},
+                                          {"CLEAR", Clear},
+                                          {"DANG", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'}},
+                                      }));
         ASSERT_TRUE(StoredArchive->IsOpen());
     }
     void TearDown() override {

@@ -64,8 +64,9 @@ TEST_F(Comfort, TapsDuringAWalkAreKeptForTheNextStep) {
 TEST_F(Comfort, AStageIsPlayedWithThePadAlone) {
     // The title menu by the d-pad and A, the walk by the stick and the d-pad, undo by the
     // shoulder, the system menu by Start.
-    std::string script = "6000 pad dpad_down down\n+50 pad dpad_down up\n"  // highlights the first item
-                         "+300 pad a down\n+50 pad a up\n";
+    std::string script =
+        "6000 pad dpad_down down\n+50 pad dpad_down up\n"  // highlights the first item
+        "+300 pad a down\n+50 pad a up\n";
     script += std::to_string(PlayFrom) + " axis left_x 30000\n+120 axis left_x 0\n";
     script += "+400 pad dpad_right down\n+60 pad dpad_right up\n";
     script += "+400 pad left_shoulder down\n+60 pad left_shoulder up\n";
@@ -88,7 +89,8 @@ TEST_F(Comfort, RemappedKeysMoveAndTheArrowTakenAwayDoesNot) {
 
 TEST_F(Comfort, ShoulderButtonsAndKeysRunTheMenusCommandsOnlyWhenOffered) {
     // Backspace undoes; before any move undo is greyed, so the first press does nothing.
-    std::string script = std::string(ClickNewGame) + Taps("Backspace", 1, PlayFrom, 0) + Taps("Right", 1, PlayFrom + 300, 0);
+    std::string script =
+        std::string(ClickNewGame) + Taps("Backspace", 1, PlayFrom, 0) + Taps("Right", 1, PlayFrom + 300, 0);
     script += Taps("Backspace", 1, PlayFrom + 800, 0);
     script += Taps("Right", 1, PlayFrom + 1200, 0) + Taps("B", 1, PlayFrom + 1700, 0);
     const GameRun run = Run(script, PlayFrom + 2500);
@@ -133,7 +135,8 @@ TEST_F(Comfort, AltEnterAndF11CoverTheDesktopWhereNo640x480ModeIsListed) {
 
 TEST_F(Comfort, EnglishMenusAndScriptNamesInEitherLanguage) {
     std::string script = std::string(ClickNewGame) + Taps("Right", 1, PlayFrom, 0);
-    script += std::to_string(PlayFrom + 500) + " press right 600 420\n+50 release right 600 420\n+100 menu Undo a move (-100)\n";
+    script += std::to_string(PlayFrom + 500) +
+              " press right 600 420\n+50 release right 600 420\n+100 menu Undo a move (-100)\n";
     script += "+600 press right 600 420\n+50 release right 600 420\n+100 menu 面をやりなおす\n";
     const GameRun run = Run(script, PlayFrom + 4000, "language = en\n");
     EXPECT_TRUE(run.Has("menu", "UnDo")) << run.Text();
@@ -159,7 +162,8 @@ TEST_F(Comfort, TheEnginesMessagesInEnglishAndAsTheyStand) {
     auto refused = [&](const std::string& settings) {
         testing::WriteContent(StoredDir->Path(), Content);
         std::string error;
-        EXPECT_TRUE(content::WriteWholeFile(StoredDir->File("HIST.DAT"), std::vector<uint8_t>(64, 0x5A), error)) << error;
+        EXPECT_TRUE(content::WriteWholeFile(StoredDir->File("HIST.DAT"), std::vector<uint8_t>(64, 0x5A), error))
+            << error;
         GameRunOptions options;
         options.UntilMs = 20000;
         options.Settings = settings;

@@ -24,13 +24,13 @@ using testing::PostArgs;
 const std::string TitleShown = PostArgs(WmTitleLoop, 0, 0);
 
 using testing::FileBytes;
-using testing::WriteBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
 using testing::RunGame;
 using testing::TestContent;
 using testing::TraceLine;
 using testing::WalledMap;
+using testing::WriteBytes;
 
 const std::string ClickNewGame = testing::ChooseAtTheTitle(testing::TitleItem::NewGame);
 const std::string ClickContinue = testing::ChooseAtTheTitle(testing::TitleItem::Continue);
@@ -156,9 +156,8 @@ TEST_F(GameFlow, ContinueBeyondTheLastStageStartsStageZeroWithoutScenes) {
     TestContent content = ThreeRooms();
     // Stage 0 has a scene before it; a scene waits for a click, which never comes here.
     content.SceneFlags = {0x01, 0, 0};
-    content.ExtraEntries.push_back({"Vis_0000", "BMP", content::MakeBmp(640, 480, 24, [](int32_t, int32_t) {
-                                        return TColor(0x804020);
-                                    })});
+    content.ExtraEntries.push_back(
+        {"Vis_0000", "BMP", content::MakeBmp(640, 480, 24, [](int32_t, int32_t) { return TColor(0x804020); })});
     HistoryData data;
     data.DataVersion = 3;
     data.LastStage = 7;
@@ -190,11 +189,11 @@ TEST_F(GameFlow, TheGameFinishedEntersTheTotalAmongTheHighScores) {
     WriteBytes(File("HIST.DAT"), SerializeHistory(data));
     // New game, two steps right into the exit: 1000 points; then the game is finished. A click
     // ends the waiting player on the result screen, another the enlarged total.
-    const GameRun run = Run(content,
-                            std::string(ClickNewGame) +
-                                testing::ScriptBuilder().At(11000).Tap("Right").At(11400).Tap("Right").Text() + testing::ClickToGoOn("19000") +
-                                testing::ClickToGoOn("21000") + "24000 quit\n",
-                            60000);
+    const GameRun run =
+        Run(content,
+            std::string(ClickNewGame) + testing::ScriptBuilder().At(11000).Tap("Right").At(11400).Tap("Right").Text() +
+                testing::ClickToGoOn("19000") + testing::ClickToGoOn("21000") + "24000 quit\n",
+            60000);
     EXPECT_TRUE(run.Has("post", PostArgs(WmPlayLoop, 1, 0))) << run.Text();
     const HistoryReadResult saved = ParseHistory(FileBytes(File("HIST.DAT")), 3, 0);
     ASSERT_EQ(saved.Status, HistoryStatus::Accepted);
@@ -218,10 +217,11 @@ TEST_F(GameFlow, AStageThatStageNumPromisesButTheArchiveLacksEndsTheGame) {
     data.DataVersion = 3;
     data.Stages.assign(2, StageRecord{});
     WriteBytes(File("HIST.DAT"), SerializeHistory(data));
-    const GameRun run = Run(content,
-                            std::string(ClickNewGame) +
-                                "11000 tap Right\n11400 tap Right\n19000 click 320 240\n21000 click 320 240\n24000 quit\n",
-                            60000);
+    const GameRun run =
+        Run(content,
+            std::string(ClickNewGame) +
+                "11000 tap Right\n11400 tap Right\n19000 click 320 240\n21000 click 320 240\n24000 quit\n",
+            60000);
     // Stage 1 is asked for and never started: the game ends with the total among the best.
     const TraceLine* next = run.First("post", "3025 1 0");
     ASSERT_NE(next, nullptr) << run.Text();

@@ -54,7 +54,7 @@ protected:
                 const int32_t x = 220 + testing::DigitCellWidth * c;
                 if (rank[size_t(c)] == ' ') {
                     EXPECT_EQ(BackBuffer->GetPixel(x + testing::DigitCellWidth / 2,
-                                                    120 + 35 * i + testing::DigitCellHeight / 2),
+                                                   120 + 35 * i + testing::DigitCellHeight / 2),
                               HighScoreRowColor(i));
                 } else {
                     EXPECT_EQ(testing::ReadDigits(*BackBuffer, x, 120 + 35 * i, 1), rank.substr(size_t(c), 1));

@@ -24,9 +24,7 @@ const std::string ClickNewGame = testing::ChooseAtTheTitle(testing::TitleItem::N
 constexpr uint32_t PlayFrom = 11000;
 
 // The right-click menu, opened over the board and an item chosen.
-std::string Menu(uint32_t at, const std::string& item) {
-    return testing::ScriptBuilder().At(at).SystemMenu(item);
-}
+std::string Menu(uint32_t at, const std::string& item) { return testing::ScriptBuilder().At(at).SystemMenu(item); }
 std::string Tap(uint32_t at, const std::string& key) { return std::to_string(at) + " tap " + key + "\n"; }
 
 // The centre of the player's body in the test sheets, for a board centred with ScrollX.
@@ -72,9 +70,9 @@ TEST_F(Play, AWholeStageFromTheScript) {
     std::string script = ClickNewGame;
     script += Tap(PlayFrom, "Right") + Tap(PlayFrom + 400, "Right");
     script += testing::ClickToGoOn("18000");  // the result screen's waiting player
-    script += Tap(s1, "Right");        // walk
-    script += Tap(s1 + 400, "Right");  // blocked by the wall: only turns
-    script += Tap(s1 + 800, "Down");   // push the bomb down
+    script += Tap(s1, "Right");               // walk
+    script += Tap(s1 + 400, "Right");         // blocked by the wall: only turns
+    script += Tap(s1 + 800, "Down");          // push the bomb down
     script += Menu(s1 + 1400, "UnDo");
     script += Tap(s1 + 2000, "Left");  // walk back
     script += Menu(s1 + 2600, "BackOne");
@@ -96,12 +94,12 @@ TEST_F(Play, AWholeStageFromTheScript) {
     EXPECT_EQ(run.Args("stage"), (std::vector<std::string>{"0 0", "1 0"})) << run.Text();
     const std::vector<std::string> scores = run.Args("score");
     const std::vector<std::string> expected = {
-        "0 0 1",    "0 0 2",     // stage 0: the step cost takes nothing below 0
-        "997 0 1",               // stage 1 starts with the 1000 of stage 0's clear
-        "994 0 2",               // the push (the blocked move booked nothing)
-        "897 0 1",               // undo: the push's snapshot, 100 points off (the stage score stays 0)
-        "894 0 2",               // the walk back
-        "897 0 1",               // one step back, free
+        "0 0 1",   "0 0 2",  // stage 0: the step cost takes nothing below 0
+        "997 0 1",           // stage 1 starts with the 1000 of stage 0's clear
+        "994 0 2",           // the push (the blocked move booked nothing)
+        "897 0 1",           // undo: the push's snapshot, 100 points off (the stage score stays 0)
+        "894 0 2",           // the walk back
+        "897 0 1",           // one step back, free
     };
     EXPECT_EQ(scores, expected) << run.Text();
     EXPECT_TRUE(run.Has("menu", "UnDo")) << run.Text();

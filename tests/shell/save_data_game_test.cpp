@@ -97,7 +97,8 @@ TEST_F(SaveDataGame, AContentThatGainedOrLostStagesKeepsTheRecordsOfTheSharedSta
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(run.Status, 0) << now << "\n" << run.Text();
         EXPECT_TRUE(run.Args("msgbox").empty()) << now << "\n" << run.Text();
-        EXPECT_NE(said.find("HIST.DAT held 30 stages and the content has " + std::to_string(now + 1)), std::string::npos)
+        EXPECT_NE(said.find("HIST.DAT held 30 stages and the content has " + std::to_string(now + 1)),
+                  std::string::npos)
             << said;
 
         EXPECT_EQ(FileBytes(StoredDir.File("HIST.DAT.bak-29")), old) << now;
@@ -179,7 +180,7 @@ TEST_F(SaveDataGame, LeftoversOfDeadWritersGoAndNothingPlantedIsWrittenThrough) 
     for (const char* name : {"KD1A2B.tmp", "KD00FF.tmp"}) WriteBytes(StoredDir.File(name), {1, 2, 3});
     fs::last_write_time(StoredDir.File("KD1A2B.tmp"), hourAgo);
     fs::last_write_time(StoredDir.File("KD00FF.tmp"), inAnHour);  // another game's, still being written
-    WriteBytes(StoredDir.File("KD12.tmp"), {1});                 // not one of our names
+    WriteBytes(StoredDir.File("KD12.tmp"), {1});                  // not one of our names
     fs::last_write_time(StoredDir.File("KD12.tmp"), hourAgo);
 
     const GameRun run = StartAndQuit();
@@ -230,7 +231,9 @@ int FullDiskRun(const std::string& saveFolder, const std::string& programDir, bo
         while (filler.write(block.data(), std::streamsize(block.size()))) {
         }
     } else {
-        platform::SetSaveFaultHook([](platform::SaveStep at) { return at == platform::SaveStep::Write ? platform::SaveFault::Fail : platform::SaveFault::None; });
+        platform::SetSaveFaultHook([](platform::SaveStep at) {
+            return at == platform::SaveStep::Write ? platform::SaveFault::Fail : platform::SaveFault::None;
+        });
     }
     ::setenv("KIBBO_DATA_DIR", saveFolder.c_str(), 1);
     GameRunOptions options;
@@ -244,7 +247,8 @@ int FullDiskRun(const std::string& saveFolder, const std::string& programDir, bo
     if (run.Status != 0) return 1;
     if (run.Args("save-failed") != std::vector<std::string>{"HIST.DAT write"}) return 2;
     if (boxes.size() != 1) return 3;
-    const std::string expected = MessageAboutFile(SaveFailedMessage("No space left on device", true), saveFolder + "/HIST.DAT");
+    const std::string expected =
+        MessageAboutFile(SaveFailedMessage("No space left on device", true), saveFolder + "/HIST.DAT");
     std::string traced;
     for (char c : expected) traced += c == '\r' ? std::string("\\r") : std::string(1, c);
     if (boxes[0] != traced) {

@@ -44,9 +44,7 @@ class Scenes : public testing::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        StoredOnPaint = [this] {
-            paints.push_back({Now(), BackBuffer->GetPixel(5, 5), BackBuffer->GetPixel(5, 350)});
-        };
+        StoredOnPaint = [this] { paints.push_back({Now(), BackBuffer->GetPixel(5, 5), BackBuffer->GetPixel(5, 350)}); };
     }
 
     void Clicks(std::initializer_list<uint32_t> times) {
@@ -148,10 +146,10 @@ TEST_F(Scenes, PagesReplaceEachOtherAndAPictureWithoutAFirstPageWaitsForOneClick
 TEST_F(Scenes, StageZeroAfterTheStagePlaysItsOwnSet) {
     const TColor before = PictureColour(0, false);
     const TColor after = PictureColour(0, true);
-    UseArchive({Picture(0, 0, false), Page(0, 0, 0, false), testing::SolidEntry(ScenePictureName(0, 0, true), 640, 480, after),
-                testing::PictureEntry(ScenePageName(0, 0, 0, true), 640, 480, [](int32_t, int32_t y) {
-                    return y >= 300 && y < 446 ? PageColour(2) : TColor(0);
-                })});
+    UseArchive(
+        {Picture(0, 0, false), Page(0, 0, 0, false), testing::SolidEntry(ScenePictureName(0, 0, true), 640, 480, after),
+         testing::PictureEntry(ScenePageName(0, 0, 0, true), 640, 480,
+                               [](int32_t, int32_t y) { return y >= 300 && y < 446 ? PageColour(2) : TColor(0); })});
     EXPECT_EQ(ScenePictureName(0, 0, true), "VisP0000");
     EXPECT_EQ(ScenePageName(0, 0, 0, true), "TxtP0000_0");
     StoredWindow->Effect = true;

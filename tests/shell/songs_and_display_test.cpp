@@ -16,18 +16,16 @@
 namespace kibbo {
 namespace {
 
-using testing::WriteBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
 using testing::TestContent;
 using testing::TraceLine;
 using testing::WalledMap;
+using testing::WriteBytes;
 
 const std::string ClickNewGame = testing::ChooseAtTheTitle(testing::TitleItem::NewGame);
 
-std::string Menu(uint32_t at, const std::string& item) {
-    return testing::ScriptBuilder().At(at).SystemMenu(item);
-}
+std::string Menu(uint32_t at, const std::string& item) { return testing::ScriptBuilder().At(at).SystemMenu(item); }
 
 class AroundPlay : public ::testing::Test {
 protected:
@@ -63,9 +61,8 @@ protected:
 TEST_F(AroundPlay, EachScreenStartsItsSongAndLeavingPlayFadesIt) {
     // Stage 0 tells a scene first; the scene waits for a click.
     Content.SceneFlags = {0x01, 0};
-    Content.ExtraEntries.push_back({"Vis_0000", "BMP", content::MakeBmp(640, 480, 24, [](int32_t, int32_t) {
-                                         return TColor(0x804020);
-                                     })});
+    Content.ExtraEntries.push_back(
+        {"Vis_0000", "BMP", content::MakeBmp(640, 480, 24, [](int32_t, int32_t) { return TColor(0x804020); })});
     Content.Demo = WalledMap(3, 3, 8, 5, {"P"});
     Content.ExtraEntries.push_back({"DEMOSTEP", "", {0, 0, 9}});
     // New game, the scene clicked away, then back to the title from the menu; later the title
@@ -78,10 +75,10 @@ TEST_F(AroundPlay, EachScreenStartsItsSongAndLeavingPlayFadesIt) {
     for (const TraceLine& line : run.Lines("song"))
         if (line.At < 50000) songs.push_back(line.Args);
     const std::vector<std::string> expected = {
-        "Menu",                  // the window's creation; the title finds it playing
-        "stop", "Visual",        // the scene
-        "stop", "Play",          // the stage
-        "fade", "stop", "Menu",  // back to the title; the demonstration and its end keep the title song
+        "Menu",                    // the window's creation; the title finds it playing
+        "stop", "Visual",          // the scene
+        "stop", "Play",            // the stage
+        "fade", "stop",   "Menu",  // back to the title; the demonstration and its end keep the title song
     };
     EXPECT_EQ(songs, expected) << run.Text();
 }
@@ -100,12 +97,23 @@ TEST_F(AroundPlay, TheDisplaySwitchesTo640x480AndBackByEachOfItsThreeWays) {
         TPoint window;
     } cases[] = {
         {"the title item", titleItem, {1920, 1080, 32}, {"640x480x16"}, {-1, -1}},
-        {"the title item twice", titleItem + titleItemAgain, {1920, 1080, 32}, {"640x480x16", "1920x1080x32"}, {639, 299}},
+        {"the title item twice",
+         titleItem + titleItemAgain,
+         {1920, 1080, 32},
+         {"640x480x16", "1920x1080x32"},
+         {639, 299}},
         {"Alt+Enter", altEnter, {1920, 1080, 32}, {"640x480x16"}, {-1, -1}},
         {"Alt+Enter twice", altEnter + altEnterAgain, {1920, 1080, 32}, {"640x480x16", "1920x1080x32"}, {639, 299}},
-        {"the menu in play", std::string(ClickNewGame) + Menu(11000, "ChangeResoMenu"), {1920, 1080, 32}, {"640x480x16"}, {-1, -1}},
-        {"the menu in play twice", std::string(ClickNewGame) + Menu(11000, "ChangeResoMenu") + Menu(12000, "ChangeResoMenu"),
-         {1920, 1080, 32}, {"640x480x16", "1920x1080x32"}, {639, 299}},
+        {"the menu in play",
+         std::string(ClickNewGame) + Menu(11000, "ChangeResoMenu"),
+         {1920, 1080, 32},
+         {"640x480x16"},
+         {-1, -1}},
+        {"the menu in play twice",
+         std::string(ClickNewGame) + Menu(11000, "ChangeResoMenu") + Menu(12000, "ChangeResoMenu"),
+         {1920, 1080, 32},
+         {"640x480x16", "1920x1080x32"},
+         {639, 299}},
         // A desktop of 640x480 cannot be switched: the title's item is greyed.
         {"the title item on a 640x480 desktop", titleItem, {640, 480, 32}, {}, {-1, -1}},
     };
@@ -132,8 +140,8 @@ TEST_F(AroundPlay, ThePointerSetsTheCursorOfTheDirectionAClickWouldMove) {
         int32_t x, y;
         std::string cursor;
     } cases[] = {
-        {"right", 416, 240, "3"}, {"left", 116, 240, "4"}, {"up", 266, 90, "5"},
-        {"down", 266, 400, "6"}, {"on the player", 266, 240, "0"},
+        {"right", 416, 240, "3"}, {"left", 116, 240, "4"},          {"up", 266, 90, "5"},
+        {"down", 266, 400, "6"},  {"on the player", 266, 240, "0"},
     };
     std::string script = ClickNewGame;
     uint32_t at = 11000;
@@ -169,7 +177,8 @@ TEST_F(AroundPlay, TheTitleTimeoutsRunTheAttractSequence) {
         int32_t best;
         std::vector<std::string> expected;
     } cases[] = {
-        {"with a best score", 5000,
+        {"with a best score",
+         5000,
          {"high-scores", "demonstration", "high-scores", "staff-roll", "high-scores", "demonstration"}},
         {"with no score yet", 0, {"demonstration", "staff-roll", "demonstration", "staff-roll"}},
     };

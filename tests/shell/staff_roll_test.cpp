@@ -153,7 +153,8 @@ TEST_F(StaffRoll, ATextOutsideTheFormatEndsAtItsEnd) {
         std::vector<Line> Lines;
     };
     const std::vector<Case> cases = {
-        {"no :END and no CR LF at the end", "@ABCDEF\r\n0123456789",
+        {"no :END and no CR LF at the end",
+         "@ABCDEF\r\n0123456789",
          {{293, 102, 54, HeadingColour}, {275, 120, 90, LineColour}}},
         // The empty line's CR LF join "AB" as two blank cells: the four cells start at 302.
         {"an empty line", "\r\nAB\r\n:END\r\n", {{320, 98, 18, LineColour}}},

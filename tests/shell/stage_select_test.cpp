@@ -119,12 +119,9 @@ struct PageCase {
 };
 
 const PageCase PageCases[] = {
-    {"previous", Previous, 5, 20, 4},
-    {"next", Next, 5, 20, 6},
-    {"five back", FiveBack, 12, 20, 7},
-    {"five back from 3 stops at 0", FiveBack, 3, 20, 0},
-    {"five on", FiveOn, 2, 20, 7},
-    {"five on from StageCount - 2 stops at StageCount", FiveOn, 18, 20, 20},
+    {"previous", Previous, 5, 20, 4},   {"next", Next, 5, 20, 6},
+    {"five back", FiveBack, 12, 20, 7}, {"five back from 3 stops at 0", FiveBack, 3, 20, 0},
+    {"five on", FiveOn, 2, 20, 7},      {"five on from StageCount - 2 stops at StageCount", FiveOn, 18, 20, 20},
 };
 
 std::string Digits3(int32_t n) {
@@ -137,14 +134,10 @@ std::string Digits3(int32_t n) {
 // the column of its thumbnail.
 std::pair<int32_t, int32_t> SlideExpected(int item, int32_t c, int32_t wx, int32_t from, int32_t to) {
     switch (item) {
-        case Previous:
-            return wx < 180 - 10 * c ? std::pair{to, wx + 10 * c} : std::pair{from, wx - (180 - 10 * c)};
-        case Next:
-            return wx < 170 - 10 * c ? std::pair{from, wx + 10 * c + 10} : std::pair{to, wx - (170 - 10 * c)};
-        case FiveBack:
-            return wx < 180 - 10 * c ? std::pair{to, wx + 10 * c} : std::pair{from, wx};
-        default:
-            return wx < 170 - 10 * c ? std::pair{from, wx} : std::pair{to, wx - (170 - 10 * c)};
+        case Previous: return wx < 180 - 10 * c ? std::pair{to, wx + 10 * c} : std::pair{from, wx - (180 - 10 * c)};
+        case Next: return wx < 170 - 10 * c ? std::pair{from, wx + 10 * c + 10} : std::pair{to, wx - (170 - 10 * c)};
+        case FiveBack: return wx < 180 - 10 * c ? std::pair{to, wx + 10 * c} : std::pair{from, wx};
+        default: return wx < 170 - 10 * c ? std::pair{from, wx} : std::pair{to, wx - (170 - 10 * c)};
     }
 }
 
@@ -209,9 +202,9 @@ TEST_F(StageMap, PageChangesWithEffectSlideOnTheWindowFrameByFrame) {
         // Fast frames, then four slower ones as the slide comes to rest.
         std::vector<uint32_t> durations;
         for (size_t i = 1; i < FrameTimes.size(); ++i) durations.push_back(FrameTimes[i] - FrameTimes[i - 1]);
-        const std::vector<uint32_t> expected = backward
-            ? std::vector<uint32_t>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 17, 29, 41}
-            : std::vector<uint32_t>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 20, 35};
+        const std::vector<uint32_t> expected =
+            backward ? std::vector<uint32_t>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 17, 29, 41}
+                     : std::vector<uint32_t>{5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 20, 35};
         ASSERT_EQ(durations.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             // A wait ends once the clock is past its deadline: the step time, or 1 ms more.

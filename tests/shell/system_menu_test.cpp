@@ -20,17 +20,17 @@ namespace kibbo {
 namespace {
 
 using testing::FileBytes;
-using testing::WriteBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
-using testing::TestContent;
-using testing::TraceLine;
-using testing::WalledMap;
 using testing::OverTheBoard;
 using testing::PostArgs;
 using testing::ScriptBuilder;
+using testing::TestContent;
 using testing::TitleItem;
 using testing::TitleMenuReady;
+using testing::TraceLine;
+using testing::WalledMap;
+using testing::WriteBytes;
 
 std::string NewGame() { return ScriptBuilder().At(TitleMenuReady).ChooseTitle(TitleItem::NewGame); }
 std::string Quit(uint32_t at) { return ScriptBuilder().At(at).Quit(); }
@@ -45,7 +45,13 @@ std::string Menu(uint32_t at, const std::string& item) { return ScriptBuilder().
 std::string RightClick(uint32_t at) { return ScriptBuilder().At(at).OpenSystemMenu(); }
 const std::string TitleShown = PostArgs(WmTitleLoop, 0, 0);
 std::string ClearStage0() {
-    return ScriptBuilder().At(Stage0).Tap("Right").At(Stage0 + 400).Tap("Right").At(18000).Click(testing::MiddleOfTheWindow);
+    return ScriptBuilder()
+        .At(Stage0)
+        .Tap("Right")
+        .At(Stage0 + 400)
+        .Tap("Right")
+        .At(18000)
+        .Click(testing::MiddleOfTheWindow);
 }
 
 // The trace lines after the first line of this event and arguments.
@@ -119,9 +125,7 @@ TEST_F(SystemMenu, OpensOnlyWhilePlayAllowsIt) {
 
 TEST_F(SystemMenu, Close1ChangesNothing) {
     StoredShots = {{Stage0 + 300, File("before.png")}, {Stage0 + 700, File("after.png")}};
-    const GameRun run = Run(NewGame() + Menu(Stage0 + 400, "Close1") + Tap(Stage0 + 800, "Right") +
-                                Quit(14000),
-                            60000);
+    const GameRun run = Run(NewGame() + Menu(Stage0 + 400, "Close1") + Tap(Stage0 + 800, "Right") + Quit(14000), 60000);
     const std::vector<TraceLine> after = After(run, "menu", "Close1");
     ASSERT_FALSE(after.empty()) << run.Text();
     EXPECT_EQ(after.front().Event, "menu");
@@ -140,9 +144,8 @@ TEST_F(SystemMenu, Close1ChangesNothing) {
 }
 
 TEST_F(SystemMenu, ReTryRestoresTheTotalTheStageStartedWith) {
-    const GameRun run = Run(NewGame() + ClearStage0() + Tap(Stage1, "Right") +
-                                Tap(Stage1 + 400, "Down") + Menu(Stage1 + 1000, "ReTry") + Tap(Stage1 + 6000, "Right") +
-                                Quit(30000),
+    const GameRun run = Run(NewGame() + ClearStage0() + Tap(Stage1, "Right") + Tap(Stage1 + 400, "Down") +
+                                Menu(Stage1 + 1000, "ReTry") + Tap(Stage1 + 6000, "Right") + Quit(30000),
                             60000);
     EXPECT_EQ(run.Args("stage"), (std::vector<std::string>{"0 0", "1 0", "1 0"})) << run.Text();
     const std::vector<std::string> scores = run.Args("score");
@@ -155,9 +158,8 @@ TEST_F(SystemMenu, ReTryRestoresTheTotalTheStageStartedWith) {
 
 TEST_F(SystemMenu, MapBackOnStageOneStartsStageZeroWithATotalOfZero) {
     // On stage 0 the item is greyed: choosing it closes the menu and nothing else.
-    const GameRun run = Run(NewGame() + Menu(Stage0 - 500, "MapBack") + ClearStage0() +
-                                Tap(Stage1, "Right") + Menu(Stage1 + 600, "MapBack") + Tap(Stage1 + 6000, "Right") +
-                                Quit(30000),
+    const GameRun run = Run(NewGame() + Menu(Stage0 - 500, "MapBack") + ClearStage0() + Tap(Stage1, "Right") +
+                                Menu(Stage1 + 600, "MapBack") + Tap(Stage1 + 6000, "Right") + Quit(30000),
                             60000);
     EXPECT_EQ(run.Args("menu"), (std::vector<std::string>{"open", "close", "open", "MapBack", "close"})) << run.Text();
     EXPECT_EQ(run.Args("stage"), (std::vector<std::string>{"0 0", "1 0", "0 0"})) << run.Text();
@@ -252,17 +254,17 @@ TEST_F(SystemMenu, ACommandChosenWhileAMoveAnimatesRunsWhenTheMoveHasEnded) {
     Content.Stages[0] = WalledMap(3, 3, 12, 5, {"Pk__e"});
     const uint32_t walk = Stage0;
     const GameRun run = Run(NewGame() + ScriptBuilder()
-                                          .At(walk)
-                                          .Tap("Right")
-                                          .At(walk + 50)
-                                          .Press("right", OverTheBoard)
-                                          .At(walk + 60)
-                                          .Release("right", OverTheBoard)
-                                          .At(walk + 600)
-                                          .ChooseMenuItem("ReTry")
-                                          .At(16000)
-                                          .Quit()
-                                          .Text(),
+                                            .At(walk)
+                                            .Tap("Right")
+                                            .At(walk + 50)
+                                            .Press("right", OverTheBoard)
+                                            .At(walk + 60)
+                                            .Release("right", OverTheBoard)
+                                            .At(walk + 600)
+                                            .ChooseMenuItem("ReTry")
+                                            .At(16000)
+                                            .Quit()
+                                            .Text(),
                             60000);
     const TraceLine* opened = run.First("menu", "open");
     ASSERT_NE(opened, nullptr) << run.Text();

@@ -23,19 +23,17 @@ namespace kibbo {
 namespace {
 
 using testing::FileBytes;
-using testing::WriteBytes;
 using testing::GameRun;
 using testing::GameRunOptions;
 using testing::RunGame;
 using testing::TestContent;
 using testing::TraceLine;
 using testing::WalledMap;
+using testing::WriteBytes;
 
 // A room of 16 by 10 with a bomb that is never touched (so no bonus: the stage score stays 0)
 // and the exit 37 steps away: 15 right, 9 down, 13 left.
-testing::TestMap LongWalk() {
-    return WalledMap(1, 1, 18, 12, {"P", "", "", "", "", "r", "", "", "", "__E"});
-}
+testing::TestMap LongWalk() { return WalledMap(1, 1, 18, 12, {"P", "", "", "", "", "r", "", "", "", "__E"}); }
 
 std::string Taps(uint32_t from, const std::string& key, int count, uint32_t every = 400) {
     std::string out;
@@ -79,9 +77,7 @@ std::vector<uint8_t> WalkCodes() {
 // After the clear a recorded test play shows the visited cells until a click.
 const std::string ClickPastTheClear = testing::ClickToGoOn("+2500");
 // The popup menu opened with a right click over the board, then an item chosen.
-std::string Menu(uint32_t at, const std::string& item) {
-    return testing::ScriptBuilder().At(at).SystemMenu(item);
-}
+std::string Menu(uint32_t at, const std::string& item) { return testing::ScriptBuilder().At(at).SystemMenu(item); }
 
 // The trace line just before "exit".
 std::string Verdict(const GameRun& run) {
@@ -146,7 +142,8 @@ TEST_F(TestPlay, StepsTakenBackAreTakenOutOfTheRecording) {
         EXPECT_TRUE(run.Has("menu", c.what)) << c.what << "\n" << run.Text();
         Recording recording;
         std::string error;
-        ASSERT_TRUE(ParseRecording(FileBytes(StoredDir->File("LONG.DID")), recording, error)) << c.what << ": " << error;
+        ASSERT_TRUE(ParseRecording(FileBytes(StoredDir->File("LONG.DID")), recording, error))
+            << c.what << ": " << error;
         EXPECT_EQ(recording.Codes, WalkCodes()) << c.what;
         EXPECT_EQ(recording.Steps, 37) << c.what;
         const GameRun replay = Run("", {StoredStageFile, StoredDir->File("LONG.DID")});
@@ -181,9 +178,10 @@ TEST_F(TestPlay, TheVerifierEndsWithTheVerdictAndItsStatus) {
         {"a byte that is no action", with({0, 9, 0, 0, 0}, true), "not-cleared 1 0", 1,
          "diverged at step 2 (5,4): byte 1 (9) is no action"},
         {"empty", {}, "not-cleared 0 0", 1, "diverged at step 1 (4,4): the recording ends before the stage is cleared"},
-        {"a trailer that promises more", with({0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE9, 3, 0, 0}, false),
-         "cleared 5 1000", 0, "diverged at step 5 (8,4): the stage is cleared with 5 steps and score 1000; the trailer "
-                              "promises 5 steps and score 1001"},
+        {"a trailer that promises more",
+         with({0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0xE9, 3, 0, 0}, false), "cleared 5 1000", 0,
+         "diverged at step 5 (8,4): the stage is cleared with 5 steps and score 1000; the trailer "
+         "promises 5 steps and score 1001"},
     };
     for (const Case& c : cases) {
         const std::string did = StoredDir->File("SHORT.DID");
@@ -342,8 +340,10 @@ TEST_F(TestPlay, AStageFileInNeitherFormIsRefusedWithItsMessage) {
         std::vector<uint8_t> bytes;
         const char* message;  // the start of the message box
     } cases[] = {
-        {"text with a fault", {'a', 'u', 't', 'h', 'o', 'r', ':', ' ', 'x', '\n', 'm', 'a', 'p', '\n'},
-         "ステージファイル BAD.STG は正しいステージの形式ではありません。\\rThe stage file BAD.STG is not a stage: the map has 0 rows"},
+        {"text with a fault",
+         {'a', 'u', 't', 'h', 'o', 'r', ':', ' ', 'x', '\n', 'm', 'a', 'p', '\n'},
+         "ステージファイル BAD.STG は正しいステージの形式ではありません。\\rThe stage file BAD.STG is not a stage: the "
+         "map has 0 rows"},
         {"binary, too short", std::vector<uint8_t>(120, 0), "BAD.STGは、Version４以前のファイルです。"},
     };
     for (const Case& c : cases) {

@@ -78,7 +78,8 @@ protected:
         SCOPED_TRACE(name);
         const uint32_t start = end - length;
         std::vector<std::pair<uint32_t, std::string>> shots;
-        for (int i = 1; i <= 3; ++i) shots.push_back({start + length * i / 4, StoredDir->File(name + std::to_string(i))});
+        for (int i = 1; i <= 3; ++i)
+            shots.push_back({start + length * i / 4, StoredDir->File(name + std::to_string(i))});
         shots.push_back({completeAt, StoredDir->File(name + "-complete")});
         Run(shots);
         const content::RgbaImage complete = Shot(name + "-complete");

@@ -119,12 +119,12 @@ TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
 
     uint32_t at = 11000;
     std::string script = ClickNewGame;
-    script += Taps(at, {{"Right", BlastGap}, {"Right", WalkGap}, {"Right", WalkGap}, {"Right", WalkGap},
-                        {"Right", BlastGap}, {"Down", WalkGap}, {"Left", WalkGap}, {"Left", WalkGap},
-                        {"Left", WalkGap}, {"Left", WalkGap}, {"Left", WalkGap}, {"Down", WalkGap},
-                        {"Right", DropGap}, {"Right", WalkGap}, {"Right", WalkGap}, {"Right", WalkGap},
-                        {"Right", WalkGap}, {"Right", KeyGap}, {"Right", WalkGap}, {"Right", WalkGap},
-                        {"Right", 0}});
+    script +=
+        Taps(at, {{"Right", BlastGap}, {"Right", WalkGap}, {"Right", WalkGap}, {"Right", WalkGap}, {"Right", BlastGap},
+                  {"Down", WalkGap},   {"Left", WalkGap},  {"Left", WalkGap},  {"Left", WalkGap},  {"Left", WalkGap},
+                  {"Left", WalkGap},   {"Down", WalkGap},  {"Right", DropGap}, {"Right", WalkGap}, {"Right", WalkGap},
+                  {"Right", WalkGap},  {"Right", WalkGap}, {"Right", KeyGap},  {"Right", WalkGap}, {"Right", WalkGap},
+                  {"Right", 0}});
     // The result screen is up within seven seconds of the clear; a click ends its waiting player.
     const uint32_t result0 = at + 8000;
     ShotAt(result0, "result0.png");
@@ -132,8 +132,13 @@ TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
     at = result0 + 5000;  // stage 1 is in play by then
     const uint32_t stage1 = at;
     ShotAt(stage1 - 100, "stage1.png");
-    script += Taps(at, {{"Right", BlastGap}, {"Down", WalkGap}, {"Down", KeyGap}, {"Down", WalkGap},
-                        {"Right", BlastGap}, {"Right", WalkGap}, {"Right", 0}});
+    script += Taps(at, {{"Right", BlastGap},
+                        {"Down", WalkGap},
+                        {"Down", KeyGap},
+                        {"Down", WalkGap},
+                        {"Right", BlastGap},
+                        {"Right", WalkGap},
+                        {"Right", 0}});
     const uint32_t result1 = at + 8000;
     ShotAt(result1, "result1.png");
     script += testing::ClickToGoOn(std::to_string(result1 + 200));   // the waiting player
@@ -148,14 +153,14 @@ TEST_F(WholeGame, EveryStagePlayedToTheHighScoreTable) {
     const std::vector<std::string> scores = run.Args("score");
     ASSERT_EQ(scores.size(), 28u) << run.Text();
     // Each line is booked with its step, before the points of what the step set off.
-    EXPECT_EQ(scores[0], "0 0 1");        // the step cost met 0
-    EXPECT_EQ(scores[1], "197 197 2");    // the touching bombs: 100 + 100
-    EXPECT_EQ(scores[5], "585 585 6");    // the enclosed block: 100 + 200 + 100
-    EXPECT_EQ(scores[12], "564 564 13");  // into the hole ...
-    EXPECT_EQ(scores[13], "561 561 14");  // ... only the step cost
-    EXPECT_EQ(scores[21], "1537 0 1");    // the total goes on from stage 0's
-    EXPECT_EQ(scores[22], "2534 997 2");  // the chain: 100 + 200 + 100 + 600
-    EXPECT_EQ(scores[26], "2922 1385 6"); // the exit block: 100 + 200 + 100
+    EXPECT_EQ(scores[0], "0 0 1");         // the step cost met 0
+    EXPECT_EQ(scores[1], "197 197 2");     // the touching bombs: 100 + 100
+    EXPECT_EQ(scores[5], "585 585 6");     // the enclosed block: 100 + 200 + 100
+    EXPECT_EQ(scores[12], "564 564 13");   // into the hole ...
+    EXPECT_EQ(scores[13], "561 561 14");   // ... only the step cost
+    EXPECT_EQ(scores[21], "1537 0 1");     // the total goes on from stage 0's
+    EXPECT_EQ(scores[22], "2534 997 2");   // the chain: 100 + 200 + 100 + 600
+    EXPECT_EQ(scores[26], "2922 1385 6");  // the exit block: 100 + 200 + 100
 
     // Every wave as it starts: the push soon after the first explosion is not heard; each result
     // line, the total and the enlarged total have their DANG.

@@ -97,7 +97,9 @@ TEST(StageDocument, AFailedSaveKeepsTheOldFileAndTheEdits) {
     ASSERT_TRUE(document.Save(path, error));
     const std::vector<uint8_t> before = FileBytes(path);
     document.SetCell(4, 4, CellCode::Key);
-    platform::SetSaveFaultHook([](platform::SaveStep step) { return step == platform::SaveStep::Rename ? platform::SaveFault::Fail : platform::SaveFault::None; });
+    platform::SetSaveFaultHook([](platform::SaveStep step) {
+        return step == platform::SaveStep::Rename ? platform::SaveFault::Fail : platform::SaveFault::None;
+    });
     EXPECT_FALSE(document.Save("", error));
     platform::SetSaveFaultHook(nullptr);
     EXPECT_NE(error.find("rename"), std::string::npos) << error;

@@ -184,8 +184,18 @@ TEST_F(StudioFlow, AReplaySaysWhereItGoesWrong) {
         const char* Where;    // a part of it that says where
     };
     const Case cases[] = {
-        {"blocked", {0, 0, 2, 0, 0, 0, 0}, 7, 1000, "replay not-cleared 2 0", "diverged at step 3 (5,5): U moves nothing"},
-        {"short", {0, 0, 0}, 7, 1000, "replay not-cleared 3 0", "diverged at step 4 (6,5): the end marker comes before the stage is cleared"},
+        {"blocked",
+         {0, 0, 2, 0, 0, 0, 0},
+         7,
+         1000,
+         "replay not-cleared 2 0",
+         "diverged at step 3 (5,5): U moves nothing"},
+        {"short",
+         {0, 0, 0},
+         7,
+         1000,
+         "replay not-cleared 3 0",
+         "diverged at step 4 (6,5): the end marker comes before the stage is cleared"},
         {"trailer", {0, 0, 0, 0, 0, 0, 0}, 9, 1000, "replay not-cleared 7 1000", "promises 9 steps"},
         {"noaction", {0, 0, 9, 0, 0, 0, 0}, 7, 1000, "replay not-cleared 2 0", "diverged at step 3 (5,5)"},
         {"sound", {0, 0, 0, 0, 0, 0, 0}, 7, 1000, "replay cleared 7 1000", ""},
@@ -246,9 +256,12 @@ TEST_F(StudioFlow, HeaderFieldsUndoByKeysAndEditsNeverSavedAreKept) {
     s.At(100).Click({RightLeft + 10, HeaderRow(0) + 9});
     s.After(50).KeyDown("Shift").After(20).Tap("A").After(20).KeyUp("Shift");
     s.After(50).Tap("b").After(50).Tap("1").After(50).Tap("x").After(50).Tap("Backspace").After(50).Tap("Enter");
-    s.After(100).Click({RightLeft + 10, HeaderRow(1) + 9});                       // centre: no
+    s.After(100).Click({RightLeft + 10, HeaderRow(1) + 9});  // centre: no
     s.After(100).Click({RightLeft + 10, HeaderRow(2) + 9}).After(100).Click({RightLeft + 10, HeaderRow(2) + 9});
-    s.After(100).Press("right", {RightLeft + 10, HeaderRow(2) + 9}).After(30).Release("right", {RightLeft + 10, HeaderRow(2) + 9});
+    s.After(100)
+        .Press("right", {RightLeft + 10, HeaderRow(2) + 9})
+        .After(30)
+        .Release("right", {RightLeft + 10, HeaderRow(2) + 9});
     s.After(100).Chord("Ctrl", "S");
     // A cell painted and taken back by keys, another left unsaved.
     s.After(100).Tap("Space").After(100).Chord("Ctrl", "Z").After(100).Chord("Ctrl", "Y").After(100).Chord("Ctrl", "Z");
@@ -304,7 +317,8 @@ TEST_F(StudioFlow, SaveAsTypedPathChangesTheFormAndOpenTakesItBack) {
         for (char c : keys) s.After(30).Tap(std::string(1, c));
     };
     ScriptBuilder s;
-    s.At(100).KeyDown("Ctrl").After(10).KeyDown("Shift").After(10).Tap("S").After(10).KeyUp("Shift").After(10).KeyUp("Ctrl");
+    s.At(100).KeyDown("Ctrl").After(10).KeyDown("Shift").After(10).Tap("S").After(10).KeyUp("Shift").After(10).KeyUp(
+        "Ctrl");
     type(s, "b-2.map");
     s.After(30).Tap("Enter");
     // The path to open starts in the folder of the stage in hand.

@@ -19,8 +19,8 @@ struct ChildRun {
 
 struct ChildOptions {
     std::vector<std::pair<std::string, std::string>> Env;  // set (an empty value unsets)
-    std::optional<std::pair<uid_t, gid_t>> User;            // run as this user (needs root)
-    std::string Folder;                                     // the working folder ("" ours)
+    std::optional<std::pair<uid_t, gid_t>> User;           // run as this user (needs root)
+    std::string Folder;                                    // the working folder ("" ours)
 };
 
 // program: a path; the child's standard input is /dev/null.

@@ -18,9 +18,9 @@
 namespace kibbo::testing {
 
 struct GameRunOptions {
-    std::string Script;                 // headless script text
-    std::vector<std::string> Params;    // the game's command line
-    std::optional<uint32_t> UntilMs;    // virtual end of the run
+    std::string Script;                                   // headless script text
+    std::vector<std::string> Params;                      // the game's command line
+    std::optional<uint32_t> UntilMs;                      // virtual end of the run
     std::vector<std::pair<uint32_t, std::string>> Shots;  // PNG files at virtual times
     uint32_t Seed = 1;
     // The simulated desktop and the display modes the system lists (empty: the desktop's own).

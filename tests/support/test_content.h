@@ -29,13 +29,13 @@ std::vector<uint8_t> MapBytes(const TestMap& map);
 
 struct TestContent {
     int32_t DataVersion = 3;
-    std::vector<TestMap> Stages;          // Map000, Map001, ...
-    std::optional<int32_t> StageNum;      // STAGENUM; default: the last stage number
-    std::vector<uint8_t> SceneFlags;      // VISUALMAP
-    std::optional<TestMap> Demo;          // DEMOMAP
-    std::vector<uint8_t> DemoSteps;       // DEMOSTEP
+    std::vector<TestMap> Stages;                      // Map000, Map001, ...
+    std::optional<int32_t> StageNum;                  // STAGENUM; default: the last stage number
+    std::vector<uint8_t> SceneFlags;                  // VISUALMAP
+    std::optional<TestMap> Demo;                      // DEMOMAP
+    std::vector<uint8_t> DemoSteps;                   // DEMOSTEP
     std::vector<content::FixtureEntry> ExtraEntries;  // added after everything else
-    bool Pictures = true;                 // the sheets, fonts and screens
+    bool Pictures = true;                             // the sheets, fonts and screens
     // The three songs as MIDI files "Menu", "Visual" and "Play" beside the archive (where the
     // game looks for them without MDAT.DLL): a few seconds of notes each, looped by the game.
     bool Songs = false;

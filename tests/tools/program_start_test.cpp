@@ -37,7 +37,8 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // The game on its real backend keeps a connection of a system library to the end; in the
 // sanitizer build that is no leak of ours.
 std::pair<std::string, std::string> SystemLeaksAllowed() {
-    return {"LSAN_OPTIONS", "suppressions=" + (fs::path(__FILE__).parent_path() / "system_library_leaks.supp").string()};
+    return {"LSAN_OPTIONS",
+            "suppressions=" + (fs::path(__FILE__).parent_path() / "system_library_leaks.supp").string()};
 }
 
 // Sets an environment variable for the life of the object.
@@ -130,9 +131,12 @@ protected:
     }
     ChildRun StartGame(const std::string& display, std::vector<std::string> args = {}) {
         ChildOptions options;
-        options.Env = {{"DISPLAY", display},          {"WAYLAND_DISPLAY", ""},
-                       {"XDG_RUNTIME_DIR", Runtime.Path()}, {"KIBBO_DATA_DIR", StoredData.Path()},
-                       {"SDL_AUDIODRIVER", "dummy"},  {"SDL_VIDEODRIVER", ""},
+        options.Env = {{"DISPLAY", display},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"XDG_RUNTIME_DIR", Runtime.Path()},
+                       {"KIBBO_DATA_DIR", StoredData.Path()},
+                       {"SDL_AUDIODRIVER", "dummy"},
+                       {"SDL_VIDEODRIVER", ""},
                        SystemLeaksAllowed()};
         return RunChild(BuiltProgram("kibbo"), args, options);
     }
@@ -178,8 +182,13 @@ TEST(ProgramStart, NoDisplayEndsWithOne) {
     content::TempDir runtime("kibbo-runtime");
     content::TempDir data("kibbo-data");
     ChildOptions options;
-    options.Env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"},
-                   {"XDG_RUNTIME_DIR", runtime.Path()}, {"KIBBO_DATA_DIR", data.Path()}, SystemLeaksAllowed()};
+    options.Env = {{"DISPLAY", ""},
+                   {"WAYLAND_DISPLAY", ""},
+                   {"SDL_VIDEODRIVER", ""},
+                   {"SDL_AUDIODRIVER", "dummy"},
+                   {"XDG_RUNTIME_DIR", runtime.Path()},
+                   {"KIBBO_DATA_DIR", data.Path()},
+                   SystemLeaksAllowed()};
     const ChildRun run = RunChild(BuiltProgram("kibbo"), {}, options);
     EXPECT_EQ(run.Status, 1) << run.Err;
     EXPECT_TRUE(Contains(run.Err, "kibbo: cannot open a window: no display is available")) << run.Err;
@@ -269,8 +278,10 @@ TEST_F(ReadOnlyProgramFolder, SaveDataThatCannotBeReadAreNamedAndLeftAlone) {
     const ChildRun run = Run();
     ::chmod(StoredFolder.File("HIST.DAT").c_str(), 0644);
     EXPECT_EQ(run.Status, 1) << run.Err << run.Out;
-    EXPECT_TRUE(Contains(run.Out, " msgbox セーブデータ(HIST.DAT)を読み込めません。\\rThe save data cannot be read: "
-                                  "Permission denied.\\rFile: HIST.DAT\\rFolder: " + StoredFolder.Path() + "\n"))
+    EXPECT_TRUE(Contains(run.Out,
+                         " msgbox セーブデータ(HIST.DAT)を読み込めません。\\rThe save data cannot be read: "
+                         "Permission denied.\\rFile: HIST.DAT\\rFolder: " +
+                             StoredFolder.Path() + "\n"))
         << run.Out;
     EXPECT_FALSE(Contains(run.Out, "壊れています")) << run.Out;
     EXPECT_FALSE(Contains(run.Out, " save HIST.DAT")) << run.Out;

@@ -55,21 +55,18 @@ int32_t OpenCells(const StageFile& stage) {
         for (int32_t y = InnerTop; y <= InnerBottom; ++y) {
             const uint8_t code = stage.Cells[size_t(CellIndex(x, y))];
             switch (code) {
-            case CellCode::Hole:
-            case CellCode::OpenExit:
-            case CellCode::Floor:
-            case CellCode::Start:
-            case CellCode::ClosedExit:
-            case CellCode::Key:
-            case CellCode::BreakableWallA:
-            case CellCode::BreakableWallB:
-            case CellCode::Block:
-            case CellCode::ExitBlock:
-            case CellCode::KeyBlock:
-                ++count;
-                break;
-            default:
-                count += IsBomb(code) ? 1 : 0;
+                case CellCode::Hole:
+                case CellCode::OpenExit:
+                case CellCode::Floor:
+                case CellCode::Start:
+                case CellCode::ClosedExit:
+                case CellCode::Key:
+                case CellCode::BreakableWallA:
+                case CellCode::BreakableWallB:
+                case CellCode::Block:
+                case CellCode::ExitBlock:
+                case CellCode::KeyBlock: ++count; break;
+                default: count += IsBomb(code) ? 1 : 0;
             }
         }
     return count;

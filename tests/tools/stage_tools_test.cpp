@@ -90,8 +90,8 @@ TEST_F(StageTools, CheckNamesPiecesAndEscapesControlCharacters) {
 
     std::string tab = StageText("#@  1 E#");
     tab[tab.find("map\n") + 4] = '\t';
-    const ToolRun control = RunTool("kibbo-map", "check " + Write("tab.txt", tab) + " " +
-                                                     Write("key.txt", "author: x\nsc\tene: 1\nmap\n"));
+    const ToolRun control =
+        RunTool("kibbo-map", "check " + Write("tab.txt", tab) + " " + Write("key.txt", "author: x\nsc\tene: 1\nmap\n"));
     EXPECT_EQ(control.Status, 1);
     EXPECT_NE(control.Output.find("unknown cell character '\\t' in column 0"), std::string::npos) << control.Output;
     EXPECT_NE(control.Output.find("unknown key \"sc\\tene\""), std::string::npos) << control.Output;
@@ -101,8 +101,9 @@ TEST_F(StageTools, CheckNamesPiecesAndEscapesControlCharacters) {
 TEST_F(StageTools, BuildStagesFailsNamingAStageTheManifestLacks) {
     const std::string first = Write("stage000.txt", StageText("#@  1 E#"));
     const std::string second = Write("stage001.txt", StageText("#@ 1  E#"));
-    const std::string manifest = Write("stages.manifest", "# the stages\nMap000 - stages/map000.map\n"
-                                                          "MMAP000 VXC pictures/mmap000.png\n");
+    const std::string manifest = Write("stages.manifest",
+                                       "# the stages\nMap000 - stages/map000.map\n"
+                                       "MMAP000 VXC pictures/mmap000.png\n");
     const std::string made = StoredDir->File("made");
     const ToolRun missing =
         RunTool("kibbo-map", "build-stages " + made + " --listed " + manifest + " " + first + " " + second);
@@ -117,8 +118,7 @@ TEST_F(StageTools, BuildStagesFailsNamingAStageTheManifestLacks) {
     const ToolRun beyond =
         RunTool("kibbo-map", "build-stages " + made + " --listed " + manifest + " " + first + " " + second);
     EXPECT_EQ(beyond.Status, 1);
-    EXPECT_NE(beyond.Output.find("lists Map002, but there are only 2 stage files"), std::string::npos)
-        << beyond.Output;
+    EXPECT_NE(beyond.Output.find("lists Map002, but there are only 2 stage files"), std::string::npos) << beyond.Output;
     Write("stages.manifest", "Map000 - a\nMMAP000 VXC b\nMap001 - c\nMMAP001 VXC d\n");
     const ToolRun built =
         RunTool("kibbo-map", "build-stages " + made + " --listed " + manifest + " " + first + " " + second);
@@ -132,7 +132,8 @@ TEST_F(StageTools, SolveTableHasARowPerStage) {
     const ToolRun table = RunTool("kibbo-solve", "--table " + walk + " " + sealed);
     EXPECT_EQ(table.Status, 1) << table.Output;  // one stage has no solution
     EXPECT_EQ(table.Output.find("| stage | steps | score | pushes | explosions | states | time (ms) |\n"
-                                "|---|---:|---:|---:|---:|---:|---:|\n| " + walk + " | 5 | 1000 | 0 | 0 | "),
+                                "|---|---:|---:|---:|---:|---:|---:|\n| " +
+                                walk + " | 5 | 1000 | 0 | 0 | "),
               0u)
         << table.Output;
     EXPECT_NE(table.Output.find("| " + sealed + " | no solution |"), std::string::npos) << table.Output;

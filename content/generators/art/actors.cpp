@@ -58,7 +58,8 @@ std::vector<std::array<double, 3>> Ring(double cx, double cy, double spread, dou
     std::vector<std::array<double, 3>> out;
     for (int i = 0; i < count; ++i) {
         const double a = turn + i * 6.28318 / count;
-        out.push_back({cx + std::cos(a) * spread, cy + std::sin(a) * spread * 0.8, size * (0.8 + 0.4 * ((i * 7) % 3) / 2)});
+        out.push_back(
+            {cx + std::cos(a) * spread, cy + std::sin(a) * spread * 0.8, size * (0.8 + 0.4 * ((i * 7) % 3) / 2)});
     }
     return out;
 }

@@ -20,9 +20,12 @@ Hsl ToHsl(Colour c) {
     if (mx == mn) return out;
     const double d = mx - mn;
     out.S = out.L > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-    if (mx == r) out.H = (g - b) / d + (g < b ? 6 : 0);
-    else if (mx == g) out.H = (b - r) / d + 2;
-    else out.H = (r - g) / d + 4;
+    if (mx == r)
+        out.H = (g - b) / d + (g < b ? 6 : 0);
+    else if (mx == g)
+        out.H = (b - r) / d + 2;
+    else
+        out.H = (r - g) / d + 4;
     out.H *= 60;
     return out;
 }
@@ -166,7 +169,8 @@ void Image::Polygon(const std::vector<Point>& points, Colour c) {
         for (size_t i = 0; i < points.size(); ++i) {
             const Point& a = points[i];
             const Point& b = points[(i + 1) % points.size()];
-            if ((a.Y <= sy && b.Y > sy) || (b.Y <= sy && a.Y > sy)) xs.push_back(a.X + (sy - a.Y) / (b.Y - a.Y) * (b.X - a.X));
+            if ((a.Y <= sy && b.Y > sy) || (b.Y <= sy && a.Y > sy))
+                xs.push_back(a.X + (sy - a.Y) / (b.Y - a.Y) * (b.X - a.X));
         }
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
@@ -200,7 +204,9 @@ void Image::Frame(int x, int y, int w, int h, Colour c) {
     Fill(x + w - 1, y, 1, h, c);
 }
 
-void Image::Draw(const Image& source, int x, int y) { DrawPart(source, 0, 0, source.StoredWidth, source.StoredHeight, x, y); }
+void Image::Draw(const Image& source, int x, int y) {
+    DrawPart(source, 0, 0, source.StoredWidth, source.StoredHeight, x, y);
+}
 
 void Image::DrawPart(const Image& source, int sx, int sy, int w, int h, int x, int y) {
     for (int j = 0; j < h; ++j) {
@@ -241,7 +247,8 @@ void Image::Outline(Colour c, bool corners) {
             if (Opaque(x, y)) continue;
             bool near = Opaque(x - 1, y) || Opaque(x + 1, y) || Opaque(x, y - 1) || Opaque(x, y + 1);
             if (corners)
-                near = near || Opaque(x - 1, y - 1) || Opaque(x + 1, y - 1) || Opaque(x - 1, y + 1) || Opaque(x + 1, y + 1);
+                near = near || Opaque(x - 1, y - 1) || Opaque(x + 1, y - 1) || Opaque(x - 1, y + 1) ||
+                       Opaque(x + 1, y + 1);
             ring[size_t(y) * size_t(StoredWidth) + size_t(x)] = near;
         }
     }
@@ -268,8 +275,10 @@ content::RgbaImage Image::Keyed() const {
     for (int y = 0; y < StoredHeight; ++y) {
         for (int x = 0; x < StoredWidth; ++x) {
             Colour c = Get(x, y);
-            if (c.A == 0) c = KeyMagenta;
-            else if (c.R == 255 && c.G == 0 && c.B == 255) c.G = 1;
+            if (c.A == 0)
+                c = KeyMagenta;
+            else if (c.R == 255 && c.G == 0 && c.B == 255)
+                c.G = 1;
             uint8_t* p = out.Pixel(x, y);
             p[0] = c.R;
             p[1] = c.G;

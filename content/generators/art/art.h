@@ -53,7 +53,9 @@ public:
     int Width() const { return StoredWidth; }
     int Height() const { return StoredHeight; }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < StoredWidth && y < StoredHeight; }
-    Colour Get(int x, int y) const { return Inside(x, y) ? StoredPixels[size_t(y) * size_t(StoredWidth) + size_t(x)] : Clear; }
+    Colour Get(int x, int y) const {
+        return Inside(x, y) ? StoredPixels[size_t(y) * size_t(StoredWidth) + size_t(x)] : Clear;
+    }
     bool Opaque(int x, int y) const { return Get(x, y).A != 0; }
     void Set(int x, int y, Colour c) {
         if (Inside(x, y)) StoredPixels[size_t(y) * size_t(StoredWidth) + size_t(x)] = c;

@@ -39,8 +39,10 @@ void Bevel(Image& image, int x, int y, int w, int h, Colour light, Colour dark) 
 void Speckle(Image& image, int x, int y, int w, int h, Colour dark, Colour light, uint32_t seed, double amount = 0.06) {
     image.ForRect(x, y, w, h, [&](int px, int py) {
         const double n = Noise(px, py, seed);
-        if (n < amount) image.Set(px, py, dark);
-        else if (n > 1 - amount) image.Set(px, py, light);
+        if (n < amount)
+            image.Set(px, py, dark);
+        else if (n > 1 - amount)
+            image.Set(px, py, light);
     });
 }
 
@@ -193,8 +195,10 @@ void DrawTree(Image& image, int ox, int oy) {
         l.Sphere(25, 18, 9, 8, leaves, false);
         l.Sphere(18, 11, 11, 9.5, leaves, false);
         l.ForRect(0, 0, CellWidth, CellHeight, [&](int x, int y) {
-            if (l.Opaque(x, y) && Noise(x, y, 11) > 0.86) l.Set(x, y, leaves[4]);
-            else if (l.Opaque(x, y) && Noise(x, y, 12) > 0.9) l.Set(x, y, leaves[0]);
+            if (l.Opaque(x, y) && Noise(x, y, 11) > 0.86)
+                l.Set(x, y, leaves[4]);
+            else if (l.Opaque(x, y) && Noise(x, y, 12) > 0.9)
+                l.Set(x, y, leaves[0]);
         });
     });
 }
@@ -317,16 +321,19 @@ void DrawLamp(Image& image, int ox, int oy) {
     DrawFloor(image, ox, oy);
     DrawShadowOval(image, ox, oy, 19, 43, 9, 3);
     const Ramp iron = MakeRamp(Hex(0x4A5468));
-    Outlined(image, ox, oy, [&](Image& l) {
-        l.Fill(16, 12, 4, 30, iron[2]);
-        l.Fill(16, 12, 1, 30, iron[3]);
-        l.Fill(13, 40, 10, 3, iron[1]);
-        l.Fill(12, 10, 12, 2, iron[2]);
-        l.Fill(13, 1, 10, 9, Hex(0xFFE7A0));
-        l.Fill(14, 2, 3, 6, P::White);
-        l.Fill(12, 0, 12, 1, iron[3]);
-        l.Fill(17, 1, 2, 9, iron[2]);
-    }, true);
+    Outlined(
+        image, ox, oy,
+        [&](Image& l) {
+            l.Fill(16, 12, 4, 30, iron[2]);
+            l.Fill(16, 12, 1, 30, iron[3]);
+            l.Fill(13, 40, 10, 3, iron[1]);
+            l.Fill(12, 10, 12, 2, iron[2]);
+            l.Fill(13, 1, 10, 9, Hex(0xFFE7A0));
+            l.Fill(14, 2, 3, 6, P::White);
+            l.Fill(12, 0, 12, 1, iron[3]);
+            l.Fill(17, 1, 2, 9, iron[2]);
+        },
+        true);
 }
 
 void DrawFence(Image& image, int ox, int oy) {
@@ -430,9 +437,12 @@ void DrawWall(Image& image, int ox, int oy, Wall kind) {
         case Wall::Hedge: {
             image.ForRect(ox, oy, CellWidth, 36, [&](int x, int y) {
                 const double n = Noise(x - ox, y - oy, seed);
-                if (n > 0.82) image.Set(x, y, top[3]);
-                else if (n > 0.7 && ((x + y) & 1)) image.Set(x, y, top[4]);
-                else if (n < 0.12) image.Set(x, y, top[1]);
+                if (n > 0.82)
+                    image.Set(x, y, top[3]);
+                else if (n > 0.7 && ((x + y) & 1))
+                    image.Set(x, y, top[4]);
+                else if (n < 0.12)
+                    image.Set(x, y, top[1]);
             });
             image.Fill(ox, oy, CellWidth, 1, top[3]);
             image.Fill(ox, oy + 35, CellWidth, 1, top[1]);
@@ -445,7 +455,8 @@ void DrawWall(Image& image, int ox, int oy, Wall kind) {
             Speckle(image, ox + 4, oy + 4, CellWidth - 8, 28, top[1], top[3], seed, 0.025);
             if (kind == Wall::Moss) {
                 image.ForRect(ox, oy, CellWidth, 36, [&](int x, int y) {
-                    const double d = std::hypot(x - ox - 9.0, y - oy - 8.0), e = std::hypot(x - ox - 27.0, y - oy - 26.0);
+                    const double d = std::hypot(x - ox - 9.0, y - oy - 8.0),
+                                 e = std::hypot(x - ox - 27.0, y - oy - 26.0);
                     if ((d < 7 || e < 5) && Noise(x, y, 9) > 0.25)
                         image.Set(x, y, Noise(x, y, 10) > 0.6 ? Hex(0x7CB84C) : Hex(0x5A9A3C));
                 });
@@ -498,8 +509,10 @@ void DrawWall(Image& image, int ox, int oy, Wall kind) {
         case Wall::Hedge: {
             image.ForRect(ox, oy + 36, CellWidth, 12, [&](int x, int y) {
                 const double n = Noise(x - ox, y - oy, seed + 3);
-                if (n > 0.78) image.Set(x, y, front[3]);
-                else if (n < 0.2) image.Set(x, y, front[0]);
+                if (n > 0.78)
+                    image.Set(x, y, front[3]);
+                else if (n < 0.2)
+                    image.Set(x, y, front[0]);
             });
             break;
         }
@@ -512,11 +525,11 @@ void DrawWall(Image& image, int ox, int oy, Wall kind) {
 // Bombs' emblems: one pale sign a colour, so the colours can be told apart without colour.
 void DrawEmblem(Image& image, int x, int y, int colour, Colour c) {
     static const std::initializer_list<const char*> shapes[5] = {
-        {".#.#.", "#####", "#####", ".###.", "..#.."},   // heart
-        {"..#..", ".###.", "#####", "#####", ".###."},   // drop
-        {".##..", "####.", ".####", "..###", "...#."},   // leaf
-        {"..#..", "#####", ".###.", ".#.#.", "#...#"},   // star
-        {".###.", "##...", "##...", "##...", ".###."},   // moon
+        {".#.#.", "#####", "#####", ".###.", "..#.."},  // heart
+        {"..#..", ".###.", "#####", "#####", ".###."},  // drop
+        {".##..", "####.", ".####", "..###", "...#."},  // leaf
+        {"..#..", "#####", ".###.", ".#.#.", "#...#"},  // star
+        {".###.", "##...", "##...", "##...", ".###."},  // moon
     };
     Stamp(image, x, y, shapes[colour], {{'#', c}});
 }
@@ -530,8 +543,10 @@ void DrawFloor(Image& image, int ox, int oy) {
         for (int x = 0; x < 36; ++x) {
             Colour c = P::FloorBase;
             const double n = Noise(x, y, 4);
-            if (n < 0.035) c = P::FloorShade;
-            else if (n > 0.975) c = P::FloorLight;
+            if (n < 0.035)
+                c = P::FloorShade;
+            else if (n > 0.975)
+                c = P::FloorLight;
             if (x == 34 || y == 34) c = P::FloorShade;
             if (x == 0 || y == 0) c = P::FloorLight;
             if (x == 35 || y == 35) c = P::FloorGrout;
@@ -598,9 +613,12 @@ void DrawBombBall(Image& image, int ox, int oy, int colour, double flash, double
 
 void DrawBlock(Image& image, int ox, int oy, int kind, double crack, double flash) {
     Ramp top, front;
-    if (kind == 0) top = MakeRamp(P::Wood), front = MakeRamp(P::WoodDark);
-    else if (kind == 1) top = MakeRamp(P::Teal), front = MakeRamp(Hex(0x1E7070));
-    else top = MakeRamp(Hex(0x7A5AB0)), front = MakeRamp(Hex(0x54387E));
+    if (kind == 0)
+        top = MakeRamp(P::Wood), front = MakeRamp(P::WoodDark);
+    else if (kind == 1)
+        top = MakeRamp(P::Teal), front = MakeRamp(Hex(0x1E7070));
+    else
+        top = MakeRamp(Hex(0x7A5AB0)), front = MakeRamp(Hex(0x54387E));
     const Ramp band = MakeRamp(kind == 0 ? Hex(0x8A5A30) : P::Iron);
     if (flash > 0) {
         for (Colour& c : top) c = Mix(c, P::White, flash);
@@ -620,7 +638,8 @@ void DrawBlock(Image& image, int ox, int oy, int kind, double crack, double flas
         Bevel(layer, x0, y0, w, topH, top[4], top[0]);
         Bevel(layer, x0 + 1, y0 + 1, w - 2, topH - 2, top[3], top[1]);
         layer.Frame(x0 + 3, y0 + 3, w - 6, topH - 6, top[1]);
-        for (auto [x, y] : {std::pair{x0 + 1, y0 + 1}, {x0 + w - 3, y0 + 1}, {x0 + 1, y0 + topH - 3}, {x0 + w - 3, y0 + topH - 3}})
+        for (auto [x, y] :
+             {std::pair{x0 + 1, y0 + 1}, {x0 + w - 3, y0 + 1}, {x0 + 1, y0 + topH - 3}, {x0 + w - 3, y0 + topH - 3}})
             layer.Fill(x, y, 2, 2, band[1]);
         Bevel(layer, x0, y0 + topH, w, frontH, front[4], front[0]);
         layer.Frame(x0 + 2, y0 + topH + 2, w - 4, frontH - 4, front[1]);
@@ -640,8 +659,8 @@ void DrawBlock(Image& image, int ox, int oy, int kind, double crack, double flas
             // An arched door with a downward arrow: the way out is in here.
             const Colour door = flash > 0 ? Mix(P::Glow, P::White, flash) : P::Glow;
             Stamp(layer, x0 + 10, y0 + 9,
-                  {"..####..", ".#....#.", "#......#", "#..##..#", "#..##..#", "#..##..#", "#.####.#",
-                   "#..##..#", "#......#", "#......#", "########"},
+                  {"..####..", ".#....#.", "#......#", "#..##..#", "#..##..#", "#..##..#", "#.####.#", "#..##..#",
+                   "#......#", "#......#", "########"},
                   {{'#', Hex(0x134848)}, {'.', door}});
         } else {
             const Colour gold = flash > 0 ? Mix(P::Gold, P::White, flash) : P::Gold;
@@ -686,8 +705,8 @@ void DrawExit(Image& image, int ox, int oy, double open, bool lit) {
     // The way down: steps that narrow as they go deeper, lit by a glow at the far end.
     layer.Fill(ix, iy, iw, ih, Hex(0x1A2030));
     for (int y = 0; y < ih; ++y) {
-        const int step = (ih - 1 - y) / 4;  // 0 the nearest
-        const int row = (ih - 1 - y) % 4;   // 3 the step's front edge
+        const int step = (ih - 1 - y) / 4;          // 0 the nearest
+        const int row = (ih - 1 - y) % 4;           // 3 the step's front edge
         const double depth = 1.0 - double(y) / ih;  // 1 at the far end
         const int inset = std::min(step, 5);
         Colour c = row == 3 ? Hex(0x8AA0B8) : row == 2 ? Hex(0x5A6C88) : Hex(0x3C4A62);
@@ -768,7 +787,8 @@ void DrawBreakableWall(Image& image, int ox, int oy, int code, double damage) {
                 const double n = Noise((x - ox) / 6, (y - oy - faces.TopY) / 6, seed);
                 if (((x - ox) % 6 == 0 && n > 0.5) || ((y - oy - faces.TopY) % 6 == 0 && n < 0.5))
                     image.Set(x, y, top[0]);
-                else if (Noise(x, y, seed + 1) > 0.92) image.Set(x, y, top[3]);
+                else if (Noise(x, y, seed + 1) > 0.92)
+                    image.Set(x, y, top[3]);
             });
             Courses(image, ox, oy, faces.FrontY, 48, 6, 9, front, seed);
         }

@@ -4,8 +4,8 @@
 
 namespace kibbo::art {
 
-Image StartCard();                        // START, 180x110
-Image ResultCard();                       // RESULT, 320x420
-Image BonusFlag(const Image& result);     // FLAG, 40x40, over the result screen's own background
+Image StartCard();                     // START, 180x110
+Image ResultCard();                    // RESULT, 320x420
+Image BonusFlag(const Image& result);  // FLAG, 40x40, over the result screen's own background
 
 }  // namespace kibbo::art

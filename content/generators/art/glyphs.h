@@ -37,8 +37,7 @@ void DrawText(Image& image, int x, int y, std::string_view text, const StripStyl
 // 3 or 4 enlarge it with smoothed diagonals; bold widens every stroke by one pixel first. The
 // background fills every glyph cell: the game writes figures over the figures before them
 // without clearing, so a digit strip must cover what it replaces.
-Image NumberStrip(int glyphWidth, int glyphHeight, int scale, bool bold, const StripStyle& style,
-                  Colour background);
+Image NumberStrip(int glyphWidth, int glyphHeight, int scale, bool bold, const StripStyle& style, Colour background);
 
 // A 4x7 digit face for the score pop-ups (14 glyphs as above), each glyph 7x10.
 Image TinyNumberStrip(const StripStyle& style);

@@ -25,9 +25,7 @@ void Write(const fs::path& path, std::span<const uint8_t> bytes) {
     if (!content::WriteWholeFile(path.string(), bytes, error)) throw std::runtime_error(error);
 }
 
-std::vector<uint8_t> Int32(int32_t v) {
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
+std::vector<uint8_t> Int32(int32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
 // ---- a stage -----------------------------------------------------------------------------------
 

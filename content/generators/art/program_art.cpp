@@ -122,8 +122,9 @@ Image Resampled(const Image& source, int width, int height) {
                 }
             }
             if (a <= 0) continue;
-            out.Set(x, y, Colour{uint8_t(r / a + 0.5), uint8_t(g / a + 0.5), uint8_t(b / a + 0.5),
-                                 uint8_t(a / (Samples * Samples) + 0.5)});
+            out.Set(x, y,
+                    Colour{uint8_t(r / a + 0.5), uint8_t(g / a + 0.5), uint8_t(b / a + 0.5),
+                           uint8_t(a / (Samples * Samples) + 0.5)});
         }
     }
     return out;

@@ -13,9 +13,9 @@ struct CursorPicture {
 };
 
 std::vector<CursorPicture> Cursors();
-Image Logo();          // 640x144, on black
-Image StaffFont();     // MANW9E: white, 855x15
-Image HeadingFont();   // MANG9E: gold, 855x15, at most 15 colours besides magenta
+Image Logo();         // 640x144, on black
+Image StaffFont();    // MANW9E: white, 855x15
+Image HeadingFont();  // MANG9E: gold, 855x15, at most 15 colours besides magenta
 // The program's icon, side x side with alpha: the desktop's menu and the window carry it.
 Image Icon(int side);
 // The sizes the icon is installed in.

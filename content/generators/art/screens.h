@@ -7,10 +7,10 @@
 
 namespace kibbo::art {
 
-void WriteTitleScreen(const std::filesystem::path& contentDir);   // MVTEST
-void WriteStageMapFrame(const std::filesystem::path& contentDir); // STAGER
-void WriteScoreScreens(const std::filesystem::path& contentDir);  // hiscore, hsdeco, STAFF
-void WriteStory(const std::filesystem::path& contentDir);         // Vis_, VisP, Txt_, TxtP
-void WriteDemoCaptions(const std::filesystem::path& contentDir);  // DEMO000...
+void WriteTitleScreen(const std::filesystem::path& contentDir);    // MVTEST
+void WriteStageMapFrame(const std::filesystem::path& contentDir);  // STAGER
+void WriteScoreScreens(const std::filesystem::path& contentDir);   // hiscore, hsdeco, STAFF
+void WriteStory(const std::filesystem::path& contentDir);          // Vis_, VisP, Txt_, TxtP
+void WriteDemoCaptions(const std::filesystem::path& contentDir);   // DEMO000...
 
 }  // namespace kibbo::art

@@ -42,10 +42,12 @@ std::vector<Caption> ReadCaptions(const std::filesystem::path& path) {
         line = Trim(line);
         if (line.empty() || line[0] == '#') continue;
         const size_t a = line.find('|'), b = a == std::string::npos ? a : line.find('|', a + 1);
-        if (b == std::string::npos) throw std::runtime_error(path.string() + ":" + std::to_string(number) + ": expected ENTRY | Japanese | English");
+        if (b == std::string::npos)
+            throw std::runtime_error(path.string() + ":" + std::to_string(number) +
+                                     ": expected ENTRY | Japanese | English");
         Caption caption{Trim(line.substr(0, a)), Trim(line.substr(a + 1, b - a - 1)), Trim(line.substr(b + 1))};
-        const std::string expected = "DEMO" + std::string(3 - std::to_string(captions.size()).size(), '0') +
-                                     std::to_string(captions.size());
+        const std::string expected =
+            "DEMO" + std::string(3 - std::to_string(captions.size()).size(), '0') + std::to_string(captions.size());
         if (caption.Entry != expected)
             throw std::runtime_error(path.string() + ":" + std::to_string(number) + ": captions are shown in order: " +
                                      expected + " comes next, not " + caption.Entry);
@@ -71,7 +73,8 @@ Image CaptionPicture(TextSetter& setter, const Caption& caption) {
     english.Ink = P::Amber;
     english.Shadow = P::NavyDeep;
     const int centre = BoxX + 44 + (BoxWidth - 52) / 2;
-    if (setter.Width(caption.Japanese, japanese) > BoxWidth - 60 || setter.Width(caption.English, english) > BoxWidth - 60)
+    if (setter.Width(caption.Japanese, japanese) > BoxWidth - 60 ||
+        setter.Width(caption.English, english) > BoxWidth - 60)
         throw std::runtime_error("a demonstration caption is too wide: " + caption.Entry);
     setter.DrawCentred(picture, centre, BoxY + 7, caption.Japanese, japanese);
     setter.DrawCentred(picture, centre, BoxY + 29, caption.English, english);

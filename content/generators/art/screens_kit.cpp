@@ -178,7 +178,8 @@ Image TitleLetters(TextSetter& setter, const std::string& utf8, int size, int fa
                     const auto [px, py] = stack.back();
                     stack.pop_back();
                     members.push_back({px, py});
-                    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                    for (const auto& [dx, dy] :
+                         {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
                         const int nx = px + dx, ny = py + dy;
                         if (!small.Opaque(nx, ny)) continue;
                         int& g = group[size_t(ny) * size_t(small.Width()) + size_t(nx)];
@@ -198,7 +199,8 @@ Image TitleLetters(TextSetter& setter, const std::string& utf8, int size, int fa
                 }
                 if (members.size() < size_t(size) && lowest < small.Height() / 3) {
                     for (const auto& [mx, my] : members) small.Set(mx, my, Clear);
-                    dots->push_back({margin + sx / double(members.size()) * factor, margin + sy / double(members.size()) * factor});
+                    dots->push_back(
+                        {margin + sx / double(members.size()) * factor, margin + sy / double(members.size()) * factor});
                 }
             }
     }
@@ -211,8 +213,10 @@ Image TitleLetters(TextSetter& setter, const std::string& utf8, int size, int fa
             // Each art pixel lit on its top edge where the one above it is empty: a bevel.
             const int ay = y / factor;
             const int ax = x / factor;
-            if (!small.Opaque(ax, ay - 1) && y % factor < std::max(1, factor / 2)) c = Mix(c, palette::White, 0.55);
-            else if (!small.Opaque(ax, ay + 1) && y % factor >= factor - std::max(1, factor / 2)) c = Scale(c, 0.7);
+            if (!small.Opaque(ax, ay - 1) && y % factor < std::max(1, factor / 2))
+                c = Mix(c, palette::White, 0.55);
+            else if (!small.Opaque(ax, ay + 1) && y % factor >= factor - std::max(1, factor / 2))
+                c = Scale(c, 0.7);
             letters.Set(x, y, c);
         }
     Image out(letters.Width() + 2 * margin + factor, letters.Height() + 2 * margin + factor);

@@ -19,7 +19,7 @@ struct Button {
 // Previous, next, five back, five on, choose, cancel.
 enum Symbol { Previous, Next, FiveBack, FiveOn, Choose, Cancel };
 constexpr Button Buttons[] = {
-    {71, 155, 97, 183, Previous}, {129, 155, 155, 183, Next},  {71, 184, 103, 200, FiveBack},
+    {71, 155, 97, 183, Previous}, {129, 155, 155, 183, Next},   {71, 184, 103, 200, FiveBack},
     {122, 184, 154, 200, FiveOn}, {100, 155, 126, 183, Choose}, {162, 170, 188, 198, Cancel},
 };
 
@@ -57,8 +57,8 @@ void DrawSymbol(Image& image, const Button& b) {
             break;
         default:
             Stamp(image, cx - 5, cy - 5,
-                  {"##.....##.", "#+#...#+#.", ".#+#.#+#..", "..#+#+#...", "...#+#....", "..#+#+#...",
-                   ".#+#.#+#..", "#+#...#+#.", "##.....##."},
+                  {"##.....##.", "#+#...#+#.", ".#+#.#+#..", "..#+#+#...", "...#+#....", "..#+#+#...", ".#+#.#+#..",
+                   "#+#...#+#.", "##.....##."},
                   colours);
             break;
     }
@@ -75,8 +75,10 @@ void WriteStageMapFrame(const std::filesystem::path& dir) {
     frame.Fill(0, 0, w, h, body[2]);
     frame.ForRect(2, 2, w - 4, h - 4, [&](int x, int y) {
         const double n = Noise(x / 7, y, 12);
-        if (n < 0.12) frame.Set(x, y, body[1]);
-        else if (n > 0.92) frame.Set(x, y, body[3]);
+        if (n < 0.12)
+            frame.Set(x, y, body[1]);
+        else if (n > 0.92)
+            frame.Set(x, y, body[3]);
     });
     frame.Fill(1, 1, w - 2, 1, body[4]);
     frame.Fill(1, 1, 1, h - 2, body[4]);

@@ -1,6 +1,6 @@
 // The story's paintings: the village, the mine's mouth, the crystal lake, the fallen rocks, the
-// shaft down to the old workings, Poko, and the way home at sunrise. Each is painted at half size (320x240) and doubled, with the
-// figures drawn over it at the board's own pixel size or larger.
+// shaft down to the old workings, Poko, and the way home at sunrise. Each is painted at half size (320x240) and
+// doubled, with the figures drawn over it at the board's own pixel size or larger.
 //
 // Sections: painting helpers; Poko; the seven paintings; the table of names.
 #include "screens_paintings.h"
@@ -304,9 +304,10 @@ Image Lake() {
         double X, Y, H;
         Colour C;
     };
-    const Cluster clusters[] = {{40, 124, 34, P::Teal}, {58, 124, 22, Hex(0x2FC6B0)}, {24, 124, 18, Hex(0x8A60D0)},
-                                {150, 112, 20, P::Teal}, {164, 112, 28, Hex(0x40D8C8)}, {176, 112, 14, Hex(0x8A60D0)},
-                                {268, 124, 40, Hex(0x40D8C8)}, {286, 124, 26, P::Teal}, {250, 124, 20, Hex(0x8A60D0)}};
+    const Cluster clusters[] = {
+        {40, 124, 34, P::Teal},        {58, 124, 22, Hex(0x2FC6B0)},  {24, 124, 18, Hex(0x8A60D0)},
+        {150, 112, 20, P::Teal},       {164, 112, 28, Hex(0x40D8C8)}, {176, 112, 14, Hex(0x8A60D0)},
+        {268, 124, 40, Hex(0x40D8C8)}, {286, 124, 26, P::Teal},       {250, 124, 20, Hex(0x8A60D0)}};
     // The far shore under the middle cluster.
     half.Polygon({{110, 124}, {130, 110}, {200, 108}, {220, 124}}, rock[2]);
     for (const Cluster& c : clusters) {
@@ -381,8 +382,8 @@ Image Rubble() {
     Image screen = Upscale(half, 2);
     // Kibbo's helmet lamp: a pale beam from the lower right up to the heap.
     screen.ForRect(0, 0, 640, 480, [&](int x, int y) {
-        const double ax = 470, ay = 226;   // the lamp
-        const double tx = 332, ty = 188;   // where the beam points
+        const double ax = 470, ay = 226;  // the lamp
+        const double tx = 332, ty = 188;  // where the beam points
         const double dx = x - ax, dy = y - ay, len = std::hypot(tx - ax, ty - ay);
         const double along = (dx * (tx - ax) + dy * (ty - ay)) / len;
         const double across = std::abs(dx * (ty - ay) - dy * (tx - ax)) / len;
@@ -495,7 +496,8 @@ Image Sunrise() {
             const double warm = std::clamp(1.0 - (y - slope) / 40.0, 0.0, 1.0);
             half.Set(x, y, Mix(Hex(0x3E6A3A), Hex(0xA8B868), warm * 0.8));
         }
-        for (int y = int(slope) + 2; y < int(slope) + 8; ++y) half.Set(x, y, (x + y) % 7 ? P::FloorBase : P::FloorShade);
+        for (int y = int(slope) + 2; y < int(slope) + 8; ++y)
+            half.Set(x, y, (x + y) % 7 ? P::FloorBase : P::FloorShade);
     }
     Image screen = Upscale(half, 2);
     // The two of them, walking home.
@@ -562,8 +564,8 @@ Image DrawPoko(bool happy, bool lantern) {
 
 Image PaintScene(const std::string& name) {
     static const std::map<std::string, Image (*)()> paintings{
-        {"village", Village}, {"mine", Mine},       {"lake", Lake},
-        {"rubble", Rubble},   {"shaft", Shaft},   {"poko", Meeting},    {"sunrise", Sunrise},
+        {"village", Village}, {"mine", Mine},    {"lake", Lake},       {"rubble", Rubble},
+        {"shaft", Shaft},     {"poko", Meeting}, {"sunrise", Sunrise},
     };
     const auto found = paintings.find(name);
     if (found == paintings.end()) throw std::runtime_error("no painting is called " + name);

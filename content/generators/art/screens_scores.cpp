@@ -90,7 +90,7 @@ Image Decoration() {
     DrawBomb(deco, 566, 244, 5);
     DrawBomb(deco, 602, 238, 0);
     // Twinkles on both sides, away from the table.
-    const int twinkles[][2] = {{30, 20}, {120, 54}, {70, 80}, {140, 150}, {16, 200}, {150, 222},
+    const int twinkles[][2] = {{30, 20},  {120, 54}, {70, 80},   {140, 150}, {16, 200}, {150, 222},
                                {548, 30}, {610, 70}, {560, 210}, {630, 150}, {600, 10}, {530, 60}};
     for (const auto& t : twinkles) Burst(deco, t[0], t[1], 4, Hex(0xFFE8A0));
     return deco;
@@ -112,8 +112,9 @@ Image StaffBackground() {
     const int houses[][2] = {{24, 222}, {44, 225}, {262, 224}, {284, 221}, {300, 226}};
     for (const auto& h : houses) {
         half.Fill(h[0], h[1] - 6, 10, 7, Hex(0x1A1226));
-        half.Polygon({{double(h[0] - 1), double(h[1] - 6)}, {h[0] + 5.0, double(h[1] - 11)}, {h[0] + 11.0, double(h[1] - 6)}},
-                     Hex(0x1A1226));
+        half.Polygon(
+            {{double(h[0] - 1), double(h[1] - 6)}, {h[0] + 5.0, double(h[1] - 11)}, {h[0] + 11.0, double(h[1] - 6)}},
+            Hex(0x1A1226));
         half.Set(h[0] + 3, h[1] - 3, P::Amber);
         half.Set(h[0] + 6, h[1] - 3, Mix(P::Amber, Hex(0x1A1226), 0.4));
     }

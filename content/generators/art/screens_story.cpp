@@ -27,7 +27,7 @@ struct Page {
 };
 
 struct Scene {
-    std::string Entry;     // Vis_SSSI or VisPSSSI
+    std::string Entry;  // Vis_SSSI or VisPSSSI
     std::string Painting;
     std::vector<Page> Pages;
     int Line = 0;
@@ -69,7 +69,8 @@ std::vector<Scene> ReadStory(const std::filesystem::path& path) {
             CheckEntry(scene);
             scenes.push_back(scene);
         } else if (first == "page") {
-            if (scenes.empty()) throw std::runtime_error("story.txt:" + std::to_string(number) + ": page before a scene");
+            if (scenes.empty())
+                throw std::runtime_error("story.txt:" + std::to_string(number) + ": page before a scene");
             scenes.back().Pages.emplace_back();
         } else {
             if (scenes.empty() || scenes.back().Pages.empty())
@@ -93,8 +94,9 @@ Image TextPage(TextSetter& setter, const Page& page) {
     english.Ink = Hex(0xB8D0F0);
     const int japaneseStep = 28, englishStep = 20, gap = page.Japanese.empty() || page.English.empty() ? 0 : 8;
     const int height = int(page.Japanese.size()) * japaneseStep + gap + int(page.English.size()) * englishStep;
-    if (height > BandHeight - 8) throw std::runtime_error("a text page is too tall for the band: " +
-                                                          (page.Japanese.empty() ? page.English[0] : page.Japanese[0]));
+    if (height > BandHeight - 8)
+        throw std::runtime_error("a text page is too tall for the band: " +
+                                 (page.Japanese.empty() ? page.English[0] : page.Japanese[0]));
     int y = BandTop + (BandHeight - height) / 2;
     for (const std::string& line : page.Japanese) {
         if (setter.Width(line, japanese) > 600) throw std::runtime_error("a story line is too wide: " + line);
@@ -129,7 +131,8 @@ void WriteStory(const std::filesystem::path& dir) {
     manifest << "# The story's scene pictures and text pages (written by kibbo-artgen from story/story.txt).\n";
     for (const Scene& scene : scenes) {
         Save(dir / "scenes" / (scene.Entry + ".png"), PaintScene(scene.Painting));
-        manifest << scene.Entry << std::string(12 - scene.Entry.size(), ' ') << "VXC  scenes/" << scene.Entry << ".png\n";
+        manifest << scene.Entry << std::string(12 - scene.Entry.size(), ' ') << "VXC  scenes/" << scene.Entry
+                 << ".png\n";
         for (size_t i = 0; i < scene.Pages.size(); ++i) {
             const std::string page = PageName(scene.Entry, i);
             Save(dir / "scenes" / (page + ".png"), TextPage(setter, scene.Pages[i]));

@@ -62,9 +62,8 @@ struct TextSetter::Impl {
             for (int y = 0; y < out.Height; ++y) {
                 const uint8_t* row = bitmap.buffer + y * bitmap.pitch;
                 for (int x = 0; x < out.Width; ++x) {
-                    const uint8_t v = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
-                                          ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255
-                                          : row[x];
+                    const uint8_t v =
+                        bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255 : row[x];
                     out.Values[size_t(y) * size_t(out.Width) + size_t(x)] = v;
                 }
             }
@@ -135,7 +134,8 @@ int TextSetter::Draw(Image& image, int x, int y, std::string_view utf8, const Te
     };
     auto plot = [&](int px, int py, Colour c, double t) {
         if (t <= 0) return;
-        if (t >= 1) image.Set(px, py, c);
+        if (t >= 1)
+            image.Set(px, py, c);
         else {
             Colour d = image.Get(px, py);
             Colour m = Mix(d, c, t);

@@ -15,11 +15,11 @@ enum class TextFace { Gothic, ProportionalGothic };
 
 struct TextStyle {
     TextFace Face = TextFace::ProportionalGothic;
-    int Size = 16;          // pixels per em
+    int Size = 16;  // pixels per em
     Colour Ink = Hex(0xFFFFFF);
-    bool Smooth = false;    // grey levels at the edges instead of two levels
+    bool Smooth = false;  // grey levels at the edges instead of two levels
     bool Bold = false;
-    int Spacing = 0;        // extra pixels between characters
+    int Spacing = 0;  // extra pixels between characters
     // An outline one pixel wide (eight neighbours) and a drop shadow; alpha 0 draws none.
     Colour Outline = Clear;
     Colour Shadow = Clear;

@@ -37,8 +37,7 @@ Image Landscape() {
     // Far mountains, then the near hills, each a ridge line filled downwards.
     for (int x = 0; x < 320; ++x) {
         const double far = 112 + 14 * std::sin(x * 0.031) + 8 * std::sin(x * 0.077 + 1) + 3 * std::sin(x * 0.21);
-        for (int y = int(far); y < 240; ++y)
-            half.Set(x, y, y < far + 2 ? Hex(0x6A5486) : Hex(0x4E3E6C));
+        for (int y = int(far); y < 240; ++y) half.Set(x, y, y < far + 2 ? Hex(0x6A5486) : Hex(0x4E3E6C));
         const double near = 140 + 9 * std::sin(x * 0.045 + 2) + 4 * std::sin(x * 0.13 + 0.5);
         for (int y = int(near); y < 240; ++y) half.Set(x, y, y < near + 2 ? Hex(0x463A5E) : Hex(0x302842));
     }
@@ -116,8 +115,12 @@ void Icon(Image& image, int x, int y, int which) {
             Stamp(image, x, y,
                   {"........*..", ".......#.*.", "......#....", "...oooo....", "..oRRRRo...", ".oRWRRRRo..",
                    ".oRRRRRRo..", ".oRRRRRRo..", ".oRRRRRro..", "..oRrrro...", "...oooo...."},
-                  {{'o', ink}, {'R', P::BombColours[0]}, {'r', Scale(P::BombColours[0], 0.7)}, {'W', P::White},
-                   {'#', P::Fuse}, {'*', P::Spark}},
+                  {{'o', ink},
+                   {'R', P::BombColours[0]},
+                   {'r', Scale(P::BombColours[0], 0.7)},
+                   {'W', P::White},
+                   {'#', P::Fuse},
+                   {'*', P::Spark}},
                   2);
             break;
         case 1:  // play on from where the last game stopped
@@ -200,8 +203,7 @@ void WriteTitleScreen(const std::filesystem::path& dir) {
     // The name, in chunky gold letters, and what the game is.
     // The i goes without its dot: a red bomb takes its place.
     std::vector<Point> dots;
-    const Image title =
-        TitleLetters(setter, "Kibbo", 30, 3, Hex(0xFFE27A), Hex(0xE07020), P::Outline, P::Ink, &dots);
+    const Image title = TitleLetters(setter, "Kibbo", 30, 3, Hex(0xFFE27A), Hex(0xE07020), P::Outline, P::Ink, &dots);
     const int titleX = 500 - title.Width() / 2, titleY = 28;
     screen.Draw(title, titleX, titleY);
     // The ball of a bomb's cell sits at (18, 30) of its 36x48 picture.

@@ -75,12 +75,20 @@ void WriteProgram(const fs::path& dir) {
 
 std::span<const Topic> Topics() {
     static const Topic topics[] = {
-        {"pieces", WriteBoardPieces, true}, {"actors", WriteActors, true}, {"panel", WritePanel, true},
-        {"fonts", WriteFonts, true},        {"cards", WriteCards, true},   {"program", WriteProgram, true},
-        {"placeholders", WritePlaceholders, true}, {"preview", WritePreviews, false},
+        {"pieces", WriteBoardPieces, true},
+        {"actors", WriteActors, true},
+        {"panel", WritePanel, true},
+        {"fonts", WriteFonts, true},
+        {"cards", WriteCards, true},
+        {"program", WriteProgram, true},
+        {"placeholders", WritePlaceholders, true},
+        {"preview", WritePreviews, false},
         // The screens around play and the story.
-        {"title", WriteTitleScreen, true}, {"stagemap", WriteStageMapFrame, true}, {"scores", WriteScoreScreens, true},
-        {"story", WriteStory, true},       {"demo", WriteDemoCaptions, true},
+        {"title", WriteTitleScreen, true},
+        {"stagemap", WriteStageMapFrame, true},
+        {"scores", WriteScoreScreens, true},
+        {"story", WriteStory, true},
+        {"demo", WriteDemoCaptions, true},
     };
     return topics;
 }

@@ -12,7 +12,10 @@ Bitmap::Bitmap() = default;
 Bitmap::Bitmap(int32_t width, int32_t height) { SetSize(width, height); }
 
 Bitmap::Bitmap(const Bitmap& other)
-    : StoredWidth(other.StoredWidth), StoredHeight(other.StoredHeight), StoredStride(other.StoredStride), StoredPixels(other.StoredPixels) {}
+    : StoredWidth(other.StoredWidth),
+      StoredHeight(other.StoredHeight),
+      StoredStride(other.StoredStride),
+      StoredPixels(other.StoredPixels) {}
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
     if (this != &other) {

@@ -42,7 +42,7 @@ public:
     // The lowest address: row Height-1.
     uint8_t* BottomRow() { return StoredPixels.empty() ? nullptr : StoredPixels.data(); }
 
-    TColor GetPixel(int32_t x, int32_t y) const;  // 0 outside
+    TColor GetPixel(int32_t x, int32_t y) const;        // 0 outside
     void SetPixel(int32_t x, int32_t y, TColor color);  // ignored outside
 
     // Canvas for pen, brush, region and text drawing; created on first use, bound to this bitmap.

@@ -87,7 +87,7 @@ private:
     uint32_t StoredBits = 0;
     uint32_t Compression = CompressionRgb;
     uint64_t PixelOffset = 0;
-    uint64_t StoredStride = 0;  // bytes per stored row of an uncompressed picture
+    uint64_t StoredStride = 0;                    // bytes per stored row of an uncompressed picture
     std::vector<std::array<uint8_t, 3>> Palette;  // blue, green, red
     Channel Red, Green, Blue;
 };
@@ -118,13 +118,19 @@ std::string Decoder::Decode(Bitmap& out) {
         TopDown = true;
         StoredHeight = -StoredHeight;
     }
-    if (StoredWidth <= 0 || StoredHeight <= 0) return "picture size " + std::to_string(StoredWidth) + "x" + std::to_string(StoredHeight);
+    if (StoredWidth <= 0 || StoredHeight <= 0)
+        return "picture size " + std::to_string(StoredWidth) + "x" + std::to_string(StoredHeight);
     if (StoredWidth > MaxBmpSide || StoredHeight > MaxBmpSide || StoredWidth * StoredHeight > MaxBmpPixels) {
         return "picture of " + std::to_string(StoredWidth) + "x" + std::to_string(StoredHeight) + " is too large";
     }
     switch (StoredBits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return std::to_string(StoredBits) + " bits per pixel are not supported";
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32: break;
+        default: return std::to_string(StoredBits) + " bits per pixel are not supported";
     }
 
     const bool bitFields = Compression == CompressionBitFields || Compression == CompressionAlphaBitFields;
@@ -162,7 +168,8 @@ std::string Decoder::Decode(Bitmap& out) {
     }
 
     const uint64_t paletteStart = FileHeaderSize + HeaderSize + maskBytes;
-    if (PixelOffset < paletteStart) return "pixel data offset " + std::to_string(PixelOffset) + " lies inside the headers";
+    if (PixelOffset < paletteStart)
+        return "pixel data offset " + std::to_string(PixelOffset) + " lies inside the headers";
     if (StoredBits <= 8) {
         uint64_t count = 1u << StoredBits;
         if (colorsUsed != 0 && colorsUsed < count) count = colorsUsed;
@@ -188,7 +195,8 @@ std::string Decoder::Decode(Bitmap& out) {
     if (!rle) {
         // The last row's padding may be missing; its pixels may not.
         StoredStride = ((uint64_t(StoredWidth) * StoredBits + 31) / 32) * 4;
-        const uint64_t needed = uint64_t(StoredHeight - 1) * StoredStride + (uint64_t(StoredWidth) * StoredBits + 7) / 8;
+        const uint64_t needed =
+            uint64_t(StoredHeight - 1) * StoredStride + (uint64_t(StoredWidth) * StoredBits + 7) / 8;
         if (!Has(PixelOffset, needed)) return "truncated pixel data";
     }
 
@@ -202,20 +210,20 @@ std::string Decoder::DecodeUncompressed(Bitmap& out) {
         const uint8_t* line = StoredData.data() + PixelOffset + uint64_t(row) * StoredStride;
         for (int64_t x = 0; x < StoredWidth; ++x) {
             switch (StoredBits) {
-            case 1: PutIndex(out, row, x, (line[x >> 3] >> (7 - (x & 7))) & 1); break;
-            case 4: PutIndex(out, row, x, (x & 1) ? (line[x >> 1] & 0x0F) : (line[x >> 1] >> 4)); break;
-            case 8: PutIndex(out, row, x, line[x]); break;
-            case 24: Put(out, row, x, line + x * 3); break;
-            case 16:
-            case 32: {
-                const uint8_t* p = line + x * (StoredBits / 8);
-                const uint32_t v = StoredBits == 16 ? uint32_t(p[0] | p[1] << 8)
-                                               : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                                     uint32_t(p[3]) << 24;
-                const uint8_t bgr[3] = {Blue.Extract(v), Green.Extract(v), Red.Extract(v)};
-                Put(out, row, x, bgr);
-                break;
-            }
+                case 1: PutIndex(out, row, x, (line[x >> 3] >> (7 - (x & 7))) & 1); break;
+                case 4: PutIndex(out, row, x, (x & 1) ? (line[x >> 1] & 0x0F) : (line[x >> 1] >> 4)); break;
+                case 8: PutIndex(out, row, x, line[x]); break;
+                case 24: Put(out, row, x, line + x * 3); break;
+                case 16:
+                case 32: {
+                    const uint8_t* p = line + x * (StoredBits / 8);
+                    const uint32_t v = StoredBits == 16 ? uint32_t(p[0] | p[1] << 8)
+                                                        : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                                              uint32_t(p[3]) << 24;
+                    const uint8_t bgr[3] = {Blue.Extract(v), Green.Extract(v), Red.Extract(v)};
+                    Put(out, row, x, bgr);
+                    break;
+                }
             }
         }
     }
@@ -270,8 +278,10 @@ bool ReadBmp(std::span<const uint8_t> data, Bitmap& out, std::string* warning) {
     if (problem.empty()) return true;
     out.SetSize(0, 0);
     const std::string message = "damaged BMP: " + problem;
-    if (warning) *warning = message;
-    else std::fprintf(stderr, "kibbo: %s\n", message.c_str());
+    if (warning)
+        *warning = message;
+    else
+        std::fprintf(stderr, "kibbo: %s\n", message.c_str());
     return false;
 }
 

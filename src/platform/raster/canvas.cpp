@@ -127,8 +127,11 @@ void Canvas::LineTo(int32_t x, int32_t y) {
         const int64_t major = majorStart + majorStep * i;
         const int64_t minor = minorStart + (minorDelta < 0 ? -offset : offset);
         const int64_t px = xMajor ? major : minor, py = xMajor ? minor : major;
-        if (width == 1) Plot(StoredTarget, StoredClip, px, py, StoredPen.Color);
-        else FillBox(StoredTarget, StoredClip, {px - half, py - half, px - half + width, py - half + width}, StoredPen.Color);
+        if (width == 1)
+            Plot(StoredTarget, StoredClip, px, py, StoredPen.Color);
+        else
+            FillBox(StoredTarget, StoredClip, {px - half, py - half, px - half + width, py - half + width},
+                    StoredPen.Color);
     }
 }
 
@@ -136,7 +139,8 @@ void Canvas::Rectangle(const TRect& rect) {
     const int64_t l = std::min(rect.Left, rect.Right), r = std::max(rect.Left, rect.Right);
     const int64_t t = std::min(rect.Top, rect.Bottom), b = std::max(rect.Top, rect.Bottom);
     if (l == r || t == b) return;
-    if (StoredBrush.Style == BrushStyle::Solid) FillBox(StoredTarget, StoredClip, {l + 1, t + 1, r - 1, b - 1}, StoredBrush.Color);
+    if (StoredBrush.Style == BrushStyle::Solid)
+        FillBox(StoredTarget, StoredClip, {l + 1, t + 1, r - 1, b - 1}, StoredBrush.Color);
     // The pen's path runs through the last pixel column and row inside the rectangle; a wide
     // pen covers a band of its width around it.
     const int64_t width = std::max(StoredPen.Width, 1);
@@ -161,14 +165,17 @@ void Canvas::FrameRect(const TRect& rect) {
     if (box.Right <= box.Left || box.Bottom <= box.Top) return;
     const TColor c = StoredBrush.Color;
     FillBox(StoredTarget, StoredClip, {box.Left, box.Top, box.Right, box.Top + 1}, c);
-    if (box.Bottom - 1 > box.Top) FillBox(StoredTarget, StoredClip, {box.Left, box.Bottom - 1, box.Right, box.Bottom}, c);
+    if (box.Bottom - 1 > box.Top)
+        FillBox(StoredTarget, StoredClip, {box.Left, box.Bottom - 1, box.Right, box.Bottom}, c);
     FillBox(StoredTarget, StoredClip, {box.Left, box.Top + 1, box.Left + 1, box.Bottom - 1}, c);
-    if (box.Right - 1 > box.Left) FillBox(StoredTarget, StoredClip, {box.Right - 1, box.Top + 1, box.Right, box.Bottom - 1}, c);
+    if (box.Right - 1 > box.Left)
+        FillBox(StoredTarget, StoredClip, {box.Right - 1, box.Top + 1, box.Right, box.Bottom - 1}, c);
 }
 
 void Canvas::FillRegion(const Region& region, TColor color) {
     for (const Region::Span& s : region.Spans()) {
-        ForVisible(StoredTarget, StoredClip, s.Y, s.X0, s.X1, [&](int32_t a, int32_t b) { FillRun(StoredTarget, s.Y, a, b, color); });
+        ForVisible(StoredTarget, StoredClip, s.Y, s.X0, s.X1,
+                   [&](int32_t a, int32_t b) { FillRun(StoredTarget, s.Y, a, b, color); });
     }
 }
 
@@ -190,8 +197,10 @@ void Canvas::StretchDraw(const TRect& dstRect, const Bitmap& source, const TRect
         from = &snapshot;
     }
     const int64_t sourceW = from->Width(), sourceH = from->Height();
-    const int64_t dl = std::min<int64_t>(dstRect.Left, dstRect.Right), dt = std::min<int64_t>(dstRect.Top, dstRect.Bottom);
-    const int64_t sl = std::min<int64_t>(srcRect.Left, srcRect.Right), st = std::min<int64_t>(srcRect.Top, srcRect.Bottom);
+    const int64_t dl = std::min<int64_t>(dstRect.Left, dstRect.Right),
+                  dt = std::min<int64_t>(dstRect.Top, dstRect.Bottom);
+    const int64_t sl = std::min<int64_t>(srcRect.Left, srcRect.Right),
+                  st = std::min<int64_t>(srcRect.Top, srcRect.Bottom);
     const int64_t adw = std::llabs(dw), adh = std::llabs(dh), asw = std::llabs(sw), ash = std::llabs(sh);
     const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
 
@@ -285,7 +294,8 @@ void Canvas::TextOut(int32_t x, int32_t y, std::string_view utf8) {
             const int64_t py = baseline - g->Top + row;
             if (py < 0 || py >= StoredTarget.Height()) continue;
             for (int32_t col = 0; col < g->Width; ++col) {
-                if (g->Bits[size_t(row) * g->Width + col]) Plot(StoredTarget, StoredClip, penX + g->Left + col, py, FontColor);
+                if (g->Bits[size_t(row) * g->Width + col])
+                    Plot(StoredTarget, StoredClip, penX + g->Left + col, py, FontColor);
             }
         }
         penX += g->Advance;

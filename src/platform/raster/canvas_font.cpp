@@ -114,9 +114,8 @@ const Glyph* CanvasFont::Find(char32_t character) {
             for (int32_t row = 0; row < glyph.Height; ++row) {
                 const unsigned char* line = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
                 for (int32_t col = 0; col < glyph.Width; ++col) {
-                    const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
-                                        ? (line[col >> 3] >> (7 - (col & 7))) & 1
-                                        : line[col] >= 128;
+                    const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (line[col >> 3] >> (7 - (col & 7))) & 1
+                                                                            : line[col] >= 128;
                     glyph.Bits[size_t(row) * glyph.Width + col] = on ? 1 : 0;
                 }
             }

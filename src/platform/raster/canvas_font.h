@@ -11,11 +11,11 @@
 namespace kibbo::raster {
 
 struct Glyph {
-    int32_t Left = 0;     // from the pen position to the first column of Bits
-    int32_t Top = 0;      // rows of Bits above the baseline
+    int32_t Left = 0;  // from the pen position to the first column of Bits
+    int32_t Top = 0;   // rows of Bits above the baseline
     int32_t Width = 0;
     int32_t Height = 0;
-    int32_t Advance = 0;  // to the next pen position
+    int32_t Advance = 0;        // to the next pen position
     std::vector<uint8_t> Bits;  // Width*Height, 1 where the glyph is drawn, top row first
 };
 

@@ -39,11 +39,11 @@ int64_t MaxInside(Wide q, Wide h2) {
 
 bool Apply(Combine op, bool inA, bool inB) {
     switch (op) {
-    case Combine::Union: return inA || inB;
-    case Combine::Xor: return inA != inB;
-    case Combine::And: return inA && inB;
-    case Combine::Diff: return inA && !inB;
-    case Combine::Copy: return inB;
+        case Combine::Union: return inA || inB;
+        case Combine::Xor: return inA != inB;
+        case Combine::And: return inA && inB;
+        case Combine::Diff: return inA && !inB;
+        case Combine::Copy: return inB;
     }
     return false;
 }
@@ -126,8 +126,10 @@ Region Region::Polygon(std::span<const TPoint> points, PolyFill fill) {
         minY = std::min<int64_t>(minY, p.Y);
         maxY = std::max<int64_t>(maxY, p.Y);
         if (p.Y == q.Y) continue;
-        if (p.Y < q.Y) edges.push_back({p.X, p.Y, q.X, q.Y, +1});
-        else edges.push_back({q.X, q.Y, p.X, p.Y, -1});
+        if (p.Y < q.Y)
+            edges.push_back({p.X, p.Y, q.X, q.Y, +1});
+        else
+            edges.push_back({q.X, q.Y, p.X, p.Y, -1});
     }
     if (edges.empty()) return region;
 
@@ -150,8 +152,7 @@ Region Region::Polygon(std::span<const TPoint> points, PolyFill fill) {
             const int64_t cc = int64_t(std::clamp<Wide>(c + 2 * e.X0, -bound, bound));
             crossings.push_back({CeilDiv(cc - 1, 2), e.Direction});
         }
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.X < b.X; });
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.X < b.X; });
         int32_t winding = 0;
         bool in = false;
         int64_t start = 0;
@@ -218,9 +219,12 @@ Region Region::Combined(const Region& a, const Region& b, Combine op) {
     size_t ia = 0, ib = 0;
     while (ia < sa.size() || ib < sb.size()) {
         int32_t y;
-        if (ia >= sa.size()) y = sb[ib].Y;
-        else if (ib >= sb.size()) y = sa[ia].Y;
-        else y = std::min(sa[ia].Y, sb[ib].Y);
+        if (ia >= sa.size())
+            y = sb[ib].Y;
+        else if (ib >= sb.size())
+            y = sa[ia].Y;
+        else
+            y = std::min(sa[ia].Y, sb[ib].Y);
         size_t ea = ia, eb = ib;
         while (ea < sa.size() && sa[ea].Y == y) ++ea;
         while (eb < sb.size() && sb[eb].Y == y) ++eb;

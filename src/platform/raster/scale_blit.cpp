@@ -65,7 +65,7 @@ __attribute__((target("ssse3"), always_inline)) inline void StoreRepeated(__m128
 // their own; larger ones (no window is that large) take the plain row.
 template <int Scale>
 __attribute__((target("ssse3"))) void VectorRowOf(const uint8_t* source, int32_t from, int32_t to, uint32_t* out,
-                                                 Pixel32Layout layout) {
+                                                  Pixel32Layout layout) {
     alignas(16) uint8_t order[16];
     alignas(16) uint8_t opaque[16];
     for (int p = 0; p < 4; ++p) {
@@ -149,8 +149,8 @@ void ScaleToPixels32(const Bitmap& source, const TRect& rect, int32_t scale, uin
     Scale(kernel, source, rect, scale, dest, destPitch, layout);
 }
 
-void ScaleToPixels32Reference(const Bitmap& source, const TRect& rect, int32_t scale, uint8_t* dest,
-                              size_t destPitch, Pixel32Layout layout) {
+void ScaleToPixels32Reference(const Bitmap& source, const TRect& rect, int32_t scale, uint8_t* dest, size_t destPitch,
+                              Pixel32Layout layout) {
     Scale(PlainRow, source, rect, scale, dest, destPitch, layout);
 }
 

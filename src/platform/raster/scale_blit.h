@@ -32,7 +32,7 @@ void ScaleToPixels32(const Bitmap& source, const TRect& rect, int32_t scale, uin
                      Pixel32Layout layout);
 
 // The same with the plain kernel only: the reference the fast one is checked against.
-void ScaleToPixels32Reference(const Bitmap& source, const TRect& rect, int32_t scale, uint8_t* dest,
-                              size_t destPitch, Pixel32Layout layout);
+void ScaleToPixels32Reference(const Bitmap& source, const TRect& rect, int32_t scale, uint8_t* dest, size_t destPitch,
+                              Pixel32Layout layout);
 
 }  // namespace kibbo::raster

@@ -28,8 +28,10 @@ std::u32string DecodeUtf8(std::string_view text) {
         bool good = i + size_t(extra) < text.size();
         for (int k = 1; good && k <= extra; ++k) {
             const uint8_t next = uint8_t(text[i + k]);
-            if ((next & 0xC0) != 0x80) good = false;
-            else code = (code << 6) | (next & 0x3F);
+            if ((next & 0xC0) != 0x80)
+                good = false;
+            else
+                code = (code << 6) | (next & 0x3F);
         }
         if (!good || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             out.push_back(0xFFFD);

@@ -66,7 +66,8 @@ Bytes BuildBmp(const BmpLayout& s) {
         Put32(b, 30, s.Compression);
         Put32(b, 34, uint32_t(s.Pixels.size()));
         Put32(b, 46, s.ColorsUsed);
-        for (size_t i = 0; i < s.Masks.size(); ++i) Put32(b, (s.HeaderSize >= 52 ? 54 : 14 + s.HeaderSize) + 4 * i, s.Masks[i]);
+        for (size_t i = 0; i < s.Masks.size(); ++i)
+            Put32(b, (s.HeaderSize >= 52 ? 54 : 14 + s.HeaderSize) + 4 * i, s.Masks[i]);
     }
     size_t at = 14 + s.HeaderSize + maskBytes;
     for (TColor c : s.Palette) {
@@ -112,7 +113,8 @@ void Torture(const std::string& name, const Bytes& file, uint32_t seed) {
             ASSERT_FALSE(warning.empty()) << what;
         }
     };
-    for (size_t n = 0; n < file.size(); ++n) check(Bytes(file.begin(), file.begin() + n), "cut at " + std::to_string(n));
+    for (size_t n = 0; n < file.size(); ++n)
+        check(Bytes(file.begin(), file.begin() + n), "cut at " + std::to_string(n));
     std::mt19937 random(seed);
     for (int round = 0; round < 2000; ++round) {
         Bytes bent = file;
@@ -185,18 +187,18 @@ std::vector<HandMade> HandMadePictures() {
                 2, 4, 0, 2, 2, 1,              // two pixels, then two right and one up
                 2, 5, 0, 0,                    //
                 8, 6, 0, 1};
-    cases.push_back({"RLE8 with delta", s,
-                     {0x808080, 0x808080, 0x808080, 0x808080, 0x808080, 0x808080,  //
-                      K, K, K, K, 0xFF00FF, 0xFF00FF,                              //
-                      0x00FFFF, 0x00FFFF, K, K, K, K,                              //
-                      0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FF00}});
+    cases.push_back({"RLE8 with delta", s, {0x808080, 0x808080, 0x808080, 0x808080, 0x808080, 0x808080,  //
+                                            K,        K,        K,        K,        0xFF00FF, 0xFF00FF,  //
+                                            0x00FFFF, 0x00FFFF, K,        K,        K,        K,         //
+                                            0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FF00}});
     // Four bits: runs alternate their two nibbles; a literal of five nibbles takes three
     // bytes and a padding byte.
     s = Layout(5, 2, 4, 2);
     s.Palette = Palette7;
-    s.Pixels = {2, 0x12, 0, 2, 1, 0, 2, 0x33, 0, 0,  // bottom row
-                0, 5, 0x34, 0x56, 0x00, 0, 0, 1};
-    cases.push_back({"RLE4 with delta", s,
+    s.Pixels = {2, 0x12, 0,    2,    1,    0, 2, 0x33, 0, 0,  // bottom row
+                0, 5,    0x34, 0x56, 0x00, 0, 0, 1};
+    cases.push_back({"RLE4 with delta",
+                     s,
                      {0xFF0000, 0x00FFFF, 0xFF00FF, 0x808080, 0x123456,  //
                       0x0000FF, 0x00FF00, K, 0xFF0000, 0xFF0000}});
     return cases;
@@ -254,14 +256,30 @@ TEST(BmpReader, DamagedFilesGiveAnEmptyPictureAndOneLineOfWarning) {
         {"pixels past the end", base, [](Bytes& b) { Put32(b, 10, uint32_t(b.size() + 10)); }},
         {"no room for a palette", base, [](Bytes& b) { Put32(b, 10, 54); }},
         {"truncated pixels", base, [](Bytes& b) { b.erase(b.end() - 5, b.end()); }},
-        {"absurd size", base, [](Bytes& b) { Put32(b, 18, 70000); Put32(b, 22, 70000); }},
+        {"absurd size", base,
+         [](Bytes& b) {
+             Put32(b, 18, 70000);
+             Put32(b, 22, 70000);
+         }},
         {"run lengths cut short", rle, [](Bytes& b) { b.erase(b.end() - 6, b.end()); }},
-        {"literal past the end", rle, [](Bytes& b) { b.resize(2); b.insert(b.end(), {0, 40, 1, 2}); }},
+        {"literal past the end", rle,
+         [](Bytes& b) {
+             b.resize(2);
+             b.insert(b.end(), {0, 40, 1, 2});
+         }},
         {"bit field masks missing", noMasks, [](Bytes&) {}},
         // Refused before anything is allocated: a few bytes of runs cannot make millions of pixels.
         {"run lengths for far more pixels than they hold", rle,
-         [](Bytes& b) { Put32(b, 18, 1); Put32(b, 22, 67043334); }},
-        {"a side over 16384", rle, [](Bytes& b) { b.resize(b.size() + 400, 0); Put32(b, 18, 16385); Put32(b, 22, 1); }},
+         [](Bytes& b) {
+             Put32(b, 18, 1);
+             Put32(b, 22, 67043334);
+         }},
+        {"a side over 16384", rle,
+         [](Bytes& b) {
+             b.resize(b.size() + 400, 0);
+             Put32(b, 18, 16385);
+             Put32(b, 22, 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

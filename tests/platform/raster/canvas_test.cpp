@@ -288,7 +288,8 @@ TEST(Canvas, DrawPlacesTheWholeSourceClippedToTheBitmap) {
 TEST(Canvas, NoCallWritesOutsideTheBitmap) {
     const uint32_t seed = 20240611;
     std::mt19937 random(seed);
-    const int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -70000, -6, -1, 0, 2, 4, 5, 6, 70000, INT32_MAX - 1, INT32_MAX};
+    const int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -70000,        -6,       -1, 0, 2, 4, 5,
+                                6,         70000,         INT32_MAX - 1, INT32_MAX};
     auto pick = [&]() -> int32_t {
         if (random() % 2) return extremes[random() % std::size(extremes)];
         return int32_t(random() % 15) - 5;
@@ -301,18 +302,23 @@ TEST(Canvas, NoCallWritesOutsideTheBitmap) {
     for (int round = 0; round < 3000; ++round) {
         canvas.GetPen() = {Red, int32_t(random() % 5)};
         canvas.GetBrush() = {Green, random() % 2 ? BrushStyle::Solid : BrushStyle::Clear};
-        if (random() % 4 == 0) canvas.SetClip(Region::FromRect({pick(), pick(), pick(), pick()}));
-        else if (random() % 4 == 0) canvas.SetClip(std::nullopt);
+        if (random() % 4 == 0)
+            canvas.SetClip(Region::FromRect({pick(), pick(), pick(), pick()}));
+        else if (random() % 4 == 0)
+            canvas.SetClip(std::nullopt);
         const TRect r{pick(), pick(), pick(), pick()};
         switch (random() % 8) {
-        case 0: canvas.MoveTo(pick(), pick()); canvas.LineTo(pick(), pick()); break;
-        case 1: canvas.Rectangle(r); break;
-        case 2: canvas.FillRect(r); break;
-        case 3: canvas.FrameRect(r); break;
-        case 4: canvas.CopyRect(r, source, {pick(), pick(), pick(), pick()}); break;
-        case 5: canvas.Draw(pick(), pick(), source); break;
-        case 6: canvas.FillRegion(Region::RoundRect(r, pick(), pick()), Blue); break;
-        case 7: canvas.TextOut(pick(), pick(), "Ver.3"); break;
+            case 0:
+                canvas.MoveTo(pick(), pick());
+                canvas.LineTo(pick(), pick());
+                break;
+            case 1: canvas.Rectangle(r); break;
+            case 2: canvas.FillRect(r); break;
+            case 3: canvas.FrameRect(r); break;
+            case 4: canvas.CopyRect(r, source, {pick(), pick(), pick(), pick()}); break;
+            case 5: canvas.Draw(pick(), pick(), source); break;
+            case 6: canvas.FillRegion(Region::RoundRect(r, pick(), pick()), Blue); break;
+            case 7: canvas.TextOut(pick(), pick(), "Ver.3"); break;
         }
     }
     for (size_t i = 0; i < b.Pixels().size(); ++i) {

@@ -58,8 +58,10 @@ TEST_F(CanvasText, SolidBrushFillsTheCellFirst) {
         for (int32_t x = 0; x < b.Width(); ++x) {
             const bool inCell = x >= 3 && x < 3 + width && y >= 2 && y < 2 + 13;
             const TColor c = b.GetPixel(x, y);
-            if (inCell) EXPECT_TRUE(c == Grey || c == White) << x << "," << y;
-            else EXPECT_EQ(c, 0u) << x << "," << y;
+            if (inCell)
+                EXPECT_TRUE(c == Grey || c == White) << x << "," << y;
+            else
+                EXPECT_EQ(c, 0u) << x << "," << y;
         }
     }
 }
@@ -109,9 +111,11 @@ TEST(DecodeUtf8, MalformedBytesBecomeReplacementCharacters) {
         {"Ver.", U"Ver."},
         {"\xE7\x94\xBB\xE9\x9D\xA2", U"\u753B\u9762"},
         {"\xF0\x9F\x98\x80!", U"\U0001F600!"},
-        {"a\x80" "b", U"a\uFFFDb"},
-        {"\xE7\x94", U"\uFFFD\uFFFD"},          // cut short at the end
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},          // overlong
+        {"a\x80"
+         "b",
+         U"a\uFFFDb"},
+        {"\xE7\x94", U"\uFFFD\uFFFD"},            // cut short at the end
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
         {"\xFF", U"\uFFFD"},
     };

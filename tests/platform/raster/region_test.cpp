@@ -72,10 +72,10 @@ TEST(Region, RoundRectCornersFollowTheEllipseAndAreSymmetric) {
         int32_t W, H;
     };
     const Case cases[] = {
-        {{0, 0, 300, 90}, 30, 30},    // a balloon body
-        {{0, 0, 16, 16}, 16, 16},     // a disc of even size
-        {{3, 4, 20, 11}, 17, 7},      // an ellipse of odd size
-        {{-7, -5, 40, 9}, 12, 30},    // ellipse taller than the rectangle: limited to it
+        {{0, 0, 300, 90}, 30, 30},  // a balloon body
+        {{0, 0, 16, 16}, 16, 16},   // a disc of even size
+        {{3, 4, 20, 11}, 17, 7},    // an ellipse of odd size
+        {{-7, -5, 40, 9}, 12, 30},  // ellipse taller than the rectangle: limited to it
         {{10, 10, 61, 44}, 50, 5},
     };
     for (const Case& c : cases) {
@@ -148,8 +148,8 @@ TEST(Region, PolygonThatIsARectangleMatchesTheRectangle) {
 TEST(Region, PolygonFanPiecesTileWithNoGapAndNoOverlap) {
     const TRect frame{0, 0, 64, 48};
     const TPoint hub{23, 17};
-    const std::vector<TPoint> rim = {{0, 0},   {17, 0},  {40, 0},  {64, 0},  {64, 13}, {64, 31}, {64, 48},
-                                     {51, 48}, {29, 48}, {0, 48},  {0, 37},  {0, 11}};
+    const std::vector<TPoint> rim = {{0, 0},   {17, 0},  {40, 0},  {64, 0}, {64, 13}, {64, 31},
+                                     {64, 48}, {51, 48}, {29, 48}, {0, 48}, {0, 37},  {0, 11}};
     Region covered;
     for (size_t i = 0; i < rim.size(); ++i) {
         const TPoint piece[] = {hub, rim[i], rim[(i + 1) % rim.size()]};
@@ -184,10 +184,8 @@ TEST(Region, CombineOperations) {
         TPoint In, Out;
     };
     const Case cases[] = {
-        {Combine::Union, 175, {12, 12}, {12, 2}},
-        {Combine::And, 25, {7, 7}, {2, 2}},
-        {Combine::Xor, 150, {2, 2}, {7, 7}},
-        {Combine::Diff, 75, {2, 7}, {12, 12}},
+        {Combine::Union, 175, {12, 12}, {12, 2}}, {Combine::And, 25, {7, 7}, {2, 2}},
+        {Combine::Xor, 150, {2, 2}, {7, 7}},      {Combine::Diff, 75, {2, 7}, {12, 12}},
         {Combine::Copy, 100, {12, 12}, {2, 2}},
     };
     for (const Case& c : cases) {

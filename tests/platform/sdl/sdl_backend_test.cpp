@@ -64,8 +64,7 @@ protected:
     }
 
     static bool HasEvent(const std::vector<InputEvent>& events, InputEvent::Kind kind) {
-        return std::any_of(events.begin(), events.end(),
-                           [kind](const InputEvent& e) { return e.Type == kind; });
+        return std::any_of(events.begin(), events.end(), [kind](const InputEvent& e) { return e.Type == kind; });
     }
 
     void PushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
@@ -112,8 +111,7 @@ protected:
         if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0xDEADBEEF;
         const auto* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
         Uint32 value = 0;
-        std::memcpy(&value, row + size_t(x) * surface->format->BytesPerPixel,
-                    surface->format->BytesPerPixel);
+        std::memcpy(&value, row + size_t(x) * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
         Uint8 r, g, b;
         SDL_GetRGB(value, surface->format, &r, &g, &b);
         return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
@@ -156,8 +154,8 @@ TEST_F(SdlBackendTest, PresentDrawsTheClientScaledInsideAGreyFrameByEitherPath) 
         EXPECT_EQ(WindowPixel(12, 8), 0x404040u);
         for (int32_t y = 0; y < 3; ++y) {
             for (int32_t x = 0; x < 5; ++x) {
-                const uint32_t expected = x == 4 && y == 2 ? 0x563412u
-                                                           : (uint32_t(40 * x) << 16) | (uint32_t(80 * y) << 8) | 200;
+                const uint32_t expected =
+                    x == 4 && y == 2 ? 0x563412u : (uint32_t(40 * x) << 16) | (uint32_t(80 * y) << 8) | 200;
                 for (int d = 0; d < 4; ++d) {
                     EXPECT_EQ(WindowPixel(2 + 2 * x + d % 2, 2 + 2 * y + d / 2), expected)
                         << "client pixel " << x << "," << y;
@@ -337,9 +335,8 @@ TEST_F(SdlBackendTest, SwitchingToAListedModeAndBack) {
     backend->MoveWindow(-1, -1);
     PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 3, 4);
     std::vector<InputEvent> events = Drain();
-    const auto press = std::find_if(events.begin(), events.end(), [](const InputEvent& e) {
-        return e.Type == InputEvent::Kind::MouseDown;
-    });
+    const auto press = std::find_if(events.begin(), events.end(),
+                                    [](const InputEvent& e) { return e.Type == InputEvent::Kind::MouseDown; });
     ASSERT_NE(press, events.end());
     EXPECT_EQ((TPoint{press->X, press->Y}), (TPoint{3, 4}));
 
@@ -369,7 +366,7 @@ TEST_F(SdlBackendTest, CursorsFromPicturesSystemCursorsAndTheArrow) {
     backend->SetCursorShape(-11, nullptr);
     EXPECT_NE(SDL_GetCursor(), first);
     backend->SetCursorShape(1, &image);
-    EXPECT_EQ(SDL_GetCursor(), first);  // cached per number
+    EXPECT_EQ(SDL_GetCursor(), first);      // cached per number
     backend->SetCursorShape(-21, nullptr);  // the hand over menu items
     SDL_Cursor* hand = SDL_GetCursor();
     EXPECT_NE(hand, first);
@@ -391,9 +388,10 @@ TEST_F(SdlBackendTest, AudioOpensOnTheDummyDeviceAndFallsBackToIt) {
     for (const char* driver : {"dummy", "nosuchdriver"}) {
         setenv("SDL_AUDIODRIVER", driver, 1);
         backend = CreateSdlBackend();
-        EXPECT_EQ(backend->OpenAudio([](int16_t* stereo, int frames) {
-            std::fill(stereo, stereo + 2 * frames, int16_t(0));
-        }), 44100) << driver;
+        EXPECT_EQ(
+            backend->OpenAudio([](int16_t* stereo, int frames) { std::fill(stereo, stereo + 2 * frames, int16_t(0)); }),
+            44100)
+            << driver;
         backend->LockAudio();
         backend->UnlockAudio();
         // Opening again replaces the render function on the open device.
@@ -468,8 +466,7 @@ TEST_F(SdlBackendTest, NoDisplayIsNotMistakenForAnInvisibleOne) {
     } else {
         testing::internal::CaptureStderr();
         backend->OpenWindow("Game", 640, 480);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "kibbo: cannot open a window: no display is available\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "kibbo: cannot open a window: no display is available\n");
     }
 }
 

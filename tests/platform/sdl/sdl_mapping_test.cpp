@@ -26,12 +26,12 @@ TEST(SdlScale, LargestWholeScaleThatFitsOrTheSetting) {
         {1920, 1050, std::nullopt, 2},  // a 1080p desktop with a panel
         {2560, 1400, std::nullopt, 2},
         {3840, 2100, std::nullopt, 4},
-        {640, 480, std::nullopt, 1},    // smaller than the window: still 1
+        {640, 480, std::nullopt, 1},  // smaller than the window: still 1
         {0, 0, std::nullopt, 1},
-        {1920, 1050, "1", 1},           // the original size on request
+        {1920, 1050, "1", 1},  // the original size on request
         {1920, 1050, "2", 2},
-        {3840, 2100, "3", 3},           // smaller than fits, as asked
-        {640, 480, "1", 1},             // 1 is always possible
+        {3840, 2100, "3", 3},  // smaller than fits, as asked
+        {640, 480, "1", 1},    // 1 is always possible
         {1280, 1024, "3", 1, "KIBBO_SCALE=3 does not fit the desktop (1280x1024); the window is drawn at 1 times"},
         {1920, 1050, "3", 2, "does not fit"},  // the panel would be off screen
         {1920, 1050, "16", 2, "does not fit"},
@@ -59,17 +59,13 @@ TEST(SdlMouse, WindowPixelsMapBackToClientPixels) {
         TPoint Expected;
     };
     const Case cases[] = {
-        {1, 1, 1, 1, 1, {0, 0}},          // scale 1: just the frame
-        {0, 0, 1, 1, 1, {-1, -1}},        // the frame itself
-        {640, 480, 1, 1, 1, {639, 479}},
-        {2, 2, 2, 2, 2, {0, 0}},          // scale 2: the frame is two real pixels wide
-        {3, 3, 2, 2, 2, {0, 0}},
-        {4, 5, 2, 2, 2, {1, 1}},
-        {1, 0, 2, 2, 2, {-1, -1}},
-        {1281, 961, 2, 2, 2, {639, 479}},
-        {1282, 962, 2, 2, 2, {640, 480}},  // the right and bottom frame
-        {-1, -7, 3, 3, 3, {-2, -4}},      // left of and above the window while captured
-        {0, 0, 0, 0, 1, {0, 0}},          // a switched screen: the client at the origin
+        {1, 1, 1, 1, 1, {0, 0}},                                    // scale 1: just the frame
+        {0, 0, 1, 1, 1, {-1, -1}},                                  // the frame itself
+        {640, 480, 1, 1, 1, {639, 479}},  {2, 2, 2, 2, 2, {0, 0}},  // scale 2: the frame is two real pixels wide
+        {3, 3, 2, 2, 2, {0, 0}},          {4, 5, 2, 2, 2, {1, 1}},          {1, 0, 2, 2, 2, {-1, -1}},
+        {1281, 961, 2, 2, 2, {639, 479}}, {1282, 962, 2, 2, 2, {640, 480}},  // the right and bottom frame
+        {-1, -7, 3, 3, 3, {-2, -4}},  // left of and above the window while captured
+        {0, 0, 0, 0, 1, {0, 0}},      // a switched screen: the client at the origin
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MapToClient(c.WindowX, c.WindowY, c.OffsetX, c.OffsetY, c.Scale), c.Expected)
@@ -137,7 +133,7 @@ TEST(SdlKeys, KeysMapToVirtualKeyNumbers) {
         {SDLK_x, SDL_SCANCODE_X, Mod::LeftShift, Vk::X},  // the same key with Shift
         {SDLK_0, SDL_SCANCODE_0, 0, 0x30},
         {SDLK_9, SDL_SCANCODE_9, 0, 0x39},
-        {SDLK_q, SDL_SCANCODE_A, 0, 0x51},  // a French layout: the letter printed on the key
+        {SDLK_q, SDL_SCANCODE_A, 0, 0x51},   // a French layout: the letter printed on the key
         {0x0444, SDL_SCANCODE_A, 0, Vk::A},  // a Cyrillic layout: the key's place
         {0x0430, SDL_SCANCODE_1, 0, 0x31},
         {SDLK_KP_8, SDL_SCANCODE_KP_8, Mod::NumLock, 0x68},  // keypad digit with NumLock

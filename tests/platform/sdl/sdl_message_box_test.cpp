@@ -14,12 +14,8 @@ TEST(SdlMessageBoxLines, CarriageReturnsNewlinesAndBothSplitOnce) {
         std::vector<std::string> Lines;
     };
     const Case cases[] = {
-        {"", {""}},
-        {"one", {"one"}},
-        {"a\rb", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\r\nb", {"a", "b"}},
-        {"a\r\rb", {"a", "", "b"}},
+        {"", {""}},           {"one", {"one"}},       {"a\rb", {"a", "b"}},
+        {"a\nb", {"a", "b"}}, {"a\r\nb", {"a", "b"}}, {"a\r\rb", {"a", "", "b"}},
         {"a\r", {"a", ""}},
     };
     for (const Case& c : cases) EXPECT_EQ(SplitLines(c.Text), c.Lines) << c.Text;

@@ -49,7 +49,8 @@ protected:
             AudioMixer::Instance().Render(out.data(), frames);
         }
         int peak = 0;
-        for (size_t i = out.size() - 2 * size_t(tail); i < out.size(); ++i) peak = std::max(peak, std::abs(int(out[i])));
+        for (size_t i = out.size() - 2 * size_t(tail); i < out.size(); ++i)
+            peak = std::max(peak, std::abs(int(out[i])));
         return peak;
     }
 };

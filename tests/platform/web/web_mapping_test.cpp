@@ -13,16 +13,26 @@ TEST(WebMapping, PageKeysGiveTheGameSVirtualKeys) {
         int Vk;
     };
     const Case cases[] = {
-        {"ArrowLeft", "ArrowLeft", Vk::Left}, {"ArrowUp", "ArrowUp", Vk::Up},
-        {"ArrowRight", "ArrowRight", Vk::Right}, {"ArrowDown", "ArrowDown", Vk::Down},
-        {"Numpad4", "ArrowLeft", Vk::Left}, {"Numpad4", "4", 0x64},  // NumLock off, on
-        {"Numpad8", "ArrowUp", Vk::Up}, {"Enter", "Enter", Vk::Return},
-        {"NumpadEnter", "Enter", Vk::Return}, {"Escape", "Escape", Vk::Escape},
-        {"Space", " ", Vk::Space},      {"ShiftRight", "Shift", Vk::Shift},
-        {"KeyZ", "z", Vk::Z},           {"KeyA", "q", Vk::A},  // the position, whatever the layout
-        {"Digit7", "7", 0x37},          {"F4", "F4", Vk::F4},
-        {"Delete", "Delete", Vk::Delete}, {"", "x", Vk::X},    // no code: the typed character
-        {"MetaLeft", "Meta", 0},        {"", "Unidentified", 0},
+        {"ArrowLeft", "ArrowLeft", Vk::Left},
+        {"ArrowUp", "ArrowUp", Vk::Up},
+        {"ArrowRight", "ArrowRight", Vk::Right},
+        {"ArrowDown", "ArrowDown", Vk::Down},
+        {"Numpad4", "ArrowLeft", Vk::Left},
+        {"Numpad4", "4", 0x64},  // NumLock off, on
+        {"Numpad8", "ArrowUp", Vk::Up},
+        {"Enter", "Enter", Vk::Return},
+        {"NumpadEnter", "Enter", Vk::Return},
+        {"Escape", "Escape", Vk::Escape},
+        {"Space", " ", Vk::Space},
+        {"ShiftRight", "Shift", Vk::Shift},
+        {"KeyZ", "z", Vk::Z},
+        {"KeyA", "q", Vk::A},  // the position, whatever the layout
+        {"Digit7", "7", 0x37},
+        {"F4", "F4", Vk::F4},
+        {"Delete", "Delete", Vk::Delete},
+        {"", "x", Vk::X},  // no code: the typed character
+        {"MetaLeft", "Meta", 0},
+        {"", "Unidentified", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(VirtualKeyOf(c.Code, c.Key), c.Vk) << c.Code << " " << c.Key;
 }

@@ -53,7 +53,8 @@ void HeadlessBackend::ScheduleScript(const std::vector<ScriptEvent>& events) {
 }
 
 void HeadlessBackend::TakeShotsBefore(uint32_t limit, bool inclusive) {
-    while (!StoredShots.empty() && (StoredShots.front().first < limit || (inclusive && StoredShots.front().first == limit))) {
+    while (!StoredShots.empty() &&
+           (StoredShots.front().first < limit || (inclusive && StoredShots.front().first == limit))) {
         const std::string file = StoredShots.front().second;
         StoredShots.erase(StoredShots.begin());
         if (!SaveShot(file)) std::fprintf(stderr, "kibbo-headless: cannot write the shot %s\n", file.c_str());
@@ -119,10 +120,8 @@ void HeadlessBackend::ApplyHeldState(InputEvent& event) {
             if (event.Button == MouseButton::Left) LeftHeld = down;
             if (event.Button == MouseButton::Right) RightHeld = down;
             break;
-        case Kind::MouseMove:
-            break;
-        default:
-            return;
+        case Kind::MouseMove: break;
+        default: return;
     }
     // As the platform reports it: the state after this event, so a press carries its own
     // button and a release no longer does.

@@ -89,8 +89,8 @@ struct ScriptEvent {
 // Script text: lines `TIME EVENT ARGS`, TIME absolute virtual ms or `+MS` after the previous
 // line, `#` starts a comment. Events: key NAME down|up, tap NAME (up 30 ms after down),
 // move X Y, press left|right X Y, release left|right X Y, click X Y, menu NAME, pad BUTTON
-// down|up, axis NAME VALUE, shot FILE, quit. Key names are those of platform/key_names.h. The result is in time order (lines of one time keep their order). False with
-// "line N: ..." in error.
+// down|up, axis NAME VALUE, shot FILE, quit. Key names are those of platform/key_names.h. The result is in time order
+// (lines of one time keep their order). False with "line N: ..." in error.
 bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::string& error);
 
 // Thrown by a backend built with ExitProcessOnEnd false when the program would end.
@@ -203,7 +203,7 @@ private:
     bool Ended = false;
     uint64_t StoredOrder = 0;
     uint32_t NextWatchMs = 0;
-    std::deque<Queued> Queue;  // sorted by (AtMs, Order)
+    std::deque<Queued> Queue;                                   // sorted by (AtMs, Order)
     std::vector<std::pair<uint32_t, std::string>> StoredShots;  // sorted by time
     std::vector<std::string> StoredTraceLines;
     std::FILE* TraceFile = nullptr;
@@ -219,8 +219,8 @@ private:
     int32_t FrameTop = 0;
     TPoint Pointer;
     bool StoredDragging = false;
-    TPoint DragGrab;         // the pointer in client coordinates when the drag began
-    TPoint DragFrameStart;   // the frame's position then
+    TPoint DragGrab;        // the pointer in client coordinates when the drag began
+    TPoint DragFrameStart;  // the frame's position then
     int StoredCursorNumber = 0;
 
     DisplayMode StoredDesktop;

@@ -68,7 +68,7 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
             arg.resize(eq);
             haveValue = true;
         }
-        static const char* const Known[] = {"--dir", "--script", "--seed", "--until", "--shot",
+        static const char* const Known[] = {"--dir",   "--script",  "--seed",  "--until",   "--shot",
                                             "--trace", "--desktop", "--modes", "--settings"};
         bool known = false;
         for (const char* name : Known) known = known || arg == name;

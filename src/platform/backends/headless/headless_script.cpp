@@ -113,9 +113,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::s
         };
         auto button = [&](std::string_view word, MouseButton& b) {
             const std::string name = Lower(word);
-            if (name == "left") b = MouseButton::Left;
-            else if (name == "right") b = MouseButton::Right;
-            else return false;
+            if (name == "left")
+                b = MouseButton::Left;
+            else if (name == "right")
+                b = MouseButton::Right;
+            else
+                return false;
             return true;
         };
         auto key = [&](std::string_view word, InputEvent& e) {

@@ -80,8 +80,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 bool SameImage(const CursorImage& a, const CursorImage& b) {
-    return a.Width == b.Width && a.Height == b.Height && a.HotX == b.HotX && a.HotY == b.HotY &&
-           a.Argb == b.Argb;
+    return a.Width == b.Width && a.Height == b.Height && a.HotX == b.HotX && a.HotY == b.HotY && a.Argb == b.Argb;
 }
 
 // The cursor picture enlarged by the window scale, so it keeps its size beside the game.
@@ -99,8 +98,7 @@ CursorPtr MakeCursor(const CursorImage& image, int scale) {
             pixels[size_t(y) * w + x] = image.Argb[size_t(y / scale) * image.Width + x / scale];
         }
     }
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
-                                                          SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) return nullptr;
     const int32_t hotX = std::clamp(image.HotX * scale + scale / 2, 0, w - 1);
     const int32_t hotY = std::clamp(image.HotY * scale + scale / 2, 0, h - 1);
@@ -113,8 +111,7 @@ bool Upload(SDL_Renderer* renderer, TexturePtr& texture, const raster::Bitmap& p
     int height = 0;
     if (texture) SDL_QueryTexture(texture.get(), nullptr, nullptr, &width, &height);
     if (!texture || width != picture.Width() || height != picture.Height()) {
-        texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24,
-                                        SDL_TEXTUREACCESS_STREAMING, picture.Width(),
+        texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, picture.Width(),
                                         picture.Height()));
         if (!texture) return false;
         SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
@@ -239,8 +236,7 @@ private:
     // Events.
     void PumpNative();
     void Translate(const SDL_Event& event);
-    void PushMouse(InputEvent::Kind kind, MouseButton button, int32_t x, int32_t y,
-                   TShiftState extra);
+    void PushMouse(InputEvent::Kind kind, MouseButton button, int32_t x, int32_t y, TShiftState extra);
     void Push(InputEvent::Kind kind);
     void OnDisplayChange();
     // Another program may change the desktop's resolution without SDL telling: compared with
@@ -447,8 +443,7 @@ void SdlBackend::Push(InputEvent::Kind kind) {
     Pending.push_back(std::move(event));
 }
 
-void SdlBackend::PushMouse(InputEvent::Kind kind, MouseButton button, int32_t x, int32_t y,
-                           TShiftState extra) {
+void SdlBackend::PushMouse(InputEvent::Kind kind, MouseButton button, int32_t x, int32_t y, TShiftState extra) {
     InputEvent event;
     event.Type = kind;
     event.Button = button;
@@ -477,19 +472,27 @@ void SdlBackend::Translate(const SDL_Event& e) {
             MouseButton button;
             uint32_t mask;
             switch (e.button.button) {
-                case SDL_BUTTON_LEFT: button = MouseButton::Left; mask = ButtonMask::Left; break;
-                case SDL_BUTTON_RIGHT: button = MouseButton::Right; mask = ButtonMask::Right; break;
-                case SDL_BUTTON_MIDDLE: button = MouseButton::Middle; mask = ButtonMask::Middle; break;
+                case SDL_BUTTON_LEFT:
+                    button = MouseButton::Left;
+                    mask = ButtonMask::Left;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    button = MouseButton::Right;
+                    mask = ButtonMask::Right;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    button = MouseButton::Middle;
+                    mask = ButtonMask::Middle;
+                    break;
                 default: return;
             }
             // The shift state is the one after the event: a press includes its button, a
             // release no longer does.
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             Buttons = down ? (Buttons | mask) : (Buttons & ~mask);
-            const TShiftState extra = (down && e.button.clicks >= 2 && e.button.clicks % 2 == 0)
-                                          ? Shift::Double : 0;
-            PushMouse(down ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp, button,
-                      e.button.x, e.button.y, extra);
+            const TShiftState extra = (down && e.button.clicks >= 2 && e.button.clicks % 2 == 0) ? Shift::Double : 0;
+            PushMouse(down ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp, button, e.button.x, e.button.y,
+                      extra);
             return;
         }
         case SDL_MOUSEMOTION:
@@ -508,9 +511,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED: RenderFrame(); return;
                 default: return;
             }
-        case SDL_DISPLAYEVENT:
-            OnDisplayChange();
-            return;
+        case SDL_DISPLAYEVENT: OnDisplayChange(); return;
         case SDL_QUIT:  // a signal asked the program to end
             Push(InputEvent::Kind::CloseRequest);
             return;
@@ -518,9 +519,7 @@ void SdlBackend::Translate(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            TranslatePad(e);
-            return;
+        case SDL_CONTROLLERAXISMOTION: TranslatePad(e); return;
         default:
             if (e.type == RaiseEvent && StoredWindow) {
                 SDL_RestoreWindow(StoredWindow.get());
@@ -549,8 +548,8 @@ void SdlBackend::TranslatePad(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (e.cbutton.button >= PadButtonCount) return;
-            event.Type = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::PadButtonDown
-                                                            : InputEvent::Kind::PadButtonUp;
+            event.Type =
+                e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp;
             event.Key = e.cbutton.button;
             break;
         case SDL_CONTROLLERAXISMOTION:
@@ -559,8 +558,7 @@ void SdlBackend::TranslatePad(const SDL_Event& e) {
             event.Key = e.caxis.axis;
             event.X = e.caxis.value;
             break;
-        default:
-            return;
+        default: return;
     }
     Pending.push_back(std::move(event));
 }
@@ -597,9 +595,9 @@ int SdlBackend::AutoScale() {
         (usable.x == cached.x && usable.y == cached.y && usable.w == cached.w && usable.h == cached.h)) {
         usable = ScreenBounds();
     }
-    const ScaleChoice choice = ChooseScale(usable.w, usable.h, ClientWidth, ClientHeight,
-                                           ScaleSetting ? std::optional<std::string_view>(*ScaleSetting)
-                                                         : std::nullopt);
+    const ScaleChoice choice =
+        ChooseScale(usable.w, usable.h, ClientWidth, ClientHeight,
+                    ScaleSetting ? std::optional<std::string_view>(*ScaleSetting) : std::nullopt);
     // Said once: the choice is made again whenever the desktop changes.
     if (!choice.Warning.empty() && !ScaleWarned) {
         ScaleWarned = true;
@@ -627,8 +625,7 @@ void SdlBackend::PlaceWindow() {
         return;
     }
     const SDL_Rect screen = ScreenBounds();
-    SDL_SetWindowPosition(StoredWindow.get(), screen.x + FrameLeft * StoredScale,
-                          screen.y + FrameTop * StoredScale);
+    SDL_SetWindowPosition(StoredWindow.get(), screen.x + FrameLeft * StoredScale, screen.y + FrameTop * StoredScale);
 }
 
 void SdlBackend::FailWindow(const char* why) {
@@ -652,10 +649,9 @@ bool SdlBackend::OpenWindow(std::string_view title, int32_t clientWidth, int32_t
     ClientWidth = std::max<int32_t>(clientWidth, 1);
     ClientHeight = std::max<int32_t>(clientHeight, 1);
     StoredScale = AutoScale();
-    StoredWindow.reset(SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, FramedWidth(ClientWidth) * StoredScale,
-                                   FramedHeight(ClientHeight) * StoredScale,
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN));
+    StoredWindow.reset(SDL_CreateWindow(
+        titleText.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FramedWidth(ClientWidth) * StoredScale,
+        FramedHeight(ClientHeight) * StoredScale, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN));
     if (!StoredWindow) {
         FailWindow(SDL_GetError());
         return false;
@@ -734,10 +730,8 @@ void SdlBackend::BeginWindowDrag() {
                     case SDL_MOUSEMOTION:
                     case SDL_MOUSEBUTTONDOWN:
                     case SDL_MOUSEBUTTONUP:
-                    case SDL_MOUSEWHEEL:
-                        break;
-                    default:
-                        Translate(event);
+                    case SDL_MOUSEWHEEL: break;
+                    default: Translate(event);
                 }
             } while (SDL_PollEvent(&event));
         }
@@ -949,8 +943,8 @@ void SdlBackend::ShowMessageBox(std::string_view caption, std::string_view text)
     const std::string message = WithNewlines(text);
     if (VideoReady) {
         if (raster::CanvasFont::Default().Loaded() && RunDrawnMessageBox(caption, text)) return;
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
-                                     StoredWindow.get()) == 0) {
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), StoredWindow.get()) ==
+            0) {
             return;
         }
     }
@@ -970,10 +964,9 @@ bool SdlBackend::RunDrawnMessageBox(std::string_view caption, std::string_view t
         SDL_GetWindowSize(StoredWindow.get(), &over.w, &over.h);
     }
     const std::string title(caption);
-    WindowPtr window(SDL_CreateWindow(title.c_str(), over.x + (over.w - w) / 2,
-                                      over.y + (over.h - h) / 2, w, h,
-                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                                          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN));
+    WindowPtr window(SDL_CreateWindow(
+        title.c_str(), over.x + (over.w - w) / 2, over.y + (over.h - h) / 2, w, h,
+        SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN));
     if (!window) return false;
     RendererPtr renderer = MakeRenderer(window.get());
     TexturePtr texture;
@@ -1001,8 +994,7 @@ bool SdlBackend::RunDrawnMessageBox(std::string_view caption, std::string_view t
             case SDL_KEYDOWN:
                 if (!e.key.repeat) {
                     const SDL_Keycode sym = e.key.keysym.sym;
-                    done = sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE ||
-                           sym == SDLK_ESCAPE;
+                    done = sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE || sym == SDLK_ESCAPE;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -1033,8 +1025,7 @@ bool SdlBackend::RunDrawnMessageBox(std::string_view caption, std::string_view t
                 Translate(e);  // the close request waits for the box to go
                 done = true;
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     texture.reset();
@@ -1113,8 +1104,8 @@ void SdlBackend::ApplyIcon() {
         Icon.Argb.size() < size_t(Icon.Width) * size_t(Icon.Height)) {
         return;
     }
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(Icon.Argb.data(), Icon.Width, Icon.Height, 32,
-                                                          Icon.Width * 4, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(Icon.Argb.data(), Icon.Width, Icon.Height, 32, Icon.Width * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888));
     if (surface) SDL_SetWindowIcon(StoredWindow.get(), surface.get());
 }
 

@@ -40,19 +40,18 @@ struct KeyPair {
 
 // Keys whose virtual key does not follow from a character.
 constexpr KeyPair NamedKeys[] = {
-    {SDLK_BACKSPACE, 0x08}, {SDLK_TAB, 0x09},      {SDLK_CLEAR, 0x0C},     {SDLK_RETURN, 0x0D},
-    {SDLK_KP_ENTER, 0x0D},  {SDLK_RETURN2, 0x0D},  {SDLK_LSHIFT, 0x10},    {SDLK_RSHIFT, 0x10},
-    {SDLK_LCTRL, 0x11},     {SDLK_RCTRL, 0x11},    {SDLK_LALT, 0x12},      {SDLK_RALT, 0x12},
-    {SDLK_PAUSE, 0x13},     {SDLK_CAPSLOCK, 0x14}, {SDLK_ESCAPE, 0x1B},    {SDLK_SPACE, 0x20},
-    {SDLK_PAGEUP, 0x21},    {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23},       {SDLK_HOME, 0x24},
-    {SDLK_LEFT, 0x25},      {SDLK_UP, 0x26},       {SDLK_RIGHT, 0x27},     {SDLK_DOWN, 0x28},
-    {SDLK_PRINTSCREEN, 0x2C}, {SDLK_INSERT, 0x2D}, {SDLK_DELETE, 0x2E},    {SDLK_LGUI, 0x5B},
-    {SDLK_RGUI, 0x5C},      {SDLK_APPLICATION, 0x5D}, {SDLK_KP_MULTIPLY, 0x6A},
-    {SDLK_KP_PLUS, 0x6B},   {SDLK_KP_MINUS, 0x6D}, {SDLK_KP_DIVIDE, 0x6F}, {SDLK_NUMLOCKCLEAR, 0x90},
-    {SDLK_SCROLLLOCK, 0x91}, {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB},  {SDLK_COMMA, 0xBC},
-    {SDLK_MINUS, 0xBD},     {SDLK_PERIOD, 0xBE},   {SDLK_SLASH, 0xBF},     {SDLK_BACKQUOTE, 0xC0},
-    {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD},
-    {SDLK_QUOTE, 0xDE},
+    {SDLK_BACKSPACE, 0x08},   {SDLK_TAB, 0x09},          {SDLK_CLEAR, 0x0C},        {SDLK_RETURN, 0x0D},
+    {SDLK_KP_ENTER, 0x0D},    {SDLK_RETURN2, 0x0D},      {SDLK_LSHIFT, 0x10},       {SDLK_RSHIFT, 0x10},
+    {SDLK_LCTRL, 0x11},       {SDLK_RCTRL, 0x11},        {SDLK_LALT, 0x12},         {SDLK_RALT, 0x12},
+    {SDLK_PAUSE, 0x13},       {SDLK_CAPSLOCK, 0x14},     {SDLK_ESCAPE, 0x1B},       {SDLK_SPACE, 0x20},
+    {SDLK_PAGEUP, 0x21},      {SDLK_PAGEDOWN, 0x22},     {SDLK_END, 0x23},          {SDLK_HOME, 0x24},
+    {SDLK_LEFT, 0x25},        {SDLK_UP, 0x26},           {SDLK_RIGHT, 0x27},        {SDLK_DOWN, 0x28},
+    {SDLK_PRINTSCREEN, 0x2C}, {SDLK_INSERT, 0x2D},       {SDLK_DELETE, 0x2E},       {SDLK_LGUI, 0x5B},
+    {SDLK_RGUI, 0x5C},        {SDLK_APPLICATION, 0x5D},  {SDLK_KP_MULTIPLY, 0x6A},  {SDLK_KP_PLUS, 0x6B},
+    {SDLK_KP_MINUS, 0x6D},    {SDLK_KP_DIVIDE, 0x6F},    {SDLK_NUMLOCKCLEAR, 0x90}, {SDLK_SCROLLLOCK, 0x91},
+    {SDLK_SEMICOLON, 0xBA},   {SDLK_EQUALS, 0xBB},       {SDLK_COMMA, 0xBC},        {SDLK_MINUS, 0xBD},
+    {SDLK_PERIOD, 0xBE},      {SDLK_SLASH, 0xBF},        {SDLK_BACKQUOTE, 0xC0},    {SDLK_LEFTBRACKET, 0xDB},
+    {SDLK_BACKSLASH, 0xDC},   {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
 };
 
 // The keypad: its digit key with NumLock on, its navigation key with NumLock off.
@@ -63,20 +62,20 @@ struct KeypadKey {
 };
 constexpr KeypadKey KeypadKeys[] = {
     // Insert, End, Down, Page Down, Left, Clear, Right, Home, Up, Page Up, Delete.
-    {SDLK_KP_0, 0x60, 0x2D},      {SDLK_KP_1, 0x61, 0x23}, {SDLK_KP_2, 0x62, Vk::Down},
-    {SDLK_KP_3, 0x63, 0x22},      {SDLK_KP_4, 0x64, Vk::Left}, {SDLK_KP_5, 0x65, 0x0C},
-    {SDLK_KP_6, 0x66, Vk::Right}, {SDLK_KP_7, 0x67, 0x24}, {SDLK_KP_8, 0x68, Vk::Up},
-    {SDLK_KP_9, 0x69, 0x21},      {SDLK_KP_PERIOD, 0x6E, Vk::Delete},
+    {SDLK_KP_0, 0x60, 0x2D},     {SDLK_KP_1, 0x61, 0x23}, {SDLK_KP_2, 0x62, Vk::Down},        {SDLK_KP_3, 0x63, 0x22},
+    {SDLK_KP_4, 0x64, Vk::Left}, {SDLK_KP_5, 0x65, 0x0C}, {SDLK_KP_6, 0x66, Vk::Right},       {SDLK_KP_7, 0x67, 0x24},
+    {SDLK_KP_8, 0x68, Vk::Up},   {SDLK_KP_9, 0x69, 0x21}, {SDLK_KP_PERIOD, 0x6E, Vk::Delete},
 };
 
 }  // namespace
 
-ScaleChoice ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clientWidth,
-                        int32_t clientHeight, std::optional<std::string_view> scaleSetting) {
+ScaleChoice ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clientWidth, int32_t clientHeight,
+                        std::optional<std::string_view> scaleSetting) {
     const int32_t w = FramedWidth(clientWidth);
     const int32_t h = FramedHeight(clientHeight);
     ScaleChoice choice;
-    if (w > 0 && h > 0) choice.Scale = int(std::clamp<int32_t>(std::min(usableWidth / w, usableHeight / h), 1, MaxScale));
+    if (w > 0 && h > 0)
+        choice.Scale = int(std::clamp<int32_t>(std::min(usableWidth / w, usableHeight / h), 1, MaxScale));
     if (!scaleSetting) return choice;
     const std::string setting(*scaleSetting);
     const std::string fits = std::to_string(usableWidth) + "x" + std::to_string(usableHeight);
@@ -94,8 +93,7 @@ ScaleChoice ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clien
     return choice;
 }
 
-TPoint MapToClient(int32_t windowX, int32_t windowY, int32_t clientOffsetX, int32_t clientOffsetY,
-                   int scale) {
+TPoint MapToClient(int32_t windowX, int32_t windowY, int32_t clientOffsetX, int32_t clientOffsetY, int scale) {
     const int32_t s = std::max(scale, 1);
     return {FloorDiv(windowX - clientOffsetX, s), FloorDiv(windowY - clientOffsetY, s)};
 }

@@ -26,15 +26,14 @@ struct ScaleChoice {
 // desktop, at least 1; or the value of KIBBO_SCALE when it is a whole number 1..MaxScale that
 // fits. A setting that is no such number, or that puts the window off the desktop, gets the
 // automatic choice and a warning.
-ScaleChoice ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clientWidth,
-                        int32_t clientHeight, std::optional<std::string_view> scaleSetting);
+ScaleChoice ChooseScale(int32_t usableWidth, int32_t usableHeight, int32_t clientWidth, int32_t clientHeight,
+                        std::optional<std::string_view> scaleSetting);
 
 // A window position in real pixels back to client pixels of the game: the client area starts
 // at (clientOffsetX, clientOffsetY) real pixels inside the window and each game pixel is
 // scale x scale real pixels. Rounds toward minus infinity so the frame and points left of or
 // above the window stay negative.
-TPoint MapToClient(int32_t windowX, int32_t windowY, int32_t clientOffsetX,
-                   int32_t clientOffsetY, int scale);
+TPoint MapToClient(int32_t windowX, int32_t windowY, int32_t clientOffsetX, int32_t clientOffsetY, int scale);
 
 // Modifier bits as SDL encodes them (SDL_Keymod), repeated here so callers need no SDL.
 namespace Mod {

@@ -87,7 +87,7 @@ bool SdlPresenter::OpenRenderer() {
     if (!StoredRenderer) StoredRenderer = SDL_CreateRenderer(StoredWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!StoredRenderer) return false;
     Texture = SDL_CreateTexture(StoredRenderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, Client.Width(),
-                                 Client.Height());
+                                Client.Height());
     if (!Texture) {
         CloseRenderer();
         return false;
@@ -174,7 +174,8 @@ void SdlPresenter::Present(const raster::Bitmap& client, std::span<const TRect> 
         if (SDL_LockTexture(Texture, &area, &pixels, &pitch) != 0) continue;
         auto* out = static_cast<uint8_t*>(pixels);
         for (int32_t y = 0; y < area.h; ++y) {
-            std::memcpy(out + size_t(y) * size_t(pitch), Client.Row(area.y + y) + 3 * size_t(area.x), 3 * size_t(area.w));
+            std::memcpy(out + size_t(y) * size_t(pitch), Client.Row(area.y + y) + 3 * size_t(area.x),
+                        3 * size_t(area.w));
         }
         SDL_UnlockTexture(Texture);
     }
@@ -184,7 +185,8 @@ void SdlPresenter::Present(const raster::Bitmap& client, std::span<const TRect> 
 void SdlPresenter::RenderWhole() {
     SDL_Renderer* r = StoredRenderer;
     const SDL_Rect client{ClientX, ClientY, Client.Width() * StoredScale, Client.Height() * StoredScale};
-    const SDL_Rect frame{client.x - StoredScale, client.y - StoredScale, client.w + 2 * StoredScale, client.h + 2 * StoredScale};
+    const SDL_Rect frame{client.x - StoredScale, client.y - StoredScale, client.w + 2 * StoredScale,
+                         client.h + 2 * StoredScale};
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     if (Framed) {
@@ -207,7 +209,8 @@ void SdlPresenter::SurfaceRects(std::span<const TRect> changed) {
         auto* origin = static_cast<uint8_t*>(StoredSurface->pixels) + size_t(ClientY) * size_t(StoredSurface->pitch) +
                        size_t(ClientX) * 4;
         for (const TRect& r : changed) {
-            const TRect part{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, fitW), std::min(r.Bottom, fitH)};
+            const TRect part{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, fitW),
+                             std::min(r.Bottom, fitH)};
             if (part.Left >= part.Right || part.Top >= part.Bottom) continue;
             raster::ScaleToPixels32(Client, part, StoredScale, origin, size_t(StoredSurface->pitch), StoredLayout);
             sent.push_back(SDL_Rect{ClientX + part.Left * StoredScale, ClientY + part.Top * StoredScale,

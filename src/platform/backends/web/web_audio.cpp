@@ -22,6 +22,7 @@ std::vector<int16_t>& Chunk() {
 // Builds the output graph on the page's audio context (Module.kibboAudioContext, made by the
 // page) and answers its rate. The worklet keeps a few chunks queued and asks for the next one
 // as it plays; each request is answered by the program between its own steps.
+// clang-format off
 EM_JS(int, KibboWebAudioStart, (), {
     var context = Module.kibboAudioContext;
     if (!context) return 0;
@@ -82,6 +83,7 @@ EM_JS(int, KibboWebAudioStart, (), {
     }, useScriptProcessor);
     return context.sampleRate;
 });
+// clang-format on
 
 }  // namespace
 

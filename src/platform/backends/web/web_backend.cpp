@@ -26,6 +26,7 @@ namespace {
 
 // Sleeps until the time is up or an event wakes the program (KibboWebWake), giving the page its
 // turn meanwhile. The only import that unwinds the stack (Asyncify).
+// clang-format off
 EM_JS(void, KibboWebWait, (double ms), {
     return Asyncify.handleSleep(function(wakeUp) {
         var done = false;
@@ -40,18 +41,24 @@ EM_JS(void, KibboWebWait, (double ms), {
         Module.kibboWake = finish;
     });
 });
+// clang-format on
 
 // Called from an event handler, inside the program: the wake-up runs once the handler is done.
+// clang-format off
 EM_JS(void, KibboWebWake, (), {
     if (Module.kibboWake) queueMicrotask(Module.kibboWake);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(uint32_t, KibboWebRandomSeed, (), {
     var word = new Uint32Array(1);
     crypto.getRandomValues(word);
     return word[0];
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, KibboWebCanvasRect, (double* out), {
     var rect = Module.canvas.getBoundingClientRect();
     HEAPF64[out >> 3] = rect.left;
@@ -59,7 +66,9 @@ EM_JS(void, KibboWebCanvasRect, (double* out), {
     HEAPF64[(out >> 3) + 2] = rect.width;
     HEAPF64[(out >> 3) + 3] = rect.height;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, KibboWebOpenCanvas, (const char* title, int width, int height), {
     var canvas = Module.canvas;
     canvas.width = width;
@@ -70,8 +79,10 @@ EM_JS(void, KibboWebOpenCanvas, (const char* title, int width, int height), {
     document.title = UTF8ToString(title);
     if (Module.kibboLayout) Module.kibboLayout();
 });
+// clang-format on
 
 // Puts the rectangles (left, top, right, bottom each) of the RGBA frame on the canvas.
+// clang-format off
 EM_JS(void, KibboWebPut, (const uint8_t* pixels, int width, int height, const int32_t* rects, int count), {
     var context = Module.kibboContext;
     if (!context) return;
@@ -82,12 +93,16 @@ EM_JS(void, KibboWebPut, (const uint8_t* pixels, int width, int height, const in
     }
     if (Module.kibboPresented) Module.kibboPresented();
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, KibboWebSetCursor, (const char* css), {
     Module.canvas.style.cursor = UTF8ToString(css);
 });
+// clang-format on
 
 // A cursor picture (ARGB words, top row first) as a CSS cursor with its hot spot.
+// clang-format off
 EM_JS(void, KibboWebCustomCursor, (const uint32_t* argb, int width, int height, int hotX, int hotY), {
     var picture = document.createElement('canvas');
     picture.width = width;
@@ -104,24 +119,33 @@ EM_JS(void, KibboWebCustomCursor, (const uint32_t* argb, int width, int height, 
     context.putImageData(image, 0, 0);
     Module.canvas.style.cursor = 'url(' + picture.toDataURL() + ') ' + hotX + ' ' + hotY + ', default';
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, KibboWebPageSize, (double* out), {
     HEAPF64[out >> 3] = window.innerWidth;
     HEAPF64[(out >> 3) + 1] = window.innerHeight;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, KibboWebShowMessage, (const char* caption, const char* text), {
     Module.kibboMessage(UTF8ToString(caption), UTF8ToString(text));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, KibboWebMessageOpen, (), {
     return Module.kibboMessageOpen ? 1 : 0;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, KibboWebTellPage, (const char* hook, const char* text), {
     var name = UTF8ToString(hook);
     if (Module[name]) Module[name](UTF8ToString(text));
 });
+// clang-format on
 
 // ---- helpers --------------------------------------------------------------------------------
 
@@ -233,7 +257,7 @@ private:
         InputEvent Event;
     };
     std::deque<Delayed> StoredDelayed;  // in order of Due
-    bool Modal = false;  // a message box is open: the game takes no input meanwhile
+    bool Modal = false;                 // a message box is open: the game takes no input meanwhile
     TShiftState Buttons = 0;
 
     std::vector<uint32_t> Shown;  // RGBA of what the canvas shows, top row first
@@ -262,11 +286,17 @@ WebBackend::WebBackend() {
         // The keys of play do not also scroll the page or leave it; every other key (reload,
         // the browser's own shortcuts) still does what the browser makes of it.
         switch (VirtualKeyOf(e->code, e->key)) {
-            case Vk::Left: case Vk::Up: case Vk::Right: case Vk::Down: case Vk::Space:
-            case Vk::Return: case Vk::Escape: case Vk::Back: case Vk::Tab: case Vk::Shift:
-                return !e->ctrlKey && !e->altKey && !e->metaKey;
-            default:
-                return false;
+            case Vk::Left:
+            case Vk::Up:
+            case Vk::Right:
+            case Vk::Down:
+            case Vk::Space:
+            case Vk::Return:
+            case Vk::Escape:
+            case Vk::Back:
+            case Vk::Tab:
+            case Vk::Shift: return !e->ctrlKey && !e->altKey && !e->metaKey;
+            default: return false;
         }
     };
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, key);
@@ -298,8 +328,7 @@ WebBackend::WebBackend() {
         return false;
     };
     GamepadsOn = emscripten_set_gamepadconnected_callback(nullptr, true, gamepad) == EMSCRIPTEN_RESULT_SUCCESS &&
-                  emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS &&
-                  emscripten_get_num_gamepads() > 0;
+                 emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS && emscripten_get_num_gamepads() > 0;
 }
 
 WebBackend::~WebBackend() {
@@ -319,7 +348,8 @@ void WebBackend::WaitUntil(double until, bool wakeOnEvent) {
         }
         // A gamepad has no events of its own: with one there, look at it now and then.
         double slice = wakeOnEvent && GamepadsOn ? std::min<double>(left, GamepadPollMs) : left;
-        if (wakeOnEvent && !StoredDelayed.empty()) slice = std::min(slice, std::max(0.0, StoredDelayed.front().Due - emscripten_get_now()));
+        if (wakeOnEvent && !StoredDelayed.empty())
+            slice = std::min(slice, std::max(0.0, StoredDelayed.front().Due - emscripten_get_now()));
         KibboWebWait(slice);
         if (wakeOnEvent && !Pending.empty()) return;
     }
@@ -332,7 +362,8 @@ void WebBackend::WaitForEvent(std::optional<uint32_t> deadline) {
         // Nothing scheduled: sleep until an event (a long slice, renewed while nothing comes).
         while (Pending.empty()) {
             double slice = GamepadsOn ? GamepadPollMs : 1000;
-            if (!StoredDelayed.empty()) slice = std::min(slice, std::max(0.0, StoredDelayed.front().Due - emscripten_get_now()));
+            if (!StoredDelayed.empty())
+                slice = std::min(slice, std::max(0.0, StoredDelayed.front().Due - emscripten_get_now()));
             KibboWebWait(slice);
             PollGamepads();
         }
@@ -557,7 +588,8 @@ void WebBackend::SetCursorShape(int number, const CursorImage* image) {
     if (image && number > 0 && image->Width > 0 && image->Height > 0 && image->Width <= MaxSide &&
         image->Height <= MaxSide && image->Argb.size() >= size_t(image->Width) * size_t(image->Height)) {
         KibboWebCustomCursor(image->Argb.data(), image->Width, image->Height,
-                             std::clamp(image->HotX, 0, image->Width - 1), std::clamp(image->HotY, 0, image->Height - 1));
+                             std::clamp(image->HotX, 0, image->Width - 1),
+                             std::clamp(image->HotY, 0, image->Height - 1));
         return;
     }
     KibboWebSetCursor(CssCursorOf(number));

@@ -14,11 +14,14 @@ namespace {
 constexpr int StretchFrames = 64;
 
 // Also while the page is still loading the soundfont: until then the songs play silently.
+// clang-format off
 EM_JS(int, KibboWebSynthReady, (), {
     return Module.kibboSynth || Module.kibboSynthComing ? 1 : 0;
 });
+// clang-format on
 
 // Renders `frames` frames into out, interleaved left and right.
+// clang-format off
 EM_JS(void, KibboWebSynthRender, (float* out, int frames), {
     var synth = Module.kibboSynth;
     if (!synth) {
@@ -36,9 +39,11 @@ EM_JS(void, KibboWebSynthRender, (float* out, int frames), {
         HEAPF32[base + 2 * i + 1] = buffers[1][i];
     }
 });
+// clang-format on
 
 // One MIDI message: kind 0 note off, 1 note on, 2 key pressure, 3 control, 4 program,
 // 5 channel pressure, 6 pitch bend, 7 system reset.
+// clang-format off
 EM_JS(void, KibboWebSynthSend, (int kind, int channel, int a, int b), {
     var synth = Module.kibboSynth;
     if (!synth) return;
@@ -53,6 +58,7 @@ EM_JS(void, KibboWebSynthSend, (int kind, int channel, int a, int b), {
         case 7: synth.midiSystemReset(); break;
     }
 });
+// clang-format on
 
 class SynthRenderer final : public AudioSource {
 public:
@@ -85,7 +91,9 @@ private:
 
 class WebMidiSynth final : public MidiSynth {
 public:
-    WebMidiSynth() : StoredRenderer(std::make_shared<SynthRenderer>()) { AudioMixer::Instance().Attach(StoredRenderer); }
+    WebMidiSynth() : StoredRenderer(std::make_shared<SynthRenderer>()) {
+        AudioMixer::Instance().Attach(StoredRenderer);
+    }
     ~WebMidiSynth() override { AudioMixer::Instance().Detach(StoredRenderer.get()); }
 
     void NoteOn(int channel, int key, int velocity) override { KibboWebSynthSend(1, channel, key, velocity); }
