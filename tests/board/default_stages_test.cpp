@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "board/stage_replay.h"
 #include "board/reference_solver.h"
 #include "board/stage_solver.h"
@@ -19,26 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// content/ beside tests/ in the source tree.
-fs::path ContentDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content"; }
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 StageFile ReadStage(const fs::path& path) {
     StageFile stage;
     std::string error;
-    EXPECT_TRUE(ParseStageText(ReadText(path), stage, error)) << path << ": " << error;
+    EXPECT_TRUE(ParseStageText(testing::FileText(path), stage, error)) << path << ": " << error;
     return stage;
 }
 
 std::vector<fs::path> StageFiles() {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(ContentDir() / "stages")) {
+    for (const auto& entry : fs::directory_iterator(testing::SourceContentDir() / "stages")) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("stage", 0) == 0 && entry.path().extension() == ".txt") files.push_back(entry.path());
     }
@@ -64,7 +55,7 @@ TEST(DefaultStages, NumberedFromZeroWithoutGapsAndAllDifferent) {
     }
     // The archive takes exactly these stages: a map and a thumbnail each.
     std::set<std::string> listed;
-    std::istringstream manifest(ReadText(ContentDir() / "stages" / "stages.manifest"));
+    std::istringstream manifest(testing::FileText(testing::SourceContentDir() / "stages" / "stages.manifest"));
     for (std::string line; std::getline(manifest, line);) {
         std::istringstream fields(line);
         std::string entry;
@@ -116,11 +107,13 @@ TEST(DefaultStages, EverySolutionReplaysToTheClearWithItsOwnFigures) {
 }
 
 TEST(DefaultStages, TheDemonstrationClearsItsMapWithNoBlockedMove) {
-    const StageFile map = ReadStage(ContentDir() / "demo" / "demomap.txt");
+    const StageFile map = ReadStage(testing::SourceContentDir() / "demo" / "demomap.txt");
     EXPECT_TRUE(StageProblems(map).empty());
     std::vector<uint8_t> actions;
     std::string error;
-    ASSERT_TRUE(ParseDemoScript(ReadText(ContentDir() / "demo" / "demostep.txt"), actions, error)) << error;
+    ASSERT_TRUE(
+        ParseDemoScript(testing::FileText(testing::SourceContentDir() / "demo" / "demostep.txt"), actions, error))
+        << error;
     BoardState start;
     ASSERT_TRUE(StageStartState(map, start));
     const ReplayReport report = ReplayDemoSteps(start, actions);

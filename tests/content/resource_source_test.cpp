@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/file_bytes.h"
 #include "content/fixtures.h"
 #include "content/resource_source.h"
 #include "graphics/bitmap_x.h"
@@ -135,12 +136,10 @@ TEST(ResourceSource, RegistersEveryResourceAndRefusesUnprintableNames) {
 }
 
 // The committed list, converted and registered as the generated source does at start-up.
-fs::path ContentDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content"; }
-
 TEST(ProgramResources, TheCommittedListServesEveryNameTheGameLooksUp) {
     std::vector<ListedResource> resources;
     std::string error;
-    const fs::path list = ContentDir() / "program" / "resources.list";
+    const fs::path list = testing::SourceContentDir() / "program" / "resources.list";
     // The build resolves the sources first; every program resource is committed, so the list
     // reads as it stands.
     ASSERT_TRUE(ReadResourceList(list.string(), resources, error)) << error;

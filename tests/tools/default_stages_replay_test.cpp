@@ -24,14 +24,12 @@ namespace fs = std::filesystem;
 using testing::FileBytes;
 using testing::WriteBytes;
 
-fs::path ContentDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content"; }
-
 TEST(DefaultStagesReplay, EverySolutionClearsItsStageInTheHeadlessRunner) {
     const fs::path archive = fs::path(ExecutableDir()) / "KIBBO.QAF";
     if (!fs::exists(archive)) GTEST_SKIP() << "no built content beside the test program";
 
     std::vector<fs::path> stages;
-    for (const auto& entry : fs::directory_iterator(ContentDir() / "stages")) {
+    for (const auto& entry : fs::directory_iterator(testing::SourceContentDir() / "stages")) {
         if (entry.path().extension() == ".txt") stages.push_back(entry.path());
     }
     std::sort(stages.begin(), stages.end());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_bytes.h"
 #include "board/board.h"
 #include "board/stage_text.h"
 #include "shell/program.h"
@@ -17,15 +18,6 @@ namespace kibbo {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ContentDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content"; }
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Row {
     int32_t Stage = 0, Steps = 0, Score = 0, Pushes = 0, Explosions = 0;
@@ -77,7 +69,7 @@ protected:
     void SetUp() override {
         const fs::path made = fs::path(ExecutableDir()) / "stage-table.md";
         if (!fs::exists(made)) GTEST_SKIP() << "no stage-table.md beside the test program: build the default target";
-        Table = ReadText(made);
+        Table = testing::FileText(made);
         StoredRows = ParseTable(Table);
     }
     std::string Table;
@@ -85,7 +77,7 @@ protected:
 };
 
 TEST_F(StageTable, TheReadmeHoldsTheTableTheBuildMade) {
-    const std::string readme = ReadText(ContentDir() / "stages" / "README.md");
+    const std::string readme = testing::FileText(testing::SourceContentDir() / "stages" / "README.md");
     EXPECT_NE(readme.find(Table), std::string::npos)
         << "content/stages/README.md has another table: cmake --build BUILD --target stage-table-update";
 }
@@ -126,7 +118,8 @@ TEST_F(StageTable, TheLastTenNeedThreeExplosionsOnHalfTheBoard) {
         std::snprintf(name, sizeof name, "stage%3.3zu.txt", n);
         StageFile stage;
         std::string error;
-        ASSERT_TRUE(ParseStageText(ReadText(ContentDir() / "stages" / name), stage, error)) << name << ": " << error;
+        ASSERT_TRUE(ParseStageText(testing::FileText(testing::SourceContentDir() / "stages" / name), stage, error))
+            << name << ": " << error;
         // Half of the 18 x 12 playing board.
         EXPECT_GE(OpenCells(stage), (InnerRight - InnerLeft + 1) * (InnerBottom - InnerTop + 1) / 2) << name;
     }

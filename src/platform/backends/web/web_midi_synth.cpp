@@ -6,6 +6,7 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/system.h"
+#include "platform/level_glide.h"
 
 namespace kibbo::platform::web {
 namespace {
@@ -72,15 +73,8 @@ public:
             const int count = std::min(StretchFrames, frames - done);
             if (Pacer) Pacer(start + uint32_t(int64_t(done) * 1000 / rate));
             KibboWebSynthRender(Buffer, count);
-            // The level glides over the stretch, so a fade has no steps.
-            const float from = LastLevel;
-            const float to = Level;
-            for (int i = 0; i < count; ++i) {
-                const float gain = (from + (to - from) * float(i + 1) / float(count)) * 32767.0f;
-                accum[2 * (done + i)] += int32_t(Buffer[2 * i] * gain);
-                accum[2 * (done + i) + 1] += int32_t(Buffer[2 * i + 1] * gain);
-            }
-            LastLevel = to;
+            MixWithGlide(Buffer, count, LastLevel, Level, accum + 2 * done);
+            LastLevel = Level;
         }
     }
 
