@@ -79,7 +79,7 @@ std::string RecordingProblemMessage(const std::string& problem) {
     return "このテストプレイは記録されません。\rThe steps of this test play are not recorded: " + problem + ".";
 }
 
-std::string SaveFailedMessage(const std::string& did, const char* step) {
+std::string RecordingFailedMessage(const std::string& did, const char* step) {
     return "記録を保存できませんでした。\rThe recording " + NameOf(did) + " could not be saved (" + step +
            " failed: " + std::strerror(errno) + "); the earlier recording is kept.";
 }
@@ -176,7 +176,7 @@ void TStage::FinishRecording() {
     std::remove(temp.c_str());
     errno = cause;
     platform::Trace("save-failed", NameOf(did), platform::SaveStepName(failed));
-    platform::MessageBox(SaveFailedMessage(did, platform::SaveStepName(failed)), "Kibbo");
+    platform::MessageBox(RecordingFailedMessage(did, platform::SaveStepName(failed)), "Kibbo");
 }
 
 }  // namespace kibbo
