@@ -647,6 +647,18 @@ void Report(SolveControl* control, const SolveResult& result, int64_t stored) {
 
 bool Cancelled(const SolveControl* control) { return control && control->Cancel.load(std::memory_order_relaxed); }
 
+// Every ReportEvery states: the figures reported, and a cancel taken, with what the search holds.
+template <size_t W>
+bool ReportOrCancel(SolveControl* control, const StateStore<W>& store, SolveResult& result) {
+    if (result.StatesSearched % ReportEvery != 0) return false;
+    Report(control, result, int64_t(store.Size()));
+    if (!Cancelled(control)) return false;
+    result.Status = SolveStatus::Cancelled;
+    result.StatesStored = int64_t(store.Size());
+    result.MemoryBytes = store.AllocatedBytes();
+    return true;
+}
+
 template <size_t W>
 void TracePath(StateStore<W>& store, int64_t lastParent, uint8_t lastVia, SolveResult& result) {
     result.Codes.push_back(lastVia);
@@ -711,15 +723,7 @@ bool SearchShortest(const BoardState& start, const Layout& layout, const SolveOp
     while (levelStart < levelEnd) {
         result.DepthReached = depth;
         for (size_t i = levelStart; i < levelEnd; ++i) {
-            if (result.StatesSearched % ReportEvery == 0) {
-                Report(options.Control, result, int64_t(store.Size()));
-                if (Cancelled(options.Control)) {
-                    result.Status = SolveStatus::Cancelled;
-                    result.StatesStored = int64_t(store.Size());
-                    result.MemoryBytes = store.AllocatedBytes();
-                    return true;
-                }
-            }
+            if (ReportOrCancel(options.Control, store, result)) return true;
             ++result.StatesSearched;
             const PackedState<W> here = store.State(i);
             packer.Decode(here, work.Base);
@@ -866,15 +870,7 @@ bool SearchAny(const BoardState& start, const Layout& layout, const SolveOptions
     while (!open.empty()) {
         const Entry entry = open.top();
         open.pop();
-        if (result.StatesSearched % ReportEvery == 0) {
-            Report(options.Control, result, int64_t(store.Size()));
-            if (Cancelled(options.Control)) {
-                result.Status = SolveStatus::Cancelled;
-                result.StatesStored = int64_t(store.Size());
-                result.MemoryBytes = store.AllocatedBytes();
-                return true;
-            }
-        }
+        if (ReportOrCancel(options.Control, store, result)) return true;
         ++result.StatesSearched;
         result.DepthReached = std::max(result.DepthReached, entry.Depth);
         const PackedState<W> here = store.State(entry.Index);
